@@ -1,0 +1,10 @@
+#include <gmock/gmock.h>
+
+#include "support/sandbox.h"
+
+int main(int argc, char** argv)
+{
+    const test::Sandbox sandbox;
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
