@@ -8,8 +8,8 @@ using namespace codec::aac;
 
 namespace {
 
-/// The bit buffer of a raw access unit; an access unit may not exceed it.
-constexpr std::uint32_t kAccessUnitBufferBytes = 2048;
+/// The largest access unit taken: far beyond what a DAB+ superframe can carry.
+constexpr std::uint32_t kMaxAccessUnitBytes = 1u << 16;
 
 int configChanged(AacDecoder* d, const MpegTransportConfig* config)
 {
@@ -84,7 +84,9 @@ int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_
         return 0;
     const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
     KsvBitReader* reader = MpegTransport_GetBitReader(decoder->transport);
-    KsvTools_BitReaderInit(reader, bytes, kAccessUnitBufferBytes, 8 * std::min(count, kAccessUnitBufferBytes));
+    // A linear reader over exactly the access unit's bytes: nothing past them is ever touched.
+    KsvTools_BitReaderInit(reader, bytes, kKsvLinearBufferSize,
+                           static_cast<std::int32_t>(8 * std::min(count, kMaxAccessUnitBytes)), kKsvBitRead);
     *bytesValid = 0;
     return 0;
 }
@@ -110,7 +112,7 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
         }
     }
     if ((flags & kAacFlagDiscardInput) != 0)
-        KsvTools_BitReaderInit(reader, nullptr, 0, 0);
+        KsvTools_BitReaderInit(reader, nullptr, kKsvLinearBufferSize, 0, kKsvBitRead);
     const bool askedToConceal = (flags & kAacFlagConceal) != 0;
     int status = AacDecoder_DecodeRawDataBlock(d, flags, pcm, d->interleave);
     if (askedToConceal) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "aac_band_tables.h"
-#include "codec/transport/interim_bit_reader.h"
+#include "ksv/bit_buffer.h"
 
 struct MpegTransport;
 

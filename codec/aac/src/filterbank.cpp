@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "aac_window_tables.h"
-#include "codec/tools/dct.h"
+#include "ksv/dct.h"
 
 namespace codec::aac {
 namespace {

@@ -1,11 +1,11 @@
-#include "codec/tools/dct.h"
+#include "ksv/dct.h"
 
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "codec/tools/fft.h"
+#include "ksv/fft.h"
 #include "transform_math.h"
 
 using namespace codec::tools::transform;

@@ -1,4 +1,4 @@
-#include "codec/tools/fft.h"
+#include "ksv/fft.h"
 
 #include <array>
 #include <cmath>

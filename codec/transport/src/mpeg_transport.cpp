@@ -357,7 +357,7 @@ int MpegTransport_ParseConfig(MpegTransport* transport, const std::uint8_t* byte
     if (transport->format != kMpegTransportRaw && transport->format != kMpegTransportDrm)
         return kMpegTransportUnsupported;
     KsvBitReader reader;
-    KsvTools_BitReaderInit(&reader, bytes, length, 8 * length);
+    KsvTools_BitReaderInit(&reader, bytes, kKsvLinearBufferSize, static_cast<std::int32_t>(8 * length), kKsvBitRead);
     MpegTransportConfig* c = &transport->config;
     clearConfig(c);
     int result = 0;

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "codec/tools/dct.h"
-#include "codec/tools/fft.h"
+#include "ksv/dct.h"
+#include "ksv/fft.h"
 
 namespace {
 

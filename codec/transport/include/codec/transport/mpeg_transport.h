@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "codec/transport/interim_bit_reader.h"
+#include "ksv/bit_buffer.h"
 
 /// Transport formats.
 enum MpegTransportFormat : std::uint32_t {
