@@ -49,8 +49,8 @@ void AacDecoder_ApplyMidSide(ChannelStream* first, ChannelStream* second)
         if (((first->msMask[b] >> g) & 1) == 0)
             return;
         const int slot = g * 16 + b;
-        if (first->noiseBand[slot] != 0 || second->noiseBand[slot] != 0 ||
-            second->codebook[slot] == kIntensityOutOfPhase || second->codebook[slot] == kIntensityInPhase)
+        if (second->noiseBand[slot] != 0 || second->codebook[slot] == kIntensityOutOfPhase ||
+            second->codebook[slot] == kIntensityInPhase)
             return;
         const int e = exponentSlot(first, w, b);
         const int gl = first->bandExponent[e], gr = second->bandExponent[e];
