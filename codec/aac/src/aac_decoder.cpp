@@ -1,0 +1,273 @@
+#include "codec/aac/aac_decoder.h"
+
+#include <algorithm>
+
+#include "aac_decoder_internal.h"
+
+using namespace codec::aac;
+
+namespace {
+
+/// The largest access unit taken: far beyond what a DAB+ superframe can carry.
+constexpr std::uint32_t kMaxAccessUnitBytes = 1u << 16;
+
+int configChanged(AacDecoder* d, const MpegTransportConfig* config)
+{
+    const int status = AacDecoder_CoreInit(d, config);
+    if (status != 0)
+        return status;
+    const int type = config->audioObjectType;
+    if (d->lowPowerRequested == -1)
+        d->lowPowerInUse = (d->channels == 1 && (type == 2 || type == 5 || type == 29 || type == 143)) ? 0 : 1;
+    else
+        d->lowPowerInUse = d->lowPowerRequested;
+    d->sbr = SbrPayloadHolder{};
+    d->restartPending = false;
+    return 0;
+}
+
+int transportCallback(void* user, const MpegTransportConfig* config)
+{
+    const int status = configChanged(static_cast<AacDecoder*>(user), config);
+    if (status == 0)
+        return 0;
+    return status >= 0x2000 && status <= 0x200C ? kMpegTransportUnsupportedObject : kMpegTransportUnsupported;
+}
+
+} // namespace
+
+AacDecoder* AacDecoder_Open(std::uint32_t format)
+{
+    MpegTransport* opened = MpegTransport_Open(format);
+    if (opened == nullptr)
+        return nullptr;
+    AacDecoder* d = AacDecoder_CoreOpen(format);
+    if (d == nullptr) {
+        MpegTransport_Close(&opened);
+        return nullptr;
+    }
+    d->transport = opened;
+    MpegTransport_RegisterCallback(opened, transportCallback, d);
+    d->lowPowerRequested = -1;
+    d->lowPowerInUse = 0;
+    d->delaySwitch = d->conceal.method == kConcealInterpolate ? 1 : 0;
+    return d;
+}
+
+void AacDecoder_Close(AacDecoder* decoder)
+{
+    if (decoder == nullptr)
+        return;
+    MpegTransport_Close(&decoder->transport);
+    AacDecoder_CoreClose(decoder);
+}
+
+int AacDecoder_ConfigRaw(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_t length)
+{
+    if (decoder == nullptr)
+        return kAacNullHandle;
+    const int status = MpegTransport_ParseConfig(decoder->transport, bytes, length);
+    if (status == 0)
+        return 0;
+    if (status == 0x203)
+        return kAacUnsupportedFormat;
+    if (status == kMpegTransportUnsupportedObject)
+        return kAacUnsupportedFrameLength;
+    return kAacTransportError;
+}
+
+int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_t size, int* bytesValid)
+{
+    if (decoder == nullptr)
+        return kAacNullHandle;
+    if (*bytesValid <= 0)
+        return 0;
+    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
+    KsvBitReader* reader = MpegTransport_GetBitReader(decoder->transport);
+    // A linear reader over exactly the access unit's bytes: nothing past them is ever touched.
+    KsvTools_BitReaderInit(reader, bytes, kKsvLinearBufferSize,
+                           static_cast<std::int32_t>(8 * std::min(count, kMaxAccessUnitBytes)), kKsvBitRead);
+    *bytesValid = 0;
+    return 0;
+}
+
+int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
+{
+    if (d == nullptr)
+        return kAacNullHandle;
+    KsvBitReader* reader = MpegTransport_GetBitReader(d->transport);
+    const std::int32_t before = KsvTools_BitReaderGetValidBits(reader);
+    if ((flags & (kAacFlagConceal | kAacFlagDiscardInput)) == 0) {
+        const int result = MpegTransport_ReadAccessUnit(d->transport, &d->accessUnitBits);
+        if (result == 1) {
+            flags |= kAacFlagSbrReset;
+        } else if (result >= 0x200 && result <= 0x204) {
+            return result == 0x203 ? kAacUnsupportedFormat : kAacTransportError;
+        } else if (result >= 0x100 && result <= 0x104) {
+            return result == 0x101 ? kAacAccessUnitTooShort : kAacNotEnoughInput;
+        } else if (result != 0) {
+            if (d->info.numChannels == 0)
+                return kAacNotEnoughInput;
+            flags |= kAacFlagConceal;
+        }
+    }
+    if ((flags & kAacFlagDiscardInput) != 0)
+        KsvTools_BitReaderInit(reader, nullptr, kKsvLinearBufferSize, 0, kKsvBitRead);
+    const bool askedToConceal = (flags & kAacFlagConceal) != 0;
+    int status = AacDecoder_DecodeRawDataBlock(d, flags, pcm, d->interleave);
+    if (askedToConceal) {
+        status = 0;
+    } else {
+        if (MpegTransport_EndAccessUnit(d->transport) != 0)
+            d->frameValid = false;
+        const std::int32_t consumed = before - KsvTools_BitReaderGetValidBits(reader);
+        if (d->info.frameSize > 0)
+            d->info.bitRate =
+                static_cast<std::int32_t>(static_cast<std::int64_t>(d->info.sampleRate) * consumed / d->info.frameSize);
+        if (status != 0 && (status < 0x4000 || status > 0x400E))
+            return status;
+    }
+    d->info.sampleRate = d->info.coreSampleRate;
+    d->info.frameSize = d->info.coreFrameLength;
+    d->info.surroundFlag = 0;
+    d->surround[d->surroundBufferIndex].fill = 0;
+    return status;
+}
+
+AacStreamInfo* AacDecoder_GetStreamInfo(AacDecoder* decoder)
+{
+    return decoder != nullptr ? &decoder->info : nullptr;
+}
+
+int AacDecoder_SetConcealMethod(AacDecoder* d, int method)
+{
+    if (d == nullptr)
+        return kAacNullHandle;
+    if (method != kConcealMute && method != kConcealInterpolate)
+        return kAacInvalidParameter;
+    const int status = AacDecoder_SetConcealParams(&d->conceal, method, kConcealUnchanged, kConcealUnchanged,
+                                                   kConcealUnchanged, kConcealUnchanged);
+    if (status != 0)
+        return status;
+    const int delay = method == kConcealInterpolate ? 1 : 0;
+    d->delaySwitch = delay;
+    AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, delay);
+    d->surroundDoubleBuffering = delay != 0;
+    return 0;
+}
+
+int AacDecoder_SetParam(AacDecoder* d, int id, std::int32_t value)
+{
+    const auto inRange = [value](int low, int high) { return value >= low && value <= high; };
+    switch (id) {
+    case kAacParamPcmInterleave:
+        if (!inRange(0, 1))
+            return kAacInvalidParameter;
+        if (d == nullptr)
+            return kAacNullHandle;
+        d->interleave = value;
+        return 0;
+    case kAacParamConcealMethod:
+        return AacDecoder_SetConcealMethod(d, value);
+    case kAacParamFadeOutFrames:
+    case kAacParamFadeInFrames:
+    case kAacParamReleaseFrames:
+    case kAacParamComfortNoiseLevel: {
+        const int high = id == kAacParamReleaseFrames ? 31 : id == kAacParamComfortNoiseLevel ? 127 : 15;
+        if (!inRange(0, high))
+            return kAacInvalidParameter;
+        if (d == nullptr)
+            return kAacNullHandle;
+        const int u = kConcealUnchanged;
+        return AacDecoder_SetConcealParams(
+            &d->conceal, u, id == kAacParamFadeOutFrames ? value : u, id == kAacParamFadeInFrames ? value : u,
+            id == kAacParamReleaseFrames ? value : u, id == kAacParamComfortNoiseLevel ? value : u);
+    }
+    case kAacParamDrcBoost:
+    case kAacParamDrcCut:
+    case kAacParamDrcTargetLevel: {
+        const int low = id == kAacParamDrcTargetLevel ? -127 : 0;
+        if (!inRange(low, 127))
+            return kAacInvalidParameter;
+        if (d == nullptr)
+            return kAacNullHandle;
+        const int type = id == kAacParamDrcBoost ? kDrcBoost : id == kAacParamDrcCut ? kDrcCut : kDrcTargetLevel;
+        return AacDecoder_DrcSetParam(&d->drc, type, value);
+    }
+    case kAacParamSurroundOn:
+        if (!inRange(0, 1))
+            return kAacInvalidParameter;
+        if (d == nullptr)
+            return kAacNullHandle;
+        d->surroundOn = value;
+        return 0;
+    case kAacParamSurroundMode:
+        if (!inRange(-1, 3))
+            return kAacInvalidParameter;
+        if (d == nullptr)
+            return kAacNullHandle;
+        d->surroundMode = value;
+        return 0;
+    case kAacParamSurround5:
+        if (!inRange(0, 7))
+            return kAacInvalidParameter;
+        return d == nullptr ? kAacNullHandle : 0;
+    case kAacParamSurround3:
+        if (!inRange(0, 1))
+            return kAacInvalidParameter;
+        return d == nullptr ? kAacNullHandle : 0;
+    case kAacParamSurround4:
+        return d == nullptr ? kAacNullHandle : 0;
+    case kAacParamLowPower:
+        if (d == nullptr)
+            return kAacNullHandle;
+        d->lowPowerRequested = value;
+        return 0;
+    case kAacParamTransport1:
+        if (d == nullptr)
+            return kAacNullHandle;
+        return MpegTransport_SetParam(d->transport, 1, value);
+    default:
+        return kAacInvalidParameter;
+    }
+}
+
+int AacDecoder_SetParamData(AacDecoder* d, int id, const std::int16_t* values)
+{
+    if (id != kAacParamFadeOutTable && id != kAacParamFadeInTable)
+        return kAacInvalidParameter;
+    if (values == nullptr)
+        return kAacInvalidParameter;
+    for (int i = 0; i < 16; ++i) {
+        if (values[i] < 0 || values[i] > 255)
+            return kAacInvalidParameter;
+    }
+    if (d == nullptr)
+        return kAacNullHandle;
+    return id == kAacParamFadeOutTable ? AacDecoder_SetFadeTables(&d->conceal, values, nullptr)
+                                       : AacDecoder_SetFadeTables(&d->conceal, nullptr, values);
+}
+
+int AacDecoder_SetAncillaryBuffer(AacDecoder* d, std::uint8_t* buffer, int size)
+{
+    if (d == nullptr)
+        return kAacNullHandle;
+    if (size < 0)
+        return kAacAncillaryNegativeSize;
+    d->ancillary = AncillaryCollector{};
+    d->ancillary.buffer = buffer;
+    d->ancillary.size = size;
+    return 0;
+}
+
+int AacDecoder_GetAncillaryElement(AacDecoder* d, int index, std::uint8_t** data, int* length)
+{
+    *data = nullptr;
+    *length = 0;
+    if (d == nullptr || index < 0 || index >= kMaxAncillaryElements || index >= d->ancillary.count ||
+        d->ancillary.buffer == nullptr)
+        return 0;
+    *data = d->ancillary.buffer + d->ancillary.offsets[index];
+    *length = d->ancillary.offsets[index + 1] - d->ancillary.offsets[index];
+    return 0;
+}

@@ -1,0 +1,221 @@
+#include "drc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace codec::aac {
+namespace {
+
+constexpr int kMaxPayloads = 2;
+constexpr std::int32_t kFactorStep = 16909320; ///< 1/127 in Q31
+
+struct DrcPayload {
+    std::uint32_t excluded = 0;
+    bool hasMask = false;
+    std::uint8_t programReferenceLevel = 255;
+    std::uint8_t pceTag = 255;
+    DrcChannel values;
+};
+
+inline std::uint32_t bits(KsvBitReader* reader, int n)
+{
+    return KsvTools_BitReaderReadBits(reader, n);
+}
+
+/// Reads dynamic_range_info; returns its length in bits.
+int readPayload(KsvBitReader* reader, DrcPayload* payload)
+{
+    int length = 4;
+    if (bits(reader, 1) != 0) {
+        payload->pceTag = static_cast<std::uint8_t>(bits(reader, 4));
+        bits(reader, 4);
+        length += 8;
+    }
+    if (bits(reader, 1) != 0) {
+        payload->hasMask = true;
+        int group = 0;
+        std::uint32_t more;
+        do {
+            const std::uint32_t mask = bits(reader, 7);
+            if (group < 4)
+                payload->excluded |= mask << (7 * group);
+            more = bits(reader, 1);
+            length += 8;
+            ++group;
+        } while (more != 0 && KsvTools_BitReaderGetValidBits(reader) > 0);
+    }
+    int bands = 1;
+    if (bits(reader, 1) != 0) {
+        bands = static_cast<int>(bits(reader, 4)) + 1;
+        payload->values.interpolationScheme = static_cast<std::uint16_t>(bits(reader, 4));
+        for (int b = 0; b < bands; ++b)
+            payload->values.bandTop[b] = static_cast<std::uint16_t>(bits(reader, 8));
+        length += 8 + 8 * bands;
+    }
+    payload->values.numBands = bands;
+    if (bits(reader, 1) != 0) {
+        payload->programReferenceLevel = static_cast<std::uint8_t>(bits(reader, 7));
+        bits(reader, 1);
+        length += 8;
+    }
+    for (int b = 0; b < bands; ++b)
+        payload->values.gainCode[b] = static_cast<std::uint8_t>(bits(reader, 8));
+    return length + 8 * bands;
+}
+
+} // namespace
+
+int AacDecoder_DrcSetParam(DrcState* state, int type, int value)
+{
+    if (state == nullptr)
+        return 0x2001;
+    switch (type) {
+    case kDrcCut:
+    case kDrcBoost:
+        if (value < 0 || value > 127)
+            return 0x200A;
+        (type == kDrcCut ? state->cut : state->boost) = value == 127 ? 0x7FFFFFFF : value * kFactorStep;
+        break;
+    case kDrcTargetLevel:
+        if (value < -127 || value > 127)
+            return 0x200A;
+        state->normalisation = value >= 0 ? 1 : 0;
+        if (value >= 0) {
+            state->targetLevel = static_cast<std::uint8_t>(value);
+            state->programReferenceLevel = 108;
+        }
+        break;
+    case kDrcDeferral:
+        if (value != 0 && value != 1)
+            return 0x200A;
+        state->deferred = static_cast<std::uint8_t>(value);
+        break;
+    case kDrcExpiry:
+        state->expiry = value;
+        break;
+    default:
+        return 0x200A;
+    }
+    state->active = (state->boost > 0 || state->cut > 0 || state->normalisation != 0) ? 1 : 0;
+    return 0;
+}
+
+void AacDecoder_DrcResetChannel(DrcChannel* channel)
+{
+    *channel = DrcChannel{};
+    channel->numBands = 1;
+    channel->bandTop[0] = 255;
+}
+
+int AacDecoder_DrcLocate(DrcState* state, KsvBitReader* reader)
+{
+    const std::int32_t start = KsvTools_BitReaderGetValidBits(reader);
+    DrcPayload payload;
+    const int length = readPayload(reader, &payload);
+    KsvTools_BitReaderPushBack(reader, static_cast<std::uint32_t>(start - KsvTools_BitReaderGetValidBits(reader)));
+    if (state->located < kMaxPayloads)
+        state->positions[state->located++] = start;
+    return length;
+}
+
+int AacDecoder_DrcParseFrame(DrcState* state, KsvBitReader* reader, DrcChannel* const* channels, int pceTag,
+                             const std::uint8_t* channelMap, int channelCount)
+{
+    if (state == nullptr)
+        return -1;
+    DrcPayload payloads[kMaxPayloads];
+    int parsed = 0;
+    const std::int32_t now = KsvTools_BitReaderGetValidBits(reader);
+    for (int i = 0; i < state->located && parsed < kMaxPayloads; ++i) {
+        KsvTools_BitReaderSeek(reader, KsvTools_BitReaderGetValidBits(reader) - state->positions[i]);
+        payloads[parsed] = DrcPayload{};
+        payloads[parsed].values.bandTop[0] = 255;
+        if (readPayload(reader, &payloads[parsed]) > 0)
+            ++parsed;
+    }
+    state->located = 0;
+    KsvTools_BitReaderSeek(reader, KsvTools_BitReaderGetValidBits(reader) - now);
+    const std::uint32_t all = channelCount >= 32 ? 0xFFFFFFFFu : (1u << channelCount) - 1;
+    bool applies[kMaxPayloads]{};
+    int applicable = 0;
+    for (int i = 0; i < parsed; ++i) {
+        const DrcPayload& p = payloads[i];
+        const bool tagOk = p.pceTag == 255 || p.pceTag == pceTag;
+        const bool coversSome = !p.hasMask || (p.excluded & all) != all;
+        applies[i] = tagOk && coversSome;
+        applicable += applies[i] ? 1 : 0;
+    }
+    if (applicable > 1) {
+        std::uint32_t covered = 0;
+        for (int i = 0; i < parsed; ++i) {
+            if (!applies[i])
+                continue;
+            const std::uint32_t mask = payloads[i].hasMask ? ~payloads[i].excluded & all : all;
+            if ((covered & mask) != 0)
+                return -1;
+            covered |= mask;
+        }
+    }
+    for (int i = 0; i < parsed; ++i) {
+        if (!applies[i])
+            continue;
+        const DrcPayload& p = payloads[i];
+        if (p.programReferenceLevel != 255)
+            state->programReferenceLevel = p.programReferenceLevel;
+        for (int c = 0; c < channelCount; ++c) {
+            const int mapped = channelMap[c] == 255 ? c : channelMap[c];
+            if (p.hasMask && mapped < 32 && ((p.excluded >> mapped) & 1) != 0)
+                continue;
+            if (channels[c] != nullptr)
+                *channels[c] = p.values;
+        }
+    }
+    return 0;
+}
+
+void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* drc, int frameLength)
+{
+    if (state->expiry > 0 && ++drc->framesSinceUpdate > state->expiry)
+        AacDecoder_DrcResetChannel(drc);
+    if (state->active == 0)
+        return;
+    const int bands = std::clamp(drc->numBands, 1, 16);
+    if (drc->bandTop[bands - 1] == 0)
+        drc->bandTop[bands - 1] = static_cast<std::uint16_t>(frameLength / 4 - 1);
+    // Gains in octaves: 2^(k x factor / 24) per band, times the level normalisation.
+    double normalisation = 0;
+    if (state->normalisation != 0)
+        normalisation = -(state->targetLevel - state->programReferenceLevel) / 24.0;
+    double gain[16];
+    double largest = -1e9;
+    for (int b = 0; b < bands; ++b) {
+        const int code = drc->gainCode[b];
+        const int k = code & 0x7F;
+        const double factor = ((code & 0x80) != 0 ? -state->cut : state->boost) / 2147483648.0;
+        gain[b] = normalisation + (k != 0 ? k * factor / 24.0 : 0.0);
+        largest = std::max(largest, gain[b]);
+    }
+    const int d = static_cast<int>(std::ceil(largest));
+    const bool shortBlocks = channel->ics.windowSequence == kEightShort;
+    const int windows = shortBlocks ? 8 : 1;
+    const int lines = shortBlocks ? kShortLength : frameLength;
+    const int granule = shortBlocks ? 4 : 32;
+    for (int w = 0; w < windows; ++w) {
+        std::int32_t* spectrum = channel->spectrum + lines * w;
+        int start = 0;
+        for (int b = 0; b < bands; ++b) {
+            int stop = std::min(4 * drc->bandTop[b] + 4, frameLength);
+            if (shortBlocks)
+                stop /= 8;
+            stop = b == bands - 1 ? lines : stop / granule * granule;
+            const std::int32_t factor = static_cast<std::int32_t>(std::lround(std::exp2(gain[b] - d) * 1073741824.0));
+            for (int i = start; i < stop; ++i)
+                spectrum[i] = static_cast<std::int32_t>((static_cast<std::int64_t>(spectrum[i]) * factor) >> 30);
+            start = std::max(start, stop);
+        }
+        channel->windowExponent[w] = static_cast<std::int16_t>(channel->windowExponent[w] + d);
+    }
+}
+
+} // namespace codec::aac

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ksv/bit_buffer.h"
+
+namespace codec::aac {
+
+/// A Huffman codebook as a tree walked 2 bits at a time: a node is 4 consecutive entries selected by
+/// the next 2 bits; entry bit 0 marks a leaf, bit 1 a leaf reached after the first of the 2 bits (one
+/// bit is given back), bits 15..2 the next node or, at a leaf, the codeword's value.
+struct HuffmanTree {
+    const std::uint16_t* nodes;
+};
+
+/// Trees of the spectral codebooks 1..11 (index 0 unused) and of the scale-factor codebook.
+const HuffmanTree& AacDecoder_SpectralTree(int codebook);
+const HuffmanTree& AacDecoder_ScalefactorTree();
+
+/// Decodes one codeword.
+inline int AacDecoder_DecodeHuffman(KsvBitReader* reader, const HuffmanTree& tree)
+{
+    int node = 0;
+    for (int steps = 0; steps < 16; ++steps) {
+        const std::uint16_t entry = tree.nodes[4 * node + KsvTools_BitReaderReadBits(reader, 2)];
+        if ((entry & 1) != 0) {
+            if ((entry & 2) != 0)
+                KsvTools_BitReaderPushBack(reader, 1);
+            return entry >> 2;
+        }
+        node = entry >> 2;
+    }
+    return 0;
+}
+
+} // namespace codec::aac

@@ -1,0 +1,98 @@
+#include "ksv/dct.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "ksv/fft.h"
+#include "transform_math.h"
+
+using namespace codec::tools::transform;
+
+namespace {
+
+constexpr std::array<int, 6> kDct4Lengths{120, 128, 480, 512, 960, 1024};
+
+/// Pre-rotation tables sin(pi (2j + 1) / (4N)), j = 0..N-1, Q15, computed once.
+struct PreRotationTables {
+    std::array<std::vector<std::int16_t>, kDct4Lengths.size()> values;
+
+    PreRotationTables()
+    {
+        for (std::size_t t = 0; t < kDct4Lengths.size(); ++t) {
+            const int n = kDct4Lengths[t];
+            values[t].resize(n);
+            for (int j = 0; j < n; ++j) {
+                const long v = std::lround(32768.0 * std::sin(std::numbers::pi * (2 * j + 1) / (4.0 * n)));
+                values[t][j] = static_cast<std::int16_t>(v > 32767 ? 32767 : v);
+            }
+        }
+    }
+};
+
+const std::int16_t* preRotationTable(int length)
+{
+    static const PreRotationTables tables;
+    for (std::size_t t = 0; t < kDct4Lengths.size(); ++t) {
+        if (kDct4Lengths[t] == length)
+            return tables.values[t].data();
+    }
+    return nullptr;
+}
+
+/// Rotates (a + j b) by exp(-j angle) given cos and sin in Q15, halving the result.
+inline void rotate(std::int32_t a, std::int32_t b, std::int16_t c, std::int16_t s, std::int32_t& re, std::int32_t& im)
+{
+    re = add(mulHalf(a, c), mulHalf(b, s));
+    im = sub(mulHalf(b, c), mulHalf(a, s));
+}
+
+} // namespace
+
+void KsvTools_Dct4PreRotate(int length, const std::int16_t* table, std::int32_t* data)
+{
+    for (int k = 0; k < length / 4; ++k) {
+        const std::int32_t a = data[2 * k], b = data[length - 1 - 2 * k];
+        const std::int32_t a2 = data[length - 2 - 2 * k], b2 = data[2 * k + 1];
+        // Front: angle pi (4k + 1) / (4N); back (complex N/2 - 1 - k): pi/2 - pi (4k + 3) / (4N).
+        rotate(a, b, table[length - 1 - 2 * k], table[2 * k], data[2 * k], data[2 * k + 1]);
+        rotate(a2, b2, table[2 * k + 1], table[length - 2 - 2 * k], data[length - 2 - 2 * k], data[length - 1 - 2 * k]);
+    }
+}
+
+void KsvTools_Dct4PostRotate(int length, const std::int16_t* quarterSine, int step, std::int32_t* data)
+{
+    const int half = length / 2;
+    const int size = step * half;
+    for (int k = 0; k < half / 2; ++k) {
+        const int m = half - 1 - k;
+        const std::int32_t zr = data[2 * k], zi = data[2 * k + 1];
+        const std::int32_t wr = data[2 * m], wi = data[2 * m + 1];
+        std::int32_t yr, yi;
+        if (k == 0) {
+            yr = zr >> 1;
+            yi = zi >> 1;
+        } else {
+            rotate(zr, zi, quarterSine[size - step * k], quarterSine[step * k], yr, yi);
+        }
+        std::int32_t vr, vi;
+        rotate(wr, wi, quarterSine[step * (k + 1)], quarterSine[size - step * (k + 1)], vr, vi);
+        data[2 * k] = yr;
+        data[length - 1 - 2 * k] = neg(yi);
+        data[length - 2 - 2 * k] = vr;
+        data[2 * k + 1] = neg(vi);
+    }
+}
+
+void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
+{
+    const std::int16_t* pre = preRotationTable(length);
+    if (pre != nullptr) {
+        KsvTools_Dct4PreRotate(length, pre, data);
+        KsvTools_Fft(length / 2, data, scale);
+        const int tableSize = length == 120 ? 480 : length / 2;
+        KsvTools_Dct4PostRotate(length, KsvTools_QuarterSineTable(tableSize), tableSize / (length / 2), data);
+    }
+    *scale += 2;
+}

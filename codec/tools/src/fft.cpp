@@ -1,0 +1,383 @@
+#include "ksv/fft.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "transform_math.h"
+
+using namespace codec::tools::transform;
+
+namespace {
+
+constexpr int kMaxQuarter = 512;
+
+std::int16_t toQ15(double v)
+{
+    const long r = std::lround(v * 32768.0);
+    return static_cast<std::int16_t>(r > 32767 ? 32767 : (r < -32768 ? -32768 : r));
+}
+
+/// Quarter-wave sine tables, sin(pi j / (2a)) for j = 0..a, computed once.
+struct QuarterSineTables {
+    static constexpr std::array<int, 9> kSizes{8, 16, 32, 64, 128, 240, 256, 480, 512};
+    std::array<std::array<std::int16_t, kMaxQuarter + 1>, kSizes.size()> values{};
+
+    QuarterSineTables()
+    {
+        for (std::size_t t = 0; t < kSizes.size(); ++t) {
+            const int a = kSizes[t];
+            for (int j = 0; j <= a; ++j)
+                values[t][j] = toQ15(std::sin(std::numbers::pi * j / (2.0 * a)));
+        }
+    }
+};
+
+const QuarterSineTables& quarterSine()
+{
+    static const QuarterSineTables tables;
+    return tables;
+}
+
+/// Twiddles of the R x 15 transforms: entry r x R + k = cos and sin of 2 pi r k / N.
+struct MixedRadixTwiddles {
+    std::array<std::int16_t, 480> cos60{}, sin60{}, cos240{}, sin240{}, cos480{}, sin480{};
+
+    static void fill(std::int16_t* c, std::int16_t* s, int columns, int length)
+    {
+        for (int r = 0; r < 15; ++r) {
+            for (int k = 0; k < columns; ++k) {
+                const double angle = 2.0 * std::numbers::pi * r * k / length;
+                c[r * columns + k] = toQ15(std::cos(angle));
+                s[r * columns + k] = toQ15(std::sin(angle));
+            }
+        }
+    }
+
+    MixedRadixTwiddles()
+    {
+        fill(cos60.data(), sin60.data(), 4, 60);
+        fill(cos240.data(), sin240.data(), 16, 240);
+        fill(cos480.data(), sin480.data(), 32, 480);
+    }
+};
+
+const MixedRadixTwiddles& mixedRadix()
+{
+    static const MixedRadixTwiddles tables;
+    return tables;
+}
+
+// sin(2 pi / 3), sin(2 pi / 5), sin(4 pi / 5) and (cos(2 pi / 5) - cos(4 pi / 5)) / 2 in Q31.
+constexpr std::int32_t kSin120 = 1859775393;
+constexpr std::int32_t kSin72 = 2042378317;
+constexpr std::int32_t kSin36 = 1262259218;
+constexpr std::int32_t kSqrt5Quarter = 1200479854;
+
+void fftRadix2Dispatch(std::int32_t* data, int log2Length, int tableSize)
+{
+    KsvTools_FftRadix2(data, log2Length, KsvTools_QuarterSineTable(tableSize), tableSize);
+}
+
+/// Radix-4 butterfly of 4 complex values in place, with one halving (gain 1/2).
+void radix4(std::int32_t* x)
+{
+    const std::int32_t ar = x[0] >> 1, ai = x[1] >> 1, br = x[2] >> 1, bi = x[3] >> 1;
+    const std::int32_t cr = x[4] >> 1, ci = x[5] >> 1, dr = x[6] >> 1, di = x[7] >> 1;
+    const std::int32_t s0r = add(ar, cr), s0i = add(ai, ci), d0r = sub(ar, cr), d0i = sub(ai, ci);
+    const std::int32_t s1r = add(br, dr), s1i = add(bi, di), d1r = sub(br, dr), d1i = sub(bi, di);
+    x[0] = add(s0r, s1r);
+    x[1] = add(s0i, s1i);
+    x[4] = sub(s0r, s1r);
+    x[5] = sub(s0i, s1i);
+    // X1 = d0 - j d1, X3 = d0 + j d1.
+    x[2] = add(d0r, d1i);
+    x[3] = sub(d0i, d1r);
+    x[6] = sub(d0r, d1i);
+    x[7] = add(d0i, d1r);
+}
+
+template <int Columns, int Length>
+void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int16_t* sine)
+{
+    std::array<std::int32_t, 2 * Length> matrix;
+    // Rows j = 0..14 of R points x[j + 15 r], each transformed over r.
+    for (int j = 0; j < 15; ++j) {
+        std::int32_t* row = matrix.data() + 2 * Columns * j;
+        for (int r = 0; r < Columns; ++r) {
+            row[2 * r] = data[2 * (j + 15 * r)];
+            row[2 * r + 1] = data[2 * (j + 15 * r) + 1];
+        }
+        if constexpr (Columns == 4) {
+            radix4(row);
+        } else {
+            int discarded = 0;
+            KsvTools_Fft(Columns, row, &discarded);
+        }
+    }
+    KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
+    std::array<std::int32_t, 30> column;
+    for (int k = 0; k < Columns; ++k) {
+        for (int j = 0; j < 15; ++j) {
+            column[2 * j] = matrix[2 * (Columns * j + k)];
+            column[2 * j + 1] = matrix[2 * (Columns * j + k) + 1];
+        }
+        KsvTools_Fft15(column.data());
+        for (int j = 0; j < 15; ++j) {
+            data[2 * (k + Columns * j)] = column[2 * j];
+            data[2 * (k + Columns * j) + 1] = column[2 * j + 1];
+        }
+    }
+}
+
+} // namespace
+
+const std::int16_t* KsvTools_QuarterSineTable(int size)
+{
+    const auto& tables = quarterSine();
+    for (std::size_t t = 0; t < QuarterSineTables::kSizes.size(); ++t) {
+        if (QuarterSineTables::kSizes[t] == size)
+            return tables.values[t].data();
+    }
+    return nullptr;
+}
+
+void KsvTools_BitReverse(std::int32_t* data, int length)
+{
+    int reversed = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i < reversed) {
+            std::swap(data[2 * i], data[2 * reversed]);
+            std::swap(data[2 * i + 1], data[2 * reversed + 1]);
+        }
+        int bit = length >> 1;
+        while (bit > 0 && (reversed & bit) != 0) {
+            reversed ^= bit;
+            bit >>= 1;
+        }
+        reversed |= bit;
+    }
+}
+
+void KsvTools_FftRadix2(std::int32_t* data, int log2Length, const std::int16_t* table, int size)
+{
+    const int length = 1 << log2Length;
+    KsvTools_BitReverse(data, length);
+    // Stages 1 and 2 as one 4-point butterfly per group; the first stage halves.
+    for (int g = 0; g < length; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        // -j t3 = t3i - j t3r.
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    for (int stage = 3; stage <= log2Length; ++stage) {
+        const int span = 1 << stage;
+        const int half = span >> 1;
+        const int quarter = half >> 1;
+        const int step = 4 * size / span;
+        for (int k = 0; k < half; ++k) {
+            // W^k = cos - j sin of 2 pi k / span, from the quarter wave.
+            std::int16_t c, s;
+            if (k <= quarter) {
+                s = table[step * k];
+                c = table[size - step * k];
+            } else {
+                c = static_cast<std::int16_t>(-table[step * (k - quarter)]);
+                s = table[size - step * (k - quarter)];
+            }
+            for (int g = k; g < length; g += span) {
+                std::int32_t* x = data + 2 * g;
+                std::int32_t* y = data + 2 * (g + half);
+                std::int32_t tr, ti;
+                if (k == 0) {
+                    tr = y[0] >> 1;
+                    ti = y[1] >> 1;
+                } else if (k == quarter) {
+                    tr = y[1] >> 1;
+                    ti = neg(y[0]) >> 1;
+                } else {
+                    tr = add(mulHalf(y[0], c), mulHalf(y[1], s));
+                    ti = sub(mulHalf(y[1], c), mulHalf(y[0], s));
+                }
+                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1;
+                x[0] = add(xr, tr);
+                x[1] = add(xi, ti);
+                y[0] = sub(xr, tr);
+                y[1] = sub(xi, ti);
+            }
+        }
+    }
+}
+
+void KsvTools_Fft3(std::int32_t* x)
+{
+    const std::int32_t sr = add(x[2], x[4]), si = add(x[3], x[5]);
+    const std::int32_t dr = sub(x[2], x[4]), di = sub(x[3], x[5]);
+    const std::int32_t mr = sub(x[0], sr >> 1), mi = sub(x[1], si >> 1);
+    const std::int32_t pr = mulQ31(dr, kSin120), pi = mulQ31(di, kSin120);
+    x[0] = add(x[0], sr);
+    x[1] = add(x[1], si);
+    // X1 = m - j p, X2 = m + j p.
+    x[2] = add(mr, pi);
+    x[3] = sub(mi, pr);
+    x[4] = sub(mr, pi);
+    x[5] = add(mi, pr);
+}
+
+void KsvTools_Fft5(std::int32_t* x)
+{
+    const std::int32_t t1r = add(x[2], x[8]), t1i = add(x[3], x[9]);
+    const std::int32_t t2r = add(x[4], x[6]), t2i = add(x[5], x[7]);
+    const std::int32_t t3r = sub(x[2], x[8]), t3i = sub(x[3], x[9]);
+    const std::int32_t t4r = sub(x[4], x[6]), t4i = sub(x[5], x[7]);
+    const std::int32_t t5r = add(t1r, t2r), t5i = add(t1i, t2i);
+    const std::int32_t base_r = sub(x[0], t5r >> 2), base_i = sub(x[1], t5i >> 2);
+    const std::int32_t mr = mulQ31(sub(t1r, t2r), kSqrt5Quarter), mi = mulQ31(sub(t1i, t2i), kSqrt5Quarter);
+    const std::int32_t a1r = add(base_r, mr), a1i = add(base_i, mi);
+    const std::int32_t a2r = sub(base_r, mr), a2i = sub(base_i, mi);
+    const std::int32_t b1r = add(mulQ31(t3r, kSin72), mulQ31(t4r, kSin36));
+    const std::int32_t b1i = add(mulQ31(t3i, kSin72), mulQ31(t4i, kSin36));
+    const std::int32_t b2r = sub(mulQ31(t3r, kSin36), mulQ31(t4r, kSin72));
+    const std::int32_t b2i = sub(mulQ31(t3i, kSin36), mulQ31(t4i, kSin72));
+    x[0] = add(x[0], t5r);
+    x[1] = add(x[1], t5i);
+    // X1 = A1 - j B1, X4 = A1 + j B1, X2 = A2 - j B2, X3 = A2 + j B2.
+    x[2] = add(a1r, b1i);
+    x[3] = sub(a1i, b1r);
+    x[8] = sub(a1r, b1i);
+    x[9] = add(a1i, b1r);
+    x[4] = add(a2r, b2i);
+    x[5] = sub(a2i, b2r);
+    x[6] = sub(a2r, b2i);
+    x[7] = add(a2i, b2r);
+}
+
+void KsvTools_Fft15(std::int32_t* data)
+{
+    // Good-Thomas prime-factor map: input n = (5 n1 + 3 n2) mod 15, output k = (10 k1 + 6 k2) mod 15.
+    std::array<std::int32_t, 30> work;
+    for (int n2 = 0; n2 < 5; ++n2) {
+        std::int32_t three[6];
+        for (int n1 = 0; n1 < 3; ++n1) {
+            const int n = (5 * n1 + 3 * n2) % 15;
+            three[2 * n1] = data[2 * n];
+            three[2 * n1 + 1] = data[2 * n + 1];
+        }
+        KsvTools_Fft3(three);
+        for (int k1 = 0; k1 < 3; ++k1) {
+            work[2 * (5 * k1 + n2)] = three[2 * k1] >> 2;
+            work[2 * (5 * k1 + n2) + 1] = three[2 * k1 + 1] >> 2;
+        }
+    }
+    for (int k1 = 0; k1 < 3; ++k1) {
+        std::int32_t* five = work.data() + 10 * k1;
+        KsvTools_Fft5(five);
+        for (int k2 = 0; k2 < 5; ++k2) {
+            const int k = (10 * k1 + 6 * k2) % 15;
+            data[2 * k] = five[2 * k2];
+            data[2 * k + 1] = five[2 * k2 + 1];
+        }
+    }
+}
+
+void KsvTools_FftTwiddle(std::int32_t* data, int columns, int length, const std::int16_t* cosine,
+                         const std::int16_t* sine)
+{
+    (void)length;
+    for (int k = 0; k < columns; ++k) {
+        data[2 * k] >>= 2;
+        data[2 * k + 1] >>= 2;
+    }
+    for (int i = columns; i < 15 * columns; ++i) {
+        const std::int32_t vr = data[2 * i] >> 1, vi = data[2 * i + 1] >> 1;
+        const std::int16_t c = cosine[i], s = sine[i];
+        // v x (cos - j sin), halved once more by the Q15 product.
+        data[2 * i] = add(mulHalf(vr, c), mulHalf(vi, s));
+        data[2 * i + 1] = sub(mulHalf(vi, c), mulHalf(vr, s));
+    }
+}
+
+void KsvTools_Fft60(std::int32_t* data, int* scale)
+{
+    const auto& t = mixedRadix();
+    mixedRadix15<4, 60>(data, t.cos60.data(), t.sin60.data());
+    *scale += 5;
+}
+
+void KsvTools_Fft240(std::int32_t* data, int* scale)
+{
+    const auto& t = mixedRadix();
+    mixedRadix15<16, 240>(data, t.cos240.data(), t.sin240.data());
+    *scale += 7;
+}
+
+void KsvTools_Fft480(std::int32_t* data, int* scale)
+{
+    const auto& t = mixedRadix();
+    mixedRadix15<32, 480>(data, t.cos480.data(), t.sin480.data());
+    *scale += 8;
+}
+
+void KsvTools_Fft(int length, std::int32_t* data, int* scale)
+{
+    switch (length) {
+    case 3:
+        KsvTools_Fft3(data);
+        break;
+    case 4:
+        fftRadix2Dispatch(data, 2, 8), *scale += 1;
+        break;
+    case 5:
+        KsvTools_Fft5(data);
+        break;
+    case 8:
+        fftRadix2Dispatch(data, 3, 8), *scale += 2;
+        break;
+    case 15:
+        KsvTools_Fft15(data), *scale += 2;
+        break;
+    case 16:
+        fftRadix2Dispatch(data, 4, 16), *scale += 3;
+        break;
+    case 32:
+        fftRadix2Dispatch(data, 5, 32), *scale += 4;
+        break;
+    case 60:
+        KsvTools_Fft60(data, scale);
+        break;
+    case 64:
+        fftRadix2Dispatch(data, 6, 64), *scale += 5;
+        break;
+    case 128:
+        fftRadix2Dispatch(data, 7, 128), *scale += 6;
+        break;
+    case 240:
+        KsvTools_Fft240(data, scale);
+        break;
+    case 256:
+        fftRadix2Dispatch(data, 8, 256), *scale += 7;
+        break;
+    case 480:
+        KsvTools_Fft480(data, scale);
+        break;
+    case 512:
+        fftRadix2Dispatch(data, 9, 512), *scale += 8;
+        break;
+    case 1024:
+        fftRadix2Dispatch(data, 10, 512), *scale += 9;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "ksv/dct.h"
+#include "ksv/fft.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+
+std::vector<std::int32_t> randomData(int values, int amplitude, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-amplitude, amplitude);
+    std::vector<std::int32_t> data(values);
+    for (auto& v : data)
+        v = value(random);
+    return data;
+}
+
+/// Signal-to-error ratio in dB of the fixed-point output, scaled back by 2^scale, against the exact one.
+double snrDb(const std::vector<double>& exact, const std::vector<std::int32_t>& fixed, int scale)
+{
+    double signal = 0, error = 0;
+    for (std::size_t i = 0; i < exact.size(); ++i) {
+        const double v = std::ldexp(fixed[i], scale);
+        signal += exact[i] * exact[i];
+        error += (v - exact[i]) * (v - exact[i]);
+    }
+    return 10 * std::log10(signal / std::max(error, 1e-30));
+}
+
+struct FftCase {
+    int length;
+    int added;
+};
+
+constexpr FftCase kFftCases[] = {{3, 0},  {4, 1},   {5, 0},   {8, 2},   {15, 2},  {16, 3},  {32, 4},  {60, 5},
+                                 {64, 5}, {128, 6}, {240, 7}, {256, 7}, {480, 8}, {512, 8}, {1024, 9}};
+
+TEST(Fft, EveryLengthMatchesTheDoublePrecisionDftAndReportsItsScale)
+{
+    for (const auto& c : kFftCases) {
+        auto data = randomData(2 * c.length, 1 << 24, c.length);
+        std::vector<double> exact(2 * c.length);
+        for (int k = 0; k < c.length; ++k) {
+            Complex sum = 0;
+            for (int n = 0; n < c.length; ++n)
+                sum +=
+                    Complex(data[2 * n], data[2 * n + 1]) * std::polar(1.0, -2 * std::numbers::pi * n * k / c.length);
+            exact[2 * k] = sum.real();
+            exact[2 * k + 1] = sum.imag();
+        }
+        int scale = 0;
+        KsvTools_Fft(c.length, data.data(), &scale);
+        EXPECT_EQ(scale, c.added) << "N = " << c.length;
+        EXPECT_GT(snrDb(exact, data, scale), 75.0) << "N = " << c.length;
+    }
+}
+
+TEST(Fft, UnknownLengthChangesNothing)
+{
+    auto data = randomData(200, 1000, 1);
+    const auto before = data;
+    int scale = 3;
+    KsvTools_Fft(100, data.data(), &scale);
+    EXPECT_EQ(scale, 3);
+    EXPECT_EQ(data, before);
+}
+
+TEST(Fft, ImpulseGivesAFlatSpectrum)
+{
+    std::vector<std::int32_t> data(128, 0);
+    data[0] = 1 << 20;
+    int scale = 0;
+    KsvTools_Fft(64, data.data(), &scale);
+    EXPECT_EQ(scale, 5);
+    for (int k = 0; k < 64; ++k) {
+        EXPECT_EQ(data[2 * k], 1 << 15) << k;
+        EXPECT_EQ(data[2 * k + 1], 0) << k;
+    }
+}
+
+TEST(Fft, LargeInputsWithTheKernelsHeadroomDoNotWrap)
+{
+    // A full-scale DC input grows by sqrt(N) in the radix stages, so callers keep two bits spare.
+    for (const auto& c : kFftCases) {
+        auto data = randomData(2 * c.length, (1 << 29), 7);
+        std::vector<double> exact(2 * c.length);
+        for (int k = 0; k < c.length; ++k) {
+            Complex sum = 0;
+            for (int n = 0; n < c.length; ++n)
+                sum +=
+                    Complex(data[2 * n], data[2 * n + 1]) * std::polar(1.0, -2 * std::numbers::pi * n * k / c.length);
+            exact[2 * k] = sum.real();
+            exact[2 * k + 1] = sum.imag();
+        }
+        int scale = 0;
+        KsvTools_Fft(c.length, data.data(), &scale);
+        EXPECT_GT(snrDb(exact, data, scale), 75.0) << "N = " << c.length;
+    }
+}
+
+TEST(Dct4, EveryLengthMatchesTheDoublePrecisionFormula)
+{
+    // Length, value added to the scale counter (2 plus that of the half-length FFT).
+    constexpr FftCase kDctCases[] = {{120, 7}, {128, 7}, {480, 9}, {512, 9}, {960, 10}, {1024, 10}};
+    for (const auto& [length, added] : kDctCases) {
+        auto data = randomData(length, 1 << 26, length);
+        std::vector<double> exact(length);
+        for (int k = 0; k < length; ++k) {
+            double sum = 0;
+            for (int n = 0; n < length; ++n)
+                sum += data[n] * std::cos(std::numbers::pi * (2 * n + 1) * (2 * k + 1) / (4.0 * length));
+            exact[k] = sum;
+        }
+        int scale = 0;
+        KsvTools_Dct4(length, data.data(), &scale);
+        EXPECT_EQ(scale, added) << "N = " << length;
+        EXPECT_GT(snrDb(exact, data, scale), 75.0) << "N = " << length;
+    }
+}
+
+TEST(Dct4, UnknownLengthStillAddsTwo)
+{
+    std::vector<std::int32_t> data(100, 5);
+    int scale = 0;
+    KsvTools_Dct4(100, data.data(), &scale);
+    EXPECT_EQ(scale, 2);
+    EXPECT_EQ(data[0], 5);
+}
+
+} // namespace
