@@ -1,0 +1,251 @@
+#include "descriptors.h"
+
+int sizeFieldBytes(std::uint32_t payload)
+{
+    if (payload < (1u << 7))
+        return 1;
+    if (payload < (1u << 14))
+        return 2;
+    if (payload < (1u << 21))
+        return 3;
+    return 4;
+}
+
+void writeDescriptorHeader(CISOBitBuffer& out, std::uint8_t tag, std::uint32_t payload)
+{
+    out.WriteBits(tag, 8);
+    const int n = sizeFieldBytes(payload);
+    for (int i = n - 1; i >= 0; --i)
+        out.WriteBits((i ? 0x80u : 0u) | ((payload >> (7 * i)) & 0x7F), 8);
+}
+
+bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& payload)
+{
+    tag = std::uint8_t(in.ReadBits(8));
+    payload = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t byte = in.ReadBits(8);
+        payload = payload << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return !in.Overrun() && payload <= in.GetBitsAvailable() / 8;
+    }
+    return false;
+}
+
+namespace {
+
+std::uint32_t decoderConfigPayload(const DecoderConfigDescriptor& d)
+{
+    std::uint32_t size = 13;
+    if (d.decoderSpecificInfo) {
+        const auto n = std::uint32_t(d.decoderSpecificInfo->size());
+        size += 1 + std::uint32_t(sizeFieldBytes(n)) + n;
+    }
+    return size;
+}
+
+bool readDecoderConfig(CISOBitBuffer& in, DecoderConfigDescriptor& d)
+{
+    std::uint8_t tag = 0;
+    std::uint32_t payload = 0;
+    if (!readDescriptorHeader(in, tag, payload) || tag != kTagDecoderConfig || payload < 13)
+        return false;
+    const std::uint64_t end = in.GetReadPosition() + std::uint64_t(payload) * 8;
+    d.objectTypeIndication = std::uint8_t(in.ReadBits(8));
+    d.streamType = std::uint8_t(in.ReadBits(6));
+    d.upStream = in.ReadBits(1);
+    in.ReadBits(1);
+    d.bufferSizeDB = in.ReadBits(24);
+    d.maxBitrate = in.ReadBits(32);
+    d.avgBitrate = in.ReadBits(32);
+    if (in.GetReadPosition() + 16 <= end) {
+        std::uint8_t dsiTag = 0;
+        std::uint32_t dsiSize = 0;
+        if (readDescriptorHeader(in, dsiTag, dsiSize) && in.GetReadPosition() + std::uint64_t(dsiSize) * 8 <= end) {
+            std::vector<std::uint8_t> info(dsiSize);
+            in.ReadBytes(info.data(), info.size());
+            d.decoderSpecificInfo = std::move(info);
+        }
+    }
+    in.SkipBits(std::int64_t(end), true);
+    return true;
+}
+
+} // namespace
+
+std::uint32_t CMp4ES_Descriptor::payloadSize() const
+{
+    std::uint32_t size = 3;
+    if (streamDependence)
+        size += 2;
+    if (urlFlag)
+        size += 1 + std::uint32_t(url.size());
+    if (ocrStream)
+        size += 2;
+    const std::uint32_t config = decoderConfigPayload(decoderConfig);
+    size += 1 + std::uint32_t(sizeFieldBytes(config)) + config;
+    size += 3; // SL configuration: tag, size, predefined
+    return size;
+}
+
+std::uint32_t CMp4ES_Descriptor::totalSize() const
+{
+    const std::uint32_t payload = payloadSize();
+    return 1 + std::uint32_t(sizeFieldBytes(payload)) + payload;
+}
+
+void CMp4ES_Descriptor::write(CISOBitBuffer& out) const
+{
+    writeDescriptorHeader(out, kTagESDescriptor, payloadSize());
+    out.WriteBits(esId, 16);
+    out.WriteBits(streamDependence, 1);
+    out.WriteBits(urlFlag, 1);
+    out.WriteBits(ocrStream, 1);
+    out.WriteBits(streamPriority, 5);
+    if (streamDependence)
+        out.WriteBits(dependsOnEsId, 16);
+    if (urlFlag) {
+        out.WriteBits(std::uint32_t(url.size()), 8);
+        out.WriteBytes(url);
+    }
+    if (ocrStream)
+        out.WriteBits(ocrEsId, 16);
+    const DecoderConfigDescriptor& d = decoderConfig;
+    writeDescriptorHeader(out, kTagDecoderConfig, decoderConfigPayload(d));
+    out.WriteBits(d.objectTypeIndication, 8);
+    out.WriteBits(d.streamType, 6);
+    out.WriteBits(d.upStream, 1);
+    out.WriteBits(1, 1);
+    out.WriteBits(d.bufferSizeDB, 24);
+    out.WriteBits(d.maxBitrate, 32);
+    out.WriteBits(d.avgBitrate, 32);
+    if (d.decoderSpecificInfo) {
+        writeDescriptorHeader(out, kTagDecoderSpecificInfo, std::uint32_t(d.decoderSpecificInfo->size()));
+        out.WriteBytes(*d.decoderSpecificInfo);
+    }
+    writeDescriptorHeader(out, kTagSLConfig, 1);
+    out.WriteBits(slPredefined, 8);
+}
+
+bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
+{
+    std::uint8_t tag = 0;
+    std::uint32_t payload = 0;
+    if (!readDescriptorHeader(in, tag, payload) || tag != kTagESDescriptor)
+        return false;
+    const std::uint64_t end = in.GetReadPosition() + std::uint64_t(payload) * 8;
+    esId = std::uint16_t(in.ReadBits(16));
+    streamDependence = in.ReadBits(1);
+    urlFlag = in.ReadBits(1);
+    ocrStream = in.ReadBits(1);
+    streamPriority = std::uint8_t(in.ReadBits(5));
+    if (streamDependence)
+        dependsOnEsId = std::uint16_t(in.ReadBits(16));
+    if (urlFlag) {
+        url.resize(in.ReadBits(8));
+        in.ReadBytes(url.data(), url.size());
+    }
+    if (ocrStream)
+        ocrEsId = std::uint16_t(in.ReadBits(16));
+    if (in.GetReadPosition() > end || !readDecoderConfig(in, decoderConfig) || in.GetReadPosition() > end)
+        return false;
+    if (in.GetReadPosition() + 24 <= end) {
+        std::uint8_t slTag = 0;
+        std::uint32_t slSize = 0;
+        if (readDescriptorHeader(in, slTag, slSize) && slTag == kTagSLConfig && slSize >= 1)
+            slPredefined = std::uint8_t(in.ReadBits(8));
+    }
+    in.SkipBits(std::int64_t(end), true);
+    return !in.Overrun();
+}
+
+std::uint32_t CMp4ObjectDescriptor::payloadSize() const
+{
+    if (urlFlag)
+        return 2 + 1 + std::uint32_t(url.size());
+    std::uint32_t size = tag == kTagMP4InitialObjectDescriptor ? 7 : 2;
+    size += std::uint32_t(esIdIncs.size()) * 6 + std::uint32_t(esIdRefs.size()) * 4;
+    for (const CMp4ES_Descriptor& es : esDescriptors)
+        size += es.totalSize();
+    return size;
+}
+
+void CMp4ObjectDescriptor::write(CISOBitBuffer& out) const
+{
+    writeDescriptorHeader(out, tag, payloadSize());
+    out.WriteBits(objectDescriptorId, 10);
+    out.WriteBits(urlFlag, 1);
+    if (tag == kTagMP4InitialObjectDescriptor) {
+        out.WriteBits(includeInlineProfileLevel, 1);
+        out.WriteBits(0xF, 4);
+    } else {
+        out.WriteBits(0x1F, 5);
+    }
+    if (urlFlag) {
+        out.WriteBits(std::uint32_t(url.size()), 8);
+        out.WriteBytes(url);
+        return;
+    }
+    if (tag == kTagMP4InitialObjectDescriptor)
+        for (std::uint8_t level : profileLevels)
+            out.WriteBits(level, 8);
+    for (std::uint32_t id : esIdIncs) {
+        writeDescriptorHeader(out, kTagESIDInc, 4);
+        out.WriteBits(id, 32);
+    }
+    for (std::uint16_t index : esIdRefs) {
+        writeDescriptorHeader(out, kTagESIDRef, 2);
+        out.WriteBits(index, 16);
+    }
+    for (const CMp4ES_Descriptor& es : esDescriptors)
+        es.write(out);
+}
+
+bool CMp4ObjectDescriptor::read(CISOBitBuffer& in)
+{
+    std::uint32_t payload = 0;
+    if (!readDescriptorHeader(in, tag, payload))
+        return false;
+    const std::uint64_t end = in.GetReadPosition() + std::uint64_t(payload) * 8;
+    objectDescriptorId = std::uint16_t(in.ReadBits(10));
+    urlFlag = in.ReadBits(1);
+    const bool initial = tag == kTagMP4InitialObjectDescriptor || tag == kTagInitialObjectDescriptor;
+    if (initial) {
+        includeInlineProfileLevel = in.ReadBits(1);
+        in.ReadBits(4);
+    } else {
+        in.ReadBits(5);
+    }
+    if (urlFlag) {
+        url.resize(in.ReadBits(8));
+        in.ReadBytes(url.data(), url.size());
+    } else {
+        if (initial)
+            for (std::uint8_t& level : profileLevels)
+                level = std::uint8_t(in.ReadBits(8));
+        while (in.GetReadPosition() + 16 <= end && esIdIncs.size() + esIdRefs.size() + esDescriptors.size() < 255) {
+            const std::uint64_t childStart = in.GetReadPosition();
+            std::uint8_t childTag = 0;
+            std::uint32_t childSize = 0;
+            if (!readDescriptorHeader(in, childTag, childSize))
+                break;
+            const std::uint64_t childEnd = in.GetReadPosition() + std::uint64_t(childSize) * 8;
+            if (childEnd > end)
+                break;
+            if (childTag == kTagESIDInc && childSize >= 4) {
+                esIdIncs.push_back(in.ReadBits(32));
+            } else if (childTag == kTagESIDRef && childSize >= 2) {
+                esIdRefs.push_back(std::uint16_t(in.ReadBits(16)));
+            } else if (childTag == kTagESDescriptor) {
+                in.SkipBits(std::int64_t(childStart), true);
+                CMp4ES_Descriptor es;
+                if (!es.read(in))
+                    break;
+                esDescriptors.push_back(std::move(es));
+            }
+            in.SkipBits(std::int64_t(childEnd), true);
+        }
+    }
+    in.SkipBits(std::int64_t(end), true);
+    return !in.Overrun();
+}

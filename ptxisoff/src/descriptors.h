@@ -1,0 +1,78 @@
+#pragma once
+
+// MPEG-4 descriptors of ISO/IEC 14496-1 (clause 7.2.6) as MP4 files carry them.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "bit_buffer.h"
+
+/// Descriptor tags (ISO/IEC 14496-1, table 1).
+enum DescriptorTag : std::uint8_t {
+    kTagObjectDescriptor = 0x01,
+    kTagInitialObjectDescriptor = 0x02,
+    kTagESDescriptor = 0x03,
+    kTagDecoderConfig = 0x04,
+    kTagDecoderSpecificInfo = 0x05,
+    kTagSLConfig = 0x06,
+    kTagESIDInc = 0x0E,
+    kTagESIDRef = 0x0F,
+    kTagMP4InitialObjectDescriptor = 0x10,
+    kTagMP4ObjectDescriptor = 0x11,
+};
+
+/// Number of bytes of the expandable size field for a payload size (7 bits per byte).
+int sizeFieldBytes(std::uint32_t payload);
+void writeDescriptorHeader(CISOBitBuffer& out, std::uint8_t tag, std::uint32_t payload);
+/// Reads a tag and size; false when the size field is malformed or larger than what remains.
+bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& payload);
+
+struct DecoderConfigDescriptor {
+    std::uint8_t objectTypeIndication = 0x40;
+    std::uint8_t streamType = 5;
+    bool upStream = false;
+    std::uint32_t bufferSizeDB = 0;
+    std::uint32_t maxBitrate = 0;
+    std::uint32_t avgBitrate = 0;
+    std::optional<std::vector<std::uint8_t>> decoderSpecificInfo;
+};
+
+/// An ES descriptor (tag 0x03). Optional descriptors after the SL configuration are not kept.
+struct CMp4ES_Descriptor {
+    std::uint16_t esId = 0;
+    bool streamDependence = false;
+    bool urlFlag = false;
+    bool ocrStream = false;
+    std::uint8_t streamPriority = 0;
+    std::uint16_t dependsOnEsId = 0;
+    std::vector<std::uint8_t> url;
+    std::uint16_t ocrEsId = 0;
+    DecoderConfigDescriptor decoderConfig;
+    std::uint8_t slPredefined = 2;
+
+    std::uint32_t payloadSize() const;
+    std::uint32_t totalSize() const;
+    void write(CISOBitBuffer& out) const;
+    /// Reads the descriptor with its header; false when it is not an ES descriptor or is malformed.
+    bool read(CISOBitBuffer& in);
+};
+
+/// The object descriptor of an "iods" box: an initial one (tag 0x10) or a plain one (tag 0x11).
+struct CMp4ObjectDescriptor {
+    std::uint8_t tag = kTagMP4InitialObjectDescriptor;
+    std::uint16_t objectDescriptorId = 1;
+    bool urlFlag = false;
+    bool includeInlineProfileLevel = false;
+    std::vector<std::uint8_t> url;
+    std::array<std::uint8_t, 5> profileLevels = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; ///< OD, scene, audio, visual, graphics
+    std::vector<std::uint32_t> esIdIncs;          ///< track IDs (initial object descriptor), at most 255
+    std::vector<std::uint16_t> esIdRefs;          ///< reference indices (object descriptor), at most 255
+    std::vector<CMp4ES_Descriptor> esDescriptors; ///< full ES descriptors in place of references
+
+    std::uint32_t payloadSize() const;
+    void write(CISOBitBuffer& out) const;
+    bool read(CISOBitBuffer& in);
+};

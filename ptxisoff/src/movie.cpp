@@ -1,0 +1,535 @@
+#include "movie.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "box_serializer.h"
+#include "box_types.h"
+
+namespace {
+
+constexpr std::uint32_t kMovieTimeScale = 600;
+constexpr std::uint32_t kSpoolBlock = 32768;
+constexpr std::uint64_t k32BitMax = 0xFFFFFFFFu;
+
+/// Header size of an "mdat" holding data bytes: 8, or 16 with a 64-bit size.
+std::uint64_t mediaHeaderSize(std::uint64_t data)
+{
+    return data + 8 > k32BitMax ? 16 : 8;
+}
+
+void writeMediaHeaderBytes(BoxWriter& out, std::uint64_t data)
+{
+    if (mediaHeaderSize(data) == 16) {
+        out.u32(1);
+        out.u32(fourcc("mdat"));
+        out.u64(data + 16);
+    } else {
+        out.u32(std::uint32_t(data + 8));
+        out.u32(fourcc("mdat"));
+    }
+}
+
+} // namespace
+
+std::uint32_t isoTimeNow()
+{
+    // Seconds from 1904-01-01 to 1970-01-01.
+    constexpr std::uint64_t kEpochOffset = 2082844800;
+    return std::uint32_t(std::uint64_t(std::time(nullptr)) + kEpochOffset);
+}
+
+ISOMovieImpl::ISOMovieImpl(ISOGenericStream& stream, int mode) : stream_(stream), mode_(mode) {}
+
+ISOMovieImpl::~ISOMovieImpl() = default;
+
+bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
+{
+    if (!writing()) {
+        source_ = std::make_unique<SourceStream>(stream_);
+        if (!parseFile(*source_, mode_ == kISOReadPaged, parsed_))
+            return false;
+        movie_ = parsed_.movie;
+        for (std::size_t i = 0; i < parsed_.tracks.size(); ++i) {
+            auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, source_.get(), std::move(parsed_.tracks[i]),
+                                                        parsed_.trackNodes[i]);
+            const std::uint32_t id = track->GetTrackID();
+            std::vector<const TrackFragment*> fragments;
+            for (const MovieFragment& moof : parsed_.fragments)
+                for (const TrackFragment& traf : moof.trackFragments)
+                    if (traf.trackId == id)
+                        fragments.push_back(&traf);
+            const TrackExtends* trex = nullptr;
+            for (const TrackExtends& t : movie_.trackExtends)
+                if (t.trackId == id && !trex)
+                    trex = &t;
+            track->setFragments(std::move(fragments), trex);
+            tracks_.push_back(std::move(track));
+        }
+        parsed_.tracks.clear();
+        if (movie_.userData)
+            userDataRead_.assign(movie_.userData->entries.size(), false);
+        return true;
+    }
+    if (brands)
+        movie_.compatibleBrands.insert(movie_.compatibleBrands.end(), brands->begin(), brands->end());
+    movie_.hasMovieHeader = true;
+    movie_.creationTime = movie_.modificationTime = isoTimeNow();
+    movie_.timeScale = kMovieTimeScale;
+    movie_.hasMovieExtends = mode_ == kISOWriteFragmented;
+    if (mode_ == kISOWriteDirect) {
+        BoxWriter out;
+        writeFileType(out, movie_);
+        out.begin(fourcc("wide"));
+        out.end();
+        out.u32(0);
+        out.u32(fourcc("mdat"));
+        emit(out.data());
+        media_ = std::make_unique<MediaData>(stream_, writePosition_);
+    } else {
+        media_ = std::make_unique<MediaData>();
+    }
+    return true;
+}
+
+void ISOMovieImpl::emit(const std::vector<std::uint8_t>& bytes)
+{
+    if (!writeToStream(stream_, bytes))
+        ISO_THROW(kISOWriteMismatch);
+    writePosition_ += bytes.size();
+}
+
+ISOTrack* ISOMovieImpl::GetTrack(std::uint32_t index)
+{
+    return index < tracks_.size() ? tracks_[index].get() : nullptr;
+}
+
+ISOTrackImpl* ISOMovieImpl::trackById(std::uint32_t id)
+{
+    for (const auto& track : tracks_)
+        if (track->GetTrackID() == id)
+            return track.get();
+    return nullptr;
+}
+
+std::vector<TrackData*> ISOMovieImpl::trackData()
+{
+    std::vector<TrackData*> data;
+    for (const auto& track : tracks_)
+        data.push_back(&track->data());
+    return data;
+}
+
+bool ISOMovieImpl::GetProfileLevels(std::uint8_t& od, std::uint8_t& scene, std::uint8_t& audio, std::uint8_t& visual,
+                                    std::uint8_t& graphics)
+{
+    if (!movie_.iods)
+        return false;
+    const auto& levels = movie_.iods->profileLevels;
+    od = levels[0];
+    scene = levels[1];
+    audio = levels[2];
+    visual = levels[3];
+    graphics = levels[4];
+    return true;
+}
+
+std::int32_t ISOMovieImpl::trackIdOfType(std::int32_t type)
+{
+    if (!movie_.iods)
+        return -1;
+    for (std::uint32_t id : movie_.iods->esIdIncs)
+        if (ISOTrackImpl* track = trackById(id); track && track->GetSampleDescriptionType() == type)
+            return std::int32_t(id);
+    return -1;
+}
+
+std::int32_t ISOMovieImpl::GetUserData(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& length,
+                                       std::uint32_t type)
+{
+    if (!movie_.userData || !buffer)
+        return 0;
+    length = 0;
+    for (std::size_t i = 0; i < movie_.userData->entries.size(); ++i) {
+        const UserDataEntry& entry = movie_.userData->entries[i];
+        if (entry.type != type || (i < userDataRead_.size() && userDataRead_[i]))
+            continue;
+        if (entry.payload.size() > capacity)
+            return 0;
+        std::copy(entry.payload.begin(), entry.payload.end(), buffer);
+        length = std::uint32_t(entry.payload.size());
+        if (i < userDataRead_.size())
+            userDataRead_[i] = true;
+    }
+    return 1;
+}
+
+std::int32_t ISOMovieImpl::GetUserDataList(std::vector<ISOUserDataEntry>& list)
+{
+    if (!movie_.userData)
+        return 0;
+    list.clear();
+    for (const UserDataEntry& entry : movie_.userData->entries)
+        list.push_back({std::uint32_t(entry.payload.size() + 8), entry.type});
+    return std::int32_t(list.size());
+}
+
+const std::uint8_t* ISOMovieImpl::GetCopyright(std::uint32_t& length)
+{
+    length = 0;
+    if (!movie_.userData || !movie_.userData->hasCopyright || copyrightRead_ ||
+        movie_.userData->copyrightNotice.empty())
+        return nullptr;
+    copyrightRead_ = true;
+    copyrightOut_ = movie_.userData->copyrightNotice;
+    length = std::uint32_t(copyrightOut_.size());
+    return copyrightOut_.data();
+}
+
+void ISOMovieImpl::GetXML(const char*& text, std::uint32_t& length)
+{
+    if (!movie_.xml)
+        return;
+    text = movie_.xml->data();
+    length = std::uint32_t(movie_.xml->size() - 1);
+}
+
+std::unique_ptr<ISOBoxNode> ISOMovieImpl::GetBoxTree()
+{
+    return makeBoxTreeView(writing() ? nullptr : parsed_.root.get());
+}
+
+bool ISOMovieImpl::GetTrackSequence(std::vector<std::uint32_t>& indices, std::int32_t type)
+{
+    struct Placed {
+        std::uint32_t index;
+        std::uint64_t start;
+    };
+    std::vector<Placed> order;
+    for (std::uint32_t i = 0; i < tracks_.size(); ++i) {
+        ISOTrackImpl& track = *tracks_[i];
+        if (track.GetSampleDescriptionType() != type)
+            continue;
+        const TrackData& d = track.data();
+        if (d.edits.size() == 2) {
+            const std::uint64_t start = d.edits[0].segmentDuration;
+            const auto at = std::find_if(order.begin(), order.end(), [&](const Placed& p) { return p.start > start; });
+            order.insert(at, {i, start});
+        } else {
+            order.push_back({i, 0});
+        }
+    }
+    indices.clear();
+    for (const Placed& p : order)
+        indices.push_back(p.index);
+    return true;
+}
+
+ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
+{
+    try {
+        if (!writing() || finished_)
+            return nullptr;
+        if (id == 0) {
+            id = 1;
+            for (const auto& track : tracks_)
+                id = std::max(id, track->GetTrackID() + 1);
+        }
+        if (trackById(id))
+            ISO_THROW(kISODuplicateTrack);
+        TrackData data;
+        data.trackId = id;
+        data.creationTime = data.modificationTime = isoTimeNow();
+        data.mediaCreationTime = data.mediaModificationTime = data.creationTime;
+        data.handlerType = fourcc("soun");
+        auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, nullptr, std::move(data), nullptr);
+        track->writer()->setMediaData(media_.get());
+        if (mode_ == kISOWriteFragmented)
+            movie_.trackExtends.push_back({id, 1, 0, 0, 0});
+        tracks_.push_back(std::move(track));
+        return tracks_.back().get();
+    } catch (const CISOException&) {
+        return nullptr;
+    }
+}
+
+std::int32_t ISOMovieImpl::Finish()
+{
+    try {
+        finish();
+        return 0;
+    } catch (const CISOException&) {
+        return -1;
+    }
+}
+
+void ISOMovieImpl::finish()
+{
+    if (!writing() || finished_)
+        ISO_THROW(kISOUnsupported);
+    finished_ = true;
+    if (hasPendingCopyright_) {
+        if (!movie_.userData)
+            movie_.userData.emplace();
+        movie_.userData->hasCopyright = true;
+        movie_.userData->copyrightNotice = pendingCopyright_;
+    }
+    movie_.timeScale = kMovieTimeScale;
+    for (const auto& track : tracks_) {
+        track->prepareForWrite();
+        track->writer()->finish();
+    }
+    for (const std::vector<std::uint32_t>& sequence : sequences_) {
+        std::uint64_t start = 0;
+        for (std::size_t k = 0; k < sequence.size(); ++k) {
+            ISOTrackImpl& track = *tracks_[sequence[k]];
+            const TrackData& d = track.data();
+            const std::uint64_t duration =
+                d.timeScale ? scaleDuration(d.mediaDuration, kMovieTimeScale, d.timeScale) : 0;
+            if (k > 0)
+                track.AddEdit(start, -1, 1, 0);
+            track.AddEdit(duration, 0, 1, 0);
+            start += duration;
+        }
+    }
+    for (const auto& track : tracks_)
+        track->writer()->complete(0, kMovieTimeScale);
+    movie_.duration = 0;
+    for (const auto& track : tracks_)
+        movie_.duration = std::max(movie_.duration, track->data().trackDuration);
+
+    const std::vector<TrackData*> data = trackData();
+    BoxWriter header;
+    if (mode_ != kISOWriteDirect)
+        writeFileType(header, movie_);
+    const std::size_t moovStart = header.size();
+    writeMovieBox(header, movie_, data);
+    const std::size_t moovSize = header.size() - moovStart;
+    std::size_t freeSize = 0;
+    if (hasFreeSpace_) {
+        header.begin(fourcc("free"));
+        header.bytes(freeSpace_);
+        header.end();
+        freeSize = header.size() - moovStart - moovSize;
+    }
+    if (mode_ == kISOWriteDirect) {
+        emit(header.data());
+        const std::uint64_t end = writePosition_;
+        const std::uint64_t dataEnd = media_->position();
+        // The "mdat" header sits after "ftyp" (24 bytes) and "wide" (8 bytes); from 4 GiB on,
+        // "wide" becomes part of a 16-byte header.
+        BoxWriter patch;
+        std::uint64_t at = 32;
+        if (dataEnd < (std::uint64_t(1) << 32)) {
+            patch.u32(std::uint32_t(dataEnd - 32));
+        } else {
+            at = 24;
+            patch.u32(1);
+            patch.u32(fourcc("mdat"));
+            patch.u64(dataEnd - 24);
+        }
+        if (!stream_.Seek(at) || !writeToStream(stream_, patch.data()))
+            ISO_THROW(kISOWriteMismatch);
+        stream_.Seek(end);
+        return;
+    }
+    // Modes 2 and 4: the data follows "ftyp", "moov", "free" and the "mdat" header.
+    SpoolFile& spool = *media_->spool();
+    const std::uint64_t dataSize = spool.size();
+    const bool withData = mode_ != kISOWriteFragmented || dataSize > 0;
+    const std::uint64_t base = moovStart + moovSize + freeSize + (withData ? mediaHeaderSize(dataSize) : 0);
+    for (TrackData* t : data)
+        for (std::uint64_t& offset : t->chunkOffsets.values)
+            offset += base;
+    BoxWriter final;
+    writeFileType(final, movie_);
+    writeMovieBox(final, movie_, data);
+    if (hasFreeSpace_) {
+        final.begin(fourcc("free"));
+        final.bytes(freeSpace_);
+        final.end();
+    }
+    if (final.size() != base - (withData ? mediaHeaderSize(dataSize) : 0))
+        ISO_THROW(kISOWriteMismatch);
+    if (withData)
+        writeMediaHeaderBytes(final, dataSize);
+    emit(final.data());
+    if (withData)
+        copySpool(spool);
+    if (mode_ == kISOWriteFragmented)
+        for (const auto& track : tracks_)
+            track->writer()->setHeaderWritten();
+}
+
+void ISOMovieImpl::copySpool(SpoolFile& spool)
+{
+    std::vector<std::uint8_t> block(kSpoolBlock);
+    for (;;) {
+        const std::int64_t got = spool.read(block.data(), block.size());
+        if (got < 0)
+            ISO_THROW(kISOWriteMismatch);
+        if (got == 0)
+            break;
+        if (!writeToStream(stream_, std::span(block.data(), std::size_t(got))))
+            ISO_THROW(kISOWriteMismatch);
+        writePosition_ += std::uint64_t(got);
+    }
+}
+
+void ISOMovieImpl::CreateIOD(std::uint8_t od, std::uint8_t scene, std::uint8_t audio, std::uint8_t visual,
+                             std::uint8_t graphics)
+{
+    if (movie_.hasIodsBox)
+        return;
+    movie_.hasIodsBox = true;
+    CMp4ObjectDescriptor iod;
+    iod.profileLevels = {od, scene, audio, visual, graphics};
+    for (const auto& track : tracks_)
+        if (iod.esIdIncs.size() < 255)
+            iod.esIdIncs.push_back(track->GetTrackID());
+    movie_.iods = std::move(iod);
+}
+
+void ISOMovieImpl::SetMajorBrand(std::uint32_t brand, std::uint32_t minorVersion)
+{
+    if (mode_ != kISOWriteSpooled)
+        return;
+    movie_.majorBrand = brand;
+    movie_.minorVersion = minorVersion;
+}
+
+void ISOMovieImpl::AddCompatibleBrand(std::uint32_t brand)
+{
+    if (mode_ == kISOWriteSpooled)
+        movie_.compatibleBrands.push_back(brand);
+}
+
+void ISOMovieImpl::AddIODTrackID(std::uint32_t id)
+{
+    if (movie_.iods && movie_.iods->esIdIncs.size() < 255)
+        movie_.iods->esIdIncs.push_back(id);
+}
+
+std::int32_t ISOMovieImpl::SetFreeSpaceData(const std::uint8_t* data, std::uint32_t length)
+{
+    if (!data || !length)
+        return -1;
+    hasFreeSpace_ = true;
+    freeSpace_.insert(freeSpace_.end(), data, data + length);
+    return 0;
+}
+
+std::int32_t ISOMovieImpl::AddUserData(const std::uint8_t* data, std::uint32_t length, std::uint32_t type)
+{
+    if (!movie_.userData)
+        movie_.userData.emplace();
+    UserDataEntry entry;
+    entry.type = type;
+    if (data && length)
+        entry.payload.assign(data, data + length);
+    movie_.userData->entries.push_back(std::move(entry));
+    userDataRead_.push_back(false);
+    return 1;
+}
+
+std::int32_t ISOMovieImpl::SetCopyrightData(const std::uint8_t* data, std::uint32_t length)
+{
+    if (!data || !length)
+        return -1;
+    hasPendingCopyright_ = true;
+    pendingCopyright_.assign(data, data + length);
+    return 0;
+}
+
+void ISOMovieImpl::StartFragment()
+{
+    if (mode_ != kISOWriteFragmented)
+        ISO_THROW(kISOAllocation);
+    fragment_ = std::make_unique<MovieFragment>();
+    fragment_->sequenceNumber = ++fragmentCount_;
+    media_ = std::make_unique<MediaData>();
+    fragment_->trackFragments.resize(tracks_.size());
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        fragment_->trackFragments[i].trackId = tracks_[i]->GetTrackID();
+        tracks_[i]->writer()->setMediaData(media_.get());
+        tracks_[i]->writer()->setFragment(&fragment_->trackFragments[i]);
+    }
+}
+
+std::int32_t ISOMovieImpl::WriteFragment()
+{
+    try {
+        writeFragment();
+        return 0;
+    } catch (const CISOException&) {
+        return -1;
+    }
+}
+
+void ISOMovieImpl::writeFragment()
+{
+    if (!fragment_ || !finished_)
+        ISO_THROW(kISONoData);
+    std::unique_ptr<MovieFragment> fragment = std::move(fragment_);
+    struct Detach {
+        ISOMovieImpl& movie;
+        ~Detach()
+        {
+            for (const auto& track : movie.tracks_)
+                track->writer()->setFragment(nullptr);
+        }
+    } detach{*this};
+    for (const auto& track : tracks_)
+        track->writer()->flush();
+    SpoolFile& spool = *media_->spool();
+    const std::uint64_t dataSize = spool.size();
+    for (TrackFragment& traf : fragment->trackFragments)
+        traf.flags |= 0x000001;
+    BoxWriter measure;
+    writeMovieFragment(measure, *fragment);
+    const std::uint64_t base = writePosition_ + measure.size() + mediaHeaderSize(dataSize);
+    for (TrackFragment& traf : fragment->trackFragments)
+        traf.baseDataOffset = base;
+    BoxWriter out;
+    writeMovieFragment(out, *fragment);
+    writeMediaHeaderBytes(out, dataSize);
+    emit(out.data());
+    copySpool(spool);
+}
+
+bool ISOMovieImpl::AddTrackSequence(std::vector<std::uint32_t> ids)
+{
+    if (ids.size() < 2 || tracks_.empty())
+        return false;
+    std::vector<std::uint32_t> indices;
+    for (std::uint32_t id : ids) {
+        const auto it =
+            std::find_if(tracks_.begin(), tracks_.end(), [&](const auto& track) { return track->GetTrackID() == id; });
+        if (it == tracks_.end())
+            return false;
+        indices.push_back(std::uint32_t(it - tracks_.begin()));
+    }
+    sequences_.push_back(std::move(indices));
+    return true;
+}
+
+ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std::vector<std::uint32_t>* brands)
+{
+    if (!stream || mode < kISORead || mode > kISOWriteFragmented)
+        return nullptr;
+    auto movie = std::make_unique<ISOMovieImpl>(*stream, mode);
+    try {
+        if (!movie->open(brands))
+            return nullptr;
+    } catch (const CISOException&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return movie.release();
+}
+
+void ISOMovie_Release(ISOMovie* movie)
+{
+    delete movie;
+}

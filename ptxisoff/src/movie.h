@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "box_reader.h"
+#include "media_data.h"
+#include "movie_parser.h"
+#include "ptxisoff/iso_movie.h"
+#include "track.h"
+
+/// A movie opened for reading (modes 0, 1) or created for writing (modes 2, 3, 4).
+class ISOMovieImpl : public ISOMovie {
+public:
+    ISOMovieImpl(ISOGenericStream& stream, int mode);
+    ~ISOMovieImpl() override;
+
+    /// Opens or creates the movie; false or a CISOException on failure.
+    bool open(const std::vector<std::uint32_t>* brands);
+
+    std::int32_t GetTrackCount() override { return std::int32_t(tracks_.size()); }
+    ISOTrack* GetTrack(std::uint32_t index) override;
+    std::uint32_t GetTimeScale() override { return movie_.timeScale; }
+    std::uint64_t GetDuration() override { return movie_.duration; }
+    bool GetProfileLevels(std::uint8_t& od, std::uint8_t& scene, std::uint8_t& audio, std::uint8_t& visual,
+                          std::uint8_t& graphics) override;
+    std::int32_t GetSceneDescriptionTrackID() override { return trackIdOfType(400); }
+    std::int32_t GetObjectDescriptorTrackID() override { return trackIdOfType(300); }
+    std::int32_t GetReservedValue() override { return 0; }
+    std::int32_t GetUserData(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& length,
+                             std::uint32_t type) override;
+    std::int32_t GetUserDataList(std::vector<ISOUserDataEntry>& list) override;
+    const std::uint8_t* GetCopyright(std::uint32_t& length) override;
+    void GetXML(const char*& text, std::uint32_t& length) override;
+    std::unique_ptr<ISOBoxNode> GetBoxTree() override;
+    bool GetTrackSequence(std::vector<std::uint32_t>& indices, std::int32_t type) override;
+    ISOTrack* AddTrack(std::uint32_t id) override;
+    std::int32_t Finish() override;
+    void CreateIOD(std::uint8_t od, std::uint8_t scene, std::uint8_t audio, std::uint8_t visual,
+                   std::uint8_t graphics) override;
+    void SetMajorBrand(std::uint32_t brand, std::uint32_t minorVersion) override;
+    void AddCompatibleBrand(std::uint32_t brand) override;
+    void AddIODTrackID(std::uint32_t id) override;
+    std::int32_t SetFreeSpaceData(const std::uint8_t* data, std::uint32_t length) override;
+    std::int32_t AddUserData(const std::uint8_t* data, std::uint32_t length, std::uint32_t type) override;
+    std::int32_t SetCopyrightData(const std::uint8_t* data, std::uint32_t length) override;
+    void StartFragment() override;
+    std::int32_t WriteFragment() override;
+    bool AddTrackSequence(std::vector<std::uint32_t> ids) override;
+
+private:
+    bool writing() const { return mode_ >= kISOWriteSpooled; }
+    ISOTrackImpl* trackById(std::uint32_t id);
+    std::int32_t trackIdOfType(std::int32_t type);
+    void finish();
+    void writeFragment();
+    /// Writes bytes to the stream at the write position; throws code 3 on a short write.
+    void emit(const std::vector<std::uint8_t>& bytes);
+    /// Copies the spooled data to the stream after the header written so far.
+    void copySpool(SpoolFile& spool);
+    std::vector<TrackData*> trackData();
+
+    ISOGenericStream& stream_;
+    int mode_;
+    std::unique_ptr<SourceStream> source_;
+    ParsedFile parsed_;
+    MovieData movie_;
+    std::vector<std::unique_ptr<ISOTrackImpl>> tracks_;
+    std::unique_ptr<MediaData> media_;
+    std::uint64_t writePosition_ = 0; ///< where the next bytes go in the stream
+    bool finished_ = false;
+    bool hasFreeSpace_ = false;
+    std::vector<std::uint8_t> freeSpace_;
+    bool hasPendingCopyright_ = false;
+    std::vector<std::uint8_t> pendingCopyright_;
+    std::vector<std::uint8_t> copyrightOut_;
+    bool copyrightRead_ = false;
+    std::vector<bool> userDataRead_;
+    std::vector<std::vector<std::uint32_t>> sequences_;
+    std::uint32_t fragmentCount_ = 0;
+    std::unique_ptr<MovieFragment> fragment_;
+};

@@ -1,0 +1,644 @@
+#include "sample_entry.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "box_tree.h"
+#include "box_types.h"
+
+namespace {
+
+constexpr EntryKind kEntryKinds[] = {
+    {100, fourcc("mp4a"), fourcc("mp4a"), EntryClass::MP4Audio, 3, 101},
+    {101, fourcc("enca"), fourcc("mp4a"), EntryClass::MP4Audio, 3, 0},
+    {102, fourcc("m4ae"), fourcc("m4ae"), EntryClass::MP4Audio, 3, 0},
+    {110, fourcc("samr"), fourcc("samr"), EntryClass::AMR, 3, 111},
+    {111, fourcc("enca"), fourcc("samr"), EntryClass::AMR, 3, 0},
+    {112, fourcc("sawb"), fourcc("sawb"), EntryClass::AMR, 3, 113},
+    {113, fourcc("enca"), fourcc("sawb"), EntryClass::AMR, 3, 0},
+    {114, fourcc("sawp"), fourcc("sawp"), EntryClass::AMRWP, 3, 115},
+    {115, fourcc("enca"), fourcc("sawp"), EntryClass::AMRWP, 3, 0},
+    {150, fourcc("twos"), fourcc("twos"), EntryClass::QTAudio, 3, 0},
+    {151, fourcc("sowt"), fourcc("sowt"), EntryClass::QTAudio, 3, 0},
+    {152, fourcc("fl32"), fourcc("fl32"), EntryClass::QTAudio, 3, 0},
+    {153, fourcc("fl64"), fourcc("fl64"), EntryClass::QTAudio, 3, 0},
+    {154, fourcc("in24"), fourcc("in24"), EntryClass::QTAudio, 3, 0},
+    {155, fourcc("in32"), fourcc("in32"), EntryClass::QTAudio, 3, 0},
+    {156, fourcc("lpcm"), fourcc("lpcm"), EntryClass::QTAudio, 3, 0},
+    {200, fourcc("mp4v"), fourcc("mp4v"), EntryClass::MP4Visual, 4, 201},
+    {201, fourcc("encv"), fourcc("mp4v"), EntryClass::MP4Visual, 4, 0},
+    {210, fourcc("avc1"), fourcc("avc1"), EntryClass::AVC, 4, 212},
+    {211, fourcc("encv"), fourcc("264b"), EntryClass::AVC, 4, 0},
+    {212, fourcc("encv"), fourcc("avc1"), EntryClass::AVC, 4, 0},
+    {220, fourcc("s263"), fourcc("s263"), EntryClass::H263, 4, 221},
+    {221, fourcc("encv"), fourcc("s263"), EntryClass::H263, 4, 0},
+    {250, fourcc("2vuy"), fourcc("2vuy"), EntryClass::QTVideo, 4, 0},
+    {251, fourcc("yuv2"), fourcc("yuv2"), EntryClass::QTVideo, 4, 0},
+    {252, fourcc("v308"), fourcc("v308"), EntryClass::QTVideo, 4, 0},
+    {253, fourcc("v408"), fourcc("v408"), EntryClass::QTVideo, 4, 0},
+    {254, fourcc("v216"), fourcc("v216"), EntryClass::QTVideo, 4, 0},
+    {255, fourcc("v410"), fourcc("v410"), EntryClass::QTVideo, 4, 0},
+    {256, fourcc("v210"), fourcc("v210"), EntryClass::QTVideo, 4, 0},
+    {300, fourcc("mp4s"), fourcc("mp4s"), EntryClass::Mpeg, 1, 0},
+    {400, fourcc("mp4s"), fourcc("mp4s"), EntryClass::Mpeg, 2, 0},
+    {900, 0, 0, EntryClass::Hint, 6, 0},
+    {1100, fourcc("href"), fourcc("href"), EntryClass::Href, 9, 0},
+};
+
+/// Entry classes by box type when reading; the sample entry's track type beside them.
+struct ReadKind {
+    std::uint32_t boxType;
+    EntryClass entryClass;
+    int trackType;
+};
+
+constexpr ReadKind kReadKinds[] = {
+    {fourcc("mp4a"), EntryClass::MP4Audio, 3},  {fourcc("m4ae"), EntryClass::MP4Audio, 3},
+    {fourcc("mp4v"), EntryClass::MP4Visual, 4}, {fourcc("mp4s"), EntryClass::Mpeg, 7},
+    {fourcc("rtp "), EntryClass::Hint, 6},      {fourcc("srtp"), EntryClass::Hint, 6},
+    {fourcc("avc1"), EntryClass::AVC, 4},       {fourcc("twos"), EntryClass::QTAudio, 3},
+    {fourcc("sowt"), EntryClass::QTAudio, 3},   {fourcc("fl32"), EntryClass::QTAudio, 3},
+    {fourcc("fl64"), EntryClass::QTAudio, 3},   {fourcc("in24"), EntryClass::QTAudio, 3},
+    {fourcc("in32"), EntryClass::QTAudio, 3},   {fourcc("lpcm"), EntryClass::QTAudio, 3},
+    {fourcc("2vuy"), EntryClass::QTVideo, 4},   {fourcc("yuv2"), EntryClass::QTVideo, 4},
+    {fourcc("v308"), EntryClass::QTVideo, 4},   {fourcc("v408"), EntryClass::QTVideo, 4},
+    {fourcc("v216"), EntryClass::QTVideo, 4},   {fourcc("v410"), EntryClass::QTVideo, 4},
+    {fourcc("v210"), EntryClass::QTVideo, 4},   {fourcc("s263"), EntryClass::H263, 4},
+    {fourcc("samr"), EntryClass::AMR, 3},       {fourcc("sawb"), EntryClass::AMR, 3},
+    {fourcc("sawp"), EntryClass::AMRWP, 3},     {fourcc("href"), EntryClass::Href, 9},
+};
+
+/// Original formats that a protected entry ("enca", "encv") may carry, and the class each makes.
+struct ProtectedKind {
+    std::uint32_t protectedType;
+    std::uint32_t originalFormat;
+    EntryClass entryClass;
+};
+
+constexpr ProtectedKind kProtectedKinds[] = {
+    {fourcc("enca"), fourcc("mp4a"), EntryClass::MP4Audio},  {fourcc("enca"), fourcc("samr"), EntryClass::AMR},
+    {fourcc("enca"), fourcc("sawb"), EntryClass::AMR},       {fourcc("enca"), fourcc("sawp"), EntryClass::AMRWP},
+    {fourcc("encv"), fourcc("avc1"), EntryClass::AVC},       {fourcc("encv"), fourcc("264b"), EntryClass::AVC},
+    {fourcc("encv"), fourcc("mp4v"), EntryClass::MP4Visual}, {fourcc("encv"), fourcc("s263"), EntryClass::H263},
+};
+
+bool isAudio(EntryClass c)
+{
+    return c == EntryClass::MP4Audio || c == EntryClass::AMR || c == EntryClass::AMRWP || c == EntryClass::QTAudio;
+}
+
+bool isVisual(EntryClass c)
+{
+    return c == EntryClass::MP4Visual || c == EntryClass::AVC || c == EntryClass::H263 || c == EntryClass::QTVideo;
+}
+
+void writeEsds(BoxWriter& out, const CMp4ES_Descriptor& es)
+{
+    CISOBitBuffer bits;
+    es.write(bits);
+    out.beginFull(fourcc("esds"), 0, 0);
+    out.bytes(bits.Bytes());
+    out.end();
+}
+
+std::optional<CMp4ES_Descriptor> readEsds(BoxCursor& payload)
+{
+    payload.u32();
+    const std::vector<std::uint8_t> bytes = payload.bytes(payload.remaining());
+    CISOBitBuffer bits(bytes);
+    CMp4ES_Descriptor es;
+    if (!es.read(bits))
+        return std::nullopt;
+    return es;
+}
+
+void writeEntryBase(BoxWriter& out, const SampleEntry& e)
+{
+    out.zeros(6);
+    out.u16(e.dataReferenceIndex);
+}
+
+void writeAudioFields(BoxWriter& out, const SampleEntry& e)
+{
+    writeEntryBase(out, e);
+    out.u32(0);
+    out.u32(0);
+    out.u16(e.channelCount);
+    out.u16(e.sampleSize);
+    out.u16(0);
+    out.u16(0);
+    out.u16(e.sampleRate > 0xFFFF ? 0 : e.sampleRate);
+    out.u16(0);
+}
+
+void writeVisualFields(BoxWriter& out, const SampleEntry& e)
+{
+    writeEntryBase(out, e);
+    out.u16(0);
+    out.u16(0);
+    out.zeros(12);
+    out.u16(e.width);
+    out.u16(e.height);
+    out.u32(0x00480000);
+    out.u32(0x00480000);
+    out.u32(0);
+    out.u16(1);
+    out.zeros(32);
+    out.u16(0x0018);
+    out.u16(0xFFFF);
+}
+
+void readAudioFields(BoxCursor& in, SampleEntry& e)
+{
+    in.skip(6);
+    e.dataReferenceIndex = in.u16();
+    const std::uint32_t versionWord = in.u32();
+    in.u32();
+    e.channelCount = in.u16();
+    e.sampleSize = in.u16();
+    in.u32();
+    e.sampleRate = in.u32() >> 16;
+    const std::uint32_t version = versionWord >> 16;
+    if (version == 1) {
+        in.u32();
+        in.u32();
+        e.bytesPerFrame = in.u32();
+        in.u32();
+    } else if (version == 2) {
+        const std::uint32_t structSize = in.u32();
+        const std::uint64_t rateBits = in.u64();
+        double rate = 0;
+        std::memcpy(&rate, &rateBits, sizeof rate);
+        const std::uint32_t channels = in.u32();
+        in.u32();
+        const std::uint32_t bits = in.u32();
+        const std::uint32_t flags = in.u32();
+        in.u32();
+        in.u32();
+        if (structSize > 72)
+            in.skip(structSize - 72);
+        e.channelCount = std::uint16_t(channels);
+        e.sampleRate = std::isfinite(rate) && rate >= 0 && rate < 4.0e9 ? std::uint32_t(rate) : 0;
+        if (e.boxType == fourcc("lpcm")) {
+            if (flags & 1) {
+                if (bits == 32)
+                    e.format = fourcc("fl32");
+                else if (bits == 64)
+                    e.format = fourcc("fl64");
+            } else if (flags & 4) {
+                if (bits == 16)
+                    e.format = (flags & 2) ? fourcc("twos") : fourcc("sowt");
+                else if (bits == 24)
+                    e.format = fourcc("in24");
+                else if (bits == 32)
+                    e.format = fourcc("in32");
+            }
+        }
+    }
+}
+
+void readVisualFields(BoxCursor& in, SampleEntry& e)
+{
+    in.skip(6);
+    e.dataReferenceIndex = in.u16();
+    in.skip(16);
+    e.width = in.u16();
+    e.height = in.u16();
+    in.skip(50);
+}
+
+/// Looks through a protected entry's children for "sinf" starting with "frma".
+std::uint32_t originalFormatOf(BoxCursor in, EntryClass base)
+{
+    SampleEntry scratch;
+    if (base == EntryClass::MP4Audio)
+        readAudioFields(in, scratch);
+    else
+        readVisualFields(in, scratch);
+    while (auto child = readChildHeader(in)) {
+        if (child->type == fourcc("sinf")) {
+            BoxCursor sinf(in.source(), child->payload, child->end);
+            if (auto first = readChildHeader(sinf); first && first->type == fourcc("frma") && sinf.remaining() >= 4)
+                return sinf.u32();
+            return 0;
+        }
+        in.seek(child->end);
+    }
+    return 0;
+}
+
+void readChannelLayout(BoxCursor& in, SampleEntry& e)
+{
+    in.u32();
+    e.channelLayoutTag = in.u32();
+    e.channelBitmap = in.u32();
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 20);
+    e.channelLabels.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        e.channelLabels.push_back(in.u32());
+        in.skip(16);
+    }
+}
+
+} // namespace
+
+const EntryKind* entryKind(std::int32_t type)
+{
+    for (const EntryKind& kind : kEntryKinds)
+        if (kind.type == type)
+            return &kind;
+    return nullptr;
+}
+
+const CMp4ES_Descriptor* SampleEntry::dsiSource() const
+{
+    if (waveEsds)
+        return &*waveEsds;
+    return esds ? &*esds : nullptr;
+}
+
+void AVCConfig::parse(const std::vector<std::uint8_t>& r)
+{
+    sequenceParameterSets.clear();
+    pictureParameterSets.clear();
+    trailing.clear();
+    if (r.size() < 6)
+        return;
+    configurationVersion = r[0];
+    profile = r[1];
+    compatibility = r[2];
+    level = r[3];
+    reserved6 = r[4] >> 2;
+    lengthSizeMinusOne = r[4] & 3;
+    reserved3 = r[5] >> 5;
+    std::size_t at = 6;
+    auto takeSets = [&](std::size_t count, std::vector<std::vector<std::uint8_t>>& sets) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (at + 2 > r.size())
+                return false;
+            const std::size_t length = std::size_t(r[at] << 8 | r[at + 1]);
+            if (at + 2 + length > r.size())
+                return false;
+            sets.emplace_back(r.begin() + std::ptrdiff_t(at + 2), r.begin() + std::ptrdiff_t(at + 2 + length));
+            at += 2 + length;
+        }
+        return true;
+    };
+    if (!takeSets(r[5] & 0x1F, sequenceParameterSets) || at >= r.size())
+        return;
+    const std::size_t ppsCount = r[at++];
+    if (takeSets(ppsCount, pictureParameterSets))
+        trailing.assign(r.begin() + std::ptrdiff_t(at), r.end());
+}
+
+void AVCConfig::write(BoxWriter& out) const
+{
+    out.begin(fourcc("avcC"));
+    out.u8(configurationVersion);
+    out.u8(profile);
+    out.u8(compatibility);
+    out.u8(level);
+    out.u8(std::uint32_t(reserved6) << 2 | lengthSizeMinusOne);
+    out.u8(std::uint32_t(reserved3) << 5 | std::uint32_t(sequenceParameterSets.size() & 0x1F));
+    for (const auto& sps : sequenceParameterSets) {
+        out.u16(std::uint32_t(sps.size()));
+        out.bytes(sps);
+    }
+    out.u8(std::uint32_t(pictureParameterSets.size()));
+    for (const auto& pps : pictureParameterSets) {
+        out.u16(std::uint32_t(pps.size()));
+        out.bytes(pps);
+    }
+    out.bytes(trailing);
+    out.end();
+}
+
+SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
+{
+    const EntryKind* kind = entryKind(p.type);
+    SampleEntry e;
+    if (!kind)
+        return e;
+    e.entryClass = kind->entryClass;
+    e.boxType = kind->entryClass == EntryClass::Hint ? p.hintType : kind->boxType;
+    e.format = kind->entryClass == EntryClass::Hint ? p.hintType : kind->format;
+    e.trackType = kind->trackType;
+    if (e.boxType == fourcc("enca") || e.boxType == fourcc("encv")) {
+        e.sinf.emplace();
+        e.sinf->originalFormat = kind->format;
+    }
+    auto makeEs = [&](std::uint8_t oti, std::uint8_t streamType) {
+        CMp4ES_Descriptor es;
+        es.decoderConfig.objectTypeIndication = oti;
+        es.decoderConfig.streamType = p.streamType ? std::uint8_t(p.streamType) : streamType;
+        es.decoderConfig.bufferSizeDB = std::uint32_t(p.bufferSizeDB) & 0xFFFFFF;
+        es.decoderConfig.maxBitrate = std::uint32_t(p.maximumBitrate);
+        es.decoderConfig.avgBitrate = std::uint32_t(p.averageBitrate);
+        if (!p.decoderConfig.empty())
+            es.decoderConfig.decoderSpecificInfo = p.decoderConfig;
+        return es;
+    };
+    switch (kind->entryClass) {
+    case EntryClass::MP4Audio:
+        e.sampleRate = std::uint32_t(p.sampleRate);
+        e.esds = makeEs(p.objectTypeIndication, 5);
+        break;
+    case EntryClass::AMR:
+    case EntryClass::AMRWP:
+        e.sampleRate = std::uint32_t(p.sampleRate);
+        e.vendor = p.vendor;
+        e.decoderVersion = p.decoderVersion;
+        e.modeSet = p.modeSet;
+        e.modeChangePeriod = p.modeChangePeriod;
+        e.framesPerSample = p.framesPerSample;
+        break;
+    case EntryClass::QTAudio:
+        e.sampleRate = std::uint32_t(p.sampleRate);
+        e.channelCount = p.channelCount;
+        e.flagByte = p.flagByte;
+        e.channelLayoutTag = p.channelLayoutTag;
+        break;
+    case EntryClass::MP4Visual:
+        e.width = std::uint16_t(p.width);
+        e.height = std::uint16_t(p.height);
+        e.esds = makeEs(0x20, 4);
+        break;
+    case EntryClass::AVC:
+        e.width = std::uint16_t(p.width);
+        e.height = std::uint16_t(p.height);
+        e.avcC.emplace();
+        e.avcC->parse(p.decoderConfig);
+        e.btrtBufferSizeDB = std::uint32_t(p.bufferSizeDB);
+        e.btrtMaxBitrate = std::uint32_t(p.maximumBitrate);
+        e.btrtAvgBitrate = std::uint32_t(p.averageBitrate);
+        e.esds = makeEs(0x21, 4);
+        break;
+    case EntryClass::H263:
+        e.width = std::uint16_t(p.width);
+        e.height = std::uint16_t(p.height);
+        e.vendor = p.vendor;
+        e.decoderVersion = p.decoderVersion;
+        e.h263Level = p.h263Level;
+        e.h263Profile = p.h263Profile;
+        if (p.averageBitrate || p.maximumBitrate)
+            e.bitr = std::array<std::uint32_t, 2>{std::uint32_t(p.averageBitrate), std::uint32_t(p.maximumBitrate)};
+        break;
+    case EntryClass::QTVideo:
+        e.width = std::uint16_t(p.width);
+        e.height = std::uint16_t(p.height);
+        break;
+    case EntryClass::Mpeg:
+        e.esds = makeEs(0, 4);
+        break;
+    case EntryClass::Hint:
+        e.data = p.data;
+        break;
+    case EntryClass::Href:
+        e.data = p.data;
+        e.hasBaseUrl = !p.data.empty();
+        break;
+    }
+    return e;
+}
+
+void writeSampleEntry(BoxWriter& out, const SampleEntry& e)
+{
+    out.begin(e.boxType);
+    if (isAudio(e.entryClass))
+        writeAudioFields(out, e);
+    else if (isVisual(e.entryClass))
+        writeVisualFields(out, e);
+    else
+        writeEntryBase(out, e);
+    if (e.sinf)
+        writeProtectionInfo(out, *e.sinf);
+    switch (e.entryClass) {
+    case EntryClass::MP4Audio:
+    case EntryClass::MP4Visual:
+    case EntryClass::Mpeg:
+        if (e.esds)
+            writeEsds(out, *e.esds);
+        break;
+    case EntryClass::AVC:
+        if (e.avcC)
+            e.avcC->write(out);
+        out.begin(fourcc("btrt"));
+        out.u32(e.btrtBufferSizeDB);
+        out.u32(e.btrtMaxBitrate);
+        out.u32(e.btrtAvgBitrate);
+        out.end();
+        break;
+    case EntryClass::AMR:
+        out.begin(fourcc("damr"));
+        out.u32(e.vendor);
+        out.u8(e.decoderVersion);
+        out.u16(e.modeSet);
+        out.u8(e.modeChangePeriod);
+        out.u8(e.framesPerSample);
+        out.end();
+        break;
+    case EntryClass::AMRWP:
+        out.begin(fourcc("dawp"));
+        out.u32(e.vendor);
+        out.u8(e.decoderVersion);
+        out.end();
+        break;
+    case EntryClass::H263:
+        out.begin(fourcc("d263"));
+        out.u32(e.vendor);
+        out.u8(e.decoderVersion);
+        out.u8(e.h263Level);
+        out.u8(e.h263Profile);
+        if (e.bitr) {
+            out.begin(fourcc("bitr"));
+            out.u32((*e.bitr)[0]);
+            out.u32((*e.bitr)[1]);
+            out.end();
+        }
+        out.end();
+        break;
+    case EntryClass::QTAudio:
+        if (e.channelLayoutTag) {
+            out.beginFull(fourcc("chan"), 0, 0);
+            out.u32(*e.channelLayoutTag);
+            out.u32(e.channelBitmap);
+            out.u32(0);
+            out.end();
+        }
+        break;
+    case EntryClass::Hint:
+        out.bytes(e.data);
+        break;
+    case EntryClass::Href:
+        if (e.hasBaseUrl) {
+            out.begin(fourcc("burl"));
+            out.bytes(e.data);
+            out.end();
+        }
+        break;
+    case EntryClass::QTVideo:
+        break;
+    }
+    out.end();
+}
+
+bool readSampleEntry(BoxCursor& in, const BoxHeader& header, SampleEntry& e, BoxNode* node)
+{
+    e = SampleEntry{};
+    e.boxType = header.type;
+    e.format = header.type;
+    bool known = false;
+    for (const ReadKind& kind : kReadKinds)
+        if (kind.boxType == header.type) {
+            e.entryClass = kind.entryClass;
+            e.trackType = kind.trackType;
+            known = true;
+        }
+    if (header.type == fourcc("enca") || header.type == fourcc("encv")) {
+        const EntryClass base = header.type == fourcc("enca") ? EntryClass::MP4Audio : EntryClass::MP4Visual;
+        const std::uint32_t original = originalFormatOf(in, base);
+        for (const ProtectedKind& kind : kProtectedKinds)
+            if (kind.protectedType == header.type && kind.originalFormat == original) {
+                e.entryClass = kind.entryClass;
+                e.trackType = base == EntryClass::MP4Audio ? 3 : 4;
+                known = true;
+            }
+    }
+    if (!known)
+        return false;
+    if (isAudio(e.entryClass))
+        readAudioFields(in, e);
+    else if (isVisual(e.entryClass))
+        readVisualFields(in, e);
+    else {
+        in.skip(6);
+        e.dataReferenceIndex = in.u16();
+    }
+    if (e.entryClass == EntryClass::Hint) {
+        e.data = in.bytes(in.remaining());
+        return true;
+    }
+    while (auto child = readChildHeader(in)) {
+        BoxCursor payload(in.source(), child->payload, child->end);
+        auto addNode = [&] { return node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr; };
+        switch (child->type) {
+        case fourcc("esds"):
+            if (!e.esds && (e.entryClass == EntryClass::MP4Audio || e.entryClass == EntryClass::MP4Visual ||
+                            e.entryClass == EntryClass::Mpeg)) {
+                addNode();
+                e.esds = readEsds(payload);
+            }
+            break;
+        case fourcc("sinf"):
+            if (e.entryClass != EntryClass::QTAudio && e.entryClass != EntryClass::QTVideo) {
+                if (!e.sinf)
+                    e.sinf.emplace();
+                readProtectionInfo(payload, *e.sinf, addNode());
+            }
+            break;
+        case fourcc("wave"):
+            if (e.entryClass == EntryClass::MP4Audio) {
+                BoxNode* waveNode = addNode();
+                while (auto inner = readChildHeader(payload, true)) {
+                    BoxCursor innerPayload(in.source(), inner->payload, inner->end);
+                    if (inner->type == fourcc("esds") && !e.waveEsds) {
+                        if (waveNode)
+                            waveNode->add(inner->type, inner->payload, inner->payloadSize());
+                        e.waveEsds = readEsds(innerPayload);
+                    }
+                    payload.seek(inner->end);
+                }
+            }
+            break;
+        case fourcc("avcC"):
+            if (e.entryClass == EntryClass::AVC) {
+                addNode();
+                e.avcCRaw = payload.bytes(payload.remaining());
+                e.avcC.emplace();
+                e.avcC->parse(e.avcCRaw);
+            }
+            break;
+        case fourcc("btrt"):
+            if (e.entryClass == EntryClass::AVC) {
+                addNode();
+                e.btrtBufferSizeDB = payload.u32();
+                e.btrtMaxBitrate = payload.u32();
+                e.btrtAvgBitrate = payload.u32();
+            }
+            break;
+        case fourcc("chan"):
+            if (e.entryClass == EntryClass::QTAudio) {
+                addNode();
+                readChannelLayout(payload, e);
+            }
+            break;
+        case fourcc("damr"):
+            if (e.entryClass == EntryClass::AMR) {
+                addNode();
+                e.vendor = payload.u32();
+                e.decoderVersion = payload.u8();
+                e.modeSet = payload.u16();
+                e.modeChangePeriod = payload.u8();
+                e.framesPerSample = payload.u8();
+            }
+            break;
+        case fourcc("dawp"):
+            if (e.entryClass == EntryClass::AMRWP) {
+                addNode();
+                e.vendor = payload.u32();
+                e.decoderVersion = payload.u8();
+            }
+            break;
+        case fourcc("d263"):
+            if (e.entryClass == EntryClass::H263) {
+                BoxNode* d263 = addNode();
+                e.vendor = payload.u32();
+                e.decoderVersion = payload.u8();
+                e.h263Level = payload.u8();
+                e.h263Profile = payload.u8();
+                while (auto inner = readChildHeader(payload)) {
+                    if (inner->type == fourcc("bitr")) {
+                        if (d263)
+                            d263->add(inner->type, inner->payload, inner->payloadSize());
+                        BoxCursor bitr(in.source(), inner->payload, inner->end);
+                        const std::uint32_t average = bitr.u32();
+                        e.bitr = std::array<std::uint32_t, 2>{average, bitr.u32()};
+                    }
+                    payload.seek(inner->end);
+                }
+            }
+            break;
+        case fourcc("burl"):
+            if (e.entryClass == EntryClass::Href) {
+                addNode();
+                e.data = payload.bytes(payload.remaining());
+                e.hasBaseUrl = true;
+            }
+            break;
+        case fourcc("gama"):
+        case fourcc("fiel"):
+        case fourcc("clap"):
+        case fourcc("colr"):
+        case fourcc("pasp"):
+            if (e.entryClass == EntryClass::QTVideo)
+                addNode();
+            break;
+        default:
+            break;
+        }
+        in.seek(child->end);
+    }
+    if (e.entryClass == EntryClass::AVC) {
+        // The hidden ES descriptor of an AVC entry carries the "avcC" payload.
+        e.esds.emplace();
+        e.esds->decoderConfig.objectTypeIndication = 0x21;
+        e.esds->decoderConfig.streamType = 4;
+        e.esds->decoderConfig.bufferSizeDB = e.btrtBufferSizeDB & 0xFFFFFF;
+        e.esds->decoderConfig.maxBitrate = e.btrtMaxBitrate;
+        e.esds->decoderConfig.avgBitrate = e.btrtAvgBitrate;
+        if (!e.avcCRaw.empty())
+            e.esds->decoderConfig.decoderSpecificInfo = e.avcCRaw;
+    }
+    return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// Sample entries of the sample description box "stsd": MPEG-4 (ISO/IEC 14496-14), AVC
+// (ISO/IEC 14496-15), 3GPP (3GPP TS 26.244), QuickTime sound and image descriptions, hint and "href".
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "box_reader.h"
+#include "box_writer.h"
+#include "descriptors.h"
+#include "protection.h"
+#include "ptxisoff/iso_params.h"
+
+struct BoxNode;
+
+enum class EntryClass {
+    MP4Audio,
+    AMR,
+    AMRWP,
+    QTAudio,
+    MP4Visual,
+    AVC,
+    H263,
+    QTVideo,
+    Mpeg,
+    Hint,
+    Href,
+};
+
+/// An AVCDecoderConfigurationRecord (ISO/IEC 14496-15, 5.2.4.1).
+struct AVCConfig {
+    std::uint8_t configurationVersion = 1;
+    std::uint8_t profile = 0;
+    std::uint8_t compatibility = 0;
+    std::uint8_t level = 0;
+    std::uint8_t reserved6 = 0x3F;
+    std::uint8_t lengthSizeMinusOne = 3;
+    std::uint8_t reserved3 = 0x7;
+    std::vector<std::vector<std::uint8_t>> sequenceParameterSets;
+    std::vector<std::vector<std::uint8_t>> pictureParameterSets;
+    std::vector<std::uint8_t> trailing; ///< bytes after the parameter sets (profile extensions)
+
+    /// Parses a record held in memory; parameter sets that run past its end are not kept.
+    void parse(const std::vector<std::uint8_t>& record);
+    void write(BoxWriter& out) const;
+};
+
+struct SampleEntry {
+    EntryClass entryClass = EntryClass::MP4Audio;
+    std::uint32_t boxType = 0; ///< type of the box ("enca" for a protected MP4 audio entry)
+    std::uint32_t format = 0;  ///< the entry's own format ("mp4a", or "sowt" for a version 2 "lpcm")
+    int trackType = 3;
+    std::uint16_t dataReferenceIndex = 1;
+
+    // Audio entries.
+    std::uint16_t channelCount = 2;
+    std::uint16_t sampleSize = 16;
+    std::uint32_t sampleRate = 0;    ///< integer part
+    std::uint32_t bytesPerFrame = 0; ///< QuickTime version 1
+    std::uint8_t flagByte = 0;
+    std::optional<std::uint32_t> channelLayoutTag;
+    std::vector<std::uint32_t> channelLabels;
+    std::uint32_t channelBitmap = 3;
+
+    // Visual entries.
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+
+    std::optional<CMp4ES_Descriptor> esds;
+    std::optional<CMp4ES_Descriptor> waveEsds; ///< QuickTime "wave" inside "mp4a"
+    std::optional<ProtectionInfo> sinf;
+
+    std::optional<AVCConfig> avcC;
+    std::vector<std::uint8_t> avcCRaw;
+    std::uint32_t btrtBufferSizeDB = 0;
+    std::uint32_t btrtMaxBitrate = 0;
+    std::uint32_t btrtAvgBitrate = 0;
+
+    // 3GPP
+    std::uint32_t vendor = 0;
+    std::uint8_t decoderVersion = 0;
+    std::uint16_t modeSet = 0;
+    std::uint8_t modeChangePeriod = 0;
+    std::uint8_t framesPerSample = 0;
+    std::uint8_t h263Level = 0;
+    std::uint8_t h263Profile = 0;
+    std::optional<std::array<std::uint32_t, 2>> bitr; ///< average, maximum
+
+    std::vector<std::uint8_t> data; ///< hint data bytes, or "burl" bytes of "href"
+    bool hasBaseUrl = false;
+
+    /// QuickTime version 1 bytes per frame, else 1.
+    std::uint32_t bytesPerFrameOrOne() const { return bytesPerFrame ? bytesPerFrame : 1; }
+    /// The decoder specific information: from "wave" when there is one, else from "esds".
+    const CMp4ES_Descriptor* dsiSource() const;
+};
+
+struct EntryKind {
+    std::int32_t type;
+    std::uint32_t boxType;
+    std::uint32_t format;
+    EntryClass entryClass;
+    int trackType;              ///< handler of Part "track types": 3 audio, 4 video, 1 od, 2 scene, 6 hint, 9 cntl
+    std::int32_t protectedType; ///< 0 when the type has no protected form
+};
+
+/// The row of a sample-description type code; none for an unknown code.
+const EntryKind* entryKind(std::int32_t type);
+
+/// The entry a record makes (with the settings the track applies to a new entry).
+SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
+
+void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
+
+/// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
+bool readSampleEntry(BoxCursor& payload, const BoxHeader& header, SampleEntry& entry, BoxNode* node);

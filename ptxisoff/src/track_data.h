@@ -1,0 +1,172 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "box_reader.h"
+#include "sample_entry.h"
+
+/// Seconds since 1904-01-01 00:00 UTC, as box times count.
+std::uint32_t isoTimeNow();
+
+/// value × to ÷ from in 64 bits without overflow of the product (from > 0).
+constexpr std::uint64_t scaleDuration(std::uint64_t value, std::uint32_t to, std::uint32_t from)
+{
+    return value / from * to + value % from * to / from;
+}
+
+struct TimeRun {
+    std::uint32_t count;
+    std::uint32_t value; ///< sample delta ("stts") or composition offset ("ctts")
+};
+
+struct ChunkRun {
+    std::uint32_t firstChunk;
+    std::uint32_t samplesPerChunk;
+    std::uint32_t descriptionIndex;
+};
+
+struct EditEntry {
+    std::uint64_t segmentDuration = 0;
+    std::int64_t mediaTime = 0;
+    std::int16_t rateInteger = 1;
+    std::int16_t rateFraction = 0;
+};
+
+/// One raw user-data entry: its type and its payload.
+struct UserDataEntry {
+    std::uint32_t type = 0;
+    std::vector<std::uint8_t> payload;
+};
+
+/// "udta" with an optional copyright notice "cprt".
+struct UserData {
+    std::vector<UserDataEntry> entries;
+    bool hasCopyright = false;
+    std::uint16_t copyrightLanguage = 0x15C7; ///< pad bit and "eng"
+    std::vector<std::uint8_t> copyrightNotice;
+};
+
+/// Entries of a sample table column: held whole, or (read in mode 1) a page of 4,096 entries
+/// loaded from the file on demand.
+template <class T>
+class TableColumn {
+public:
+    static constexpr std::uint32_t kPageEntries = 4096;
+
+    std::vector<T> values; ///< every entry, or the page held
+    std::uint32_t count = 0;
+
+    void holdWhole() { count = std::uint32_t(values.size()); }
+    void page(SourceStream& source, std::uint64_t position, int width, std::uint32_t entries)
+    {
+        source_ = &source;
+        position_ = position;
+        width_ = width;
+        count = entries;
+        paged_ = true;
+        values.clear();
+        pageBase_ = ~std::uint64_t(0);
+    }
+    bool paged() const { return paged_; }
+
+    T at(std::uint32_t i)
+    {
+        if (!paged_)
+            return i < values.size() ? values[i] : T{};
+        if (i >= count)
+            return T{};
+        const std::uint64_t base = std::uint64_t(i / kPageEntries) * kPageEntries;
+        if (base != pageBase_)
+            load(base);
+        const std::uint64_t k = i - base;
+        return k < values.size() ? values[std::size_t(k)] : T{};
+    }
+
+private:
+    void load(std::uint64_t base)
+    {
+        pageBase_ = base;
+        const std::uint64_t n = std::min<std::uint64_t>(kPageEntries, count - base);
+        std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(width_));
+        const std::size_t got = source_->read(position_ + base * std::uint64_t(width_), raw.data(), raw.size());
+        values.assign(got / std::size_t(width_), T{});
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            std::uint64_t v = 0;
+            for (int b = 0; b < width_; ++b)
+                v = v << 8 | raw[k * std::size_t(width_) + std::size_t(b)];
+            values[k] = T(v);
+        }
+    }
+
+    SourceStream* source_ = nullptr;
+    std::uint64_t position_ = 0;
+    int width_ = 4;
+    bool paged_ = false;
+    std::uint64_t pageBase_ = ~std::uint64_t(0);
+};
+
+struct SubSampleEntry {
+    std::uint32_t sampleNumber; ///< 1-based
+    std::vector<std::uint32_t> sizes;
+};
+
+/// Everything a "trak" box says, as read from a file or gathered while writing.
+struct TrackData {
+    // "tkhd"
+    std::uint32_t creationTime = 0;
+    std::uint32_t modificationTime = 0;
+    std::uint32_t trackId = 0;
+    std::uint32_t tkhdFlags = 7;
+    std::uint64_t trackDuration = 90000;
+    std::int16_t layer = 0;
+    std::int16_t alternateGroup = 0;
+    std::int16_t volume = 0x0100;
+    std::uint32_t width = 0; ///< 16.16
+    std::uint32_t height = 0;
+
+    // "mdhd"
+    std::uint32_t mediaCreationTime = 0;
+    std::uint32_t mediaModificationTime = 0;
+    std::uint32_t timeScale = 0;
+    std::uint64_t mediaDuration = 0;
+    std::uint16_t language = (21 << 10) | (14 << 5) | 4; ///< "und"
+
+    // "hdlr" and the media header of "minf"
+    std::uint32_t handlerType = 0;
+    int mediaHeaderType = 0; ///< track type of the media header: 3 "smhd", 4 "vmhd", 6 "hmhd", 7, 9 "nmhd", 0
+    std::uint16_t hintMaxPdu = 0;
+    std::uint16_t hintAvgPdu = 0;
+    std::uint32_t hintMaxBitrate = 0;
+    std::uint32_t hintAvgBitrate = 0;
+
+    bool hasEditList = false;
+    std::vector<EditEntry> edits;
+    std::optional<std::uint32_t> referenceType;
+    std::vector<std::uint32_t> referenceIds;
+    std::optional<UserData> userData;
+    bool hasDataReference = false;
+
+    std::vector<SampleEntry> entries;
+
+    std::vector<TimeRun> stts;
+    bool hasCtts = false;
+    std::vector<TimeRun> ctts;
+    std::vector<ChunkRun> stsc;
+    std::uint32_t constantSize = 0; ///< 0 when the sizes differ
+    std::uint32_t sampleCount = 0;
+    std::uint32_t maxSampleSize = 0;
+    TableColumn<std::uint32_t> sizes;
+    TableColumn<std::uint64_t> chunkOffsets;
+    bool largeOffsets = false; ///< written as "co64"
+    bool hasStss = false;
+    TableColumn<std::uint32_t> syncSamples;
+    std::vector<SubSampleEntry> subSamples;
+
+    // Lookups of the reader, prepared after reading.
+    std::vector<std::uint64_t> stscFirstSample; ///< first sample of each run
+    std::vector<std::uint64_t> sttsFirstSample;
+    std::vector<std::uint64_t> cttsFirstSample;
+};
