@@ -67,7 +67,7 @@ QString HtmlTemplate::loadTemplateContent(const QString& name, bool logErrors)
     if (activeFiles_.contains(path))
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         if (logErrors) {
             templateLog(kTemplateLogError,
                         QStringLiteral("HtmlTemplate::loadTemplateContent() -> error: could not open file for read '") +
