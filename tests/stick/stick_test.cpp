@@ -1,0 +1,352 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "eti_frame.h"
+#include "eti_writer.h"
+#include "rtkdab.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+constexpr int k5C = 178352;
+constexpr int k11D = 222064;
+constexpr int k12A = 223936;
+
+struct Delivery {
+    char kind; // 'F' FIC, 'M' stream, 'P' packet
+    int subChId;
+    Bytes data;
+    Clock::time_point when;
+};
+
+std::mutex deliveriesMutex;
+std::condition_variable deliveriesChanged;
+std::vector<Delivery> deliveries;
+
+void record(char kind, int subChId, const unsigned char* data, int length)
+{
+    const std::lock_guard lock(deliveriesMutex);
+    deliveries.push_back({kind, subChId, Bytes(data, data + length), Clock::now()});
+    deliveriesChanged.notify_all();
+}
+
+void onFic(const unsigned char* data, int length, int)
+{
+    record('F', -1, data, length);
+}
+void onMsc(const unsigned char* data, int length, int subChId)
+{
+    record('M', subChId & 0xFF, data, length);
+}
+void onPacket(const unsigned char* data, int length, int, int subChId)
+{
+    record('P', subChId & 0xFF, data, length);
+}
+
+/// The first `count` deliveries of one kind, waiting up to `limit` for them.
+std::vector<Delivery> waitFor(char kind, std::size_t count, std::chrono::milliseconds limit = 3000ms)
+{
+    std::unique_lock lock(deliveriesMutex);
+    std::vector<Delivery> found;
+    deliveriesChanged.wait_for(lock, limit, [&] {
+        found.clear();
+        for (const Delivery& delivery : deliveries)
+            if (delivery.kind == kind)
+                found.push_back(delivery);
+        return found.size() >= count;
+    });
+    return found;
+}
+
+void clearDeliveries()
+{
+    const std::lock_guard lock(deliveriesMutex);
+    deliveries.clear();
+}
+
+/// A synthetic recording: frame n has a FIC tagged n and sub-channels 3 (stream, 24 bytes) and 9
+/// (packet, 48 bytes) filled with n.
+Bytes taggedFrame(int n)
+{
+    return test::makeEtiFrame(
+        n, test::makeTaggedFic(static_cast<std::uint8_t>(n)),
+        {{3, Bytes(24, static_cast<std::uint8_t>(n))}, {9, Bytes(48, static_cast<std::uint8_t>(0x80 | n))}});
+}
+
+Bytes join(const std::vector<Bytes>& parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<int> ficTags(const std::vector<Delivery>& fics)
+{
+    std::vector<int> tags;
+    for (const Delivery& fic : fics)
+        tags.push_back(fic.data.at(0));
+    return tags;
+}
+
+class StickTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = test::homePath() / "ensembles";
+        fs::create_directories(folder_);
+        ::setenv("ZTV_ENSEMBLES", folder_.c_str(), 1);
+        clearDeliveries();
+        ASSERT_EQ(RTDAB_SetFICCallBack(onFic), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_SetMSCCallBack(onMsc), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_SetPacketCallBack(onPacket), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_SetStreamDataCallBack(nullptr), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_OpenDevice(), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_Start(), RTDAB_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(RTDAB_Stop(), RTDAB_SUCCESS);
+        EXPECT_EQ(RTDAB_CloseDevice(), RTDAB_SUCCESS);
+    }
+
+    void addBoth()
+    {
+        ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_STREAM_MODE, 3, 0, 1, 0, 2, 6, 0, 2), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_PACKET_MODE, 9, 6, 1, 0, 2, 12, 1, 2), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_PACKET_MODE, 9, 6, 1, 0, 2, 12, 2, 2), RTDAB_SUCCESS);
+    }
+
+    fs::path folder_;
+};
+
+TEST(EtiFrame, CrcAndLayoutMatchTheStandardsExample)
+{
+    const std::string check = "123456789";
+    EXPECT_EQ(rtkdab::etiCrc(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), check.size())), 0xD64E);
+
+    Bytes emptyFib(32, 0);
+    emptyFib[0] = 0xFF;
+    emptyFib[30] = 0xA8;
+    emptyFib[31] = 0xA8;
+    const Bytes frame = test::makeEtiFrame(0, join({emptyFib, emptyFib, emptyFib}), {{1, Bytes(288, 0)}});
+    // The header of EN 300 799's example, but for the protection byte the writer fixes at 2-A.
+    EXPECT_THAT(Bytes(frame.begin(), frame.begin() + 8),
+                testing::ElementsAre(0xFF, 0x07, 0x3A, 0xB6, 0x00, 0x81, 0x08, 0x62));
+    EXPECT_EQ(frame[400], 0xB6);
+    EXPECT_EQ(frame[401], 0x89);
+
+    const auto parsed = rtkdab::parseEtiFrame(frame);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->fic.size(), 96u);
+    ASSERT_EQ(parsed->subchannels.size(), 1u);
+    EXPECT_EQ(parsed->subchannels[0].id, 1);
+    EXPECT_EQ(parsed->subchannels[0].data.data() - frame.data(), 112);
+
+    for (const std::size_t damaged : {std::size_t{2}, std::size_t{9}, std::size_t{200}, std::size_t{401}}) {
+        Bytes broken = frame;
+        broken[damaged] ^= 0x10;
+        EXPECT_FALSE(rtkdab::parseEtiFrame(broken)) << "byte " << damaged;
+    }
+}
+
+TEST_F(StickTest, PlaysTheDemoRecordingFrameByFrameInRealTime)
+{
+    ::setenv("ZTV_ENSEMBLES", test::binPath("ensembles").c_str(), 1);
+    const Bytes recording = test::readFile(test::binPath("ensembles/5C.eti"));
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k5C, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    // Sub-channel 4 of 5C: UEP 3, 160 kbit/s.
+    ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_STREAM_MODE, 4, 198, 0, 40, 0, 116, 0, 2), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_STREAM_MODE, 4, 198, 0, 40, 0, 116, 0, 2), RTDAB_ALREADY_SELECTED);
+
+    const auto fics = waitFor('F', 50);
+    const auto mscs = waitFor('M', 45);
+    ASSERT_GE(fics.size(), 50u);
+    ASSERT_GE(mscs.size(), 45u);
+    const double period = std::chrono::duration<double, std::milli>(fics[49].when - fics[0].when).count() / 49;
+    EXPECT_NEAR(period, 24.0, 0.5);
+
+    // Every FIC is one frame's three FIBs, and the stream data are the frames' sub-channel bytes.
+    std::size_t frameIndex = 0;
+    for (; frameIndex < 1000; ++frameIndex)
+        if (std::equal(fics[0].data.begin(), fics[0].data.end(), recording.begin() + 6144 * frameIndex + 32))
+            break;
+    ASSERT_LT(frameIndex, 1000u);
+    for (std::size_t i = 0; i < 45; ++i) {
+        const auto frame = std::span(recording).subspan(6144 * ((frameIndex + i) % 1000), 6144);
+        EXPECT_EQ(fics[i].data.size(), 96u);
+        const auto parsed = rtkdab::parseEtiFrame(frame);
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(std::ranges::equal(fics[i].data, parsed->fic));
+    }
+    int locked = -1;
+    int quality = -1;
+    EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
+    EXPECT_EQ(locked, 1);
+    EXPECT_EQ(RTDAB_GetSignalQuality(&quality), RTDAB_SUCCESS);
+    EXPECT_GT(quality, 0);
+    // The stream data start at a frame boundary: one logical frame of 480 bytes per call, in order.
+    const auto first = std::find_if(mscs.begin(), mscs.end(), [](auto& m) { return m.data.size() == 480; });
+    ASSERT_EQ(first, mscs.begin());
+    EXPECT_EQ(mscs[0].subChId, 4);
+}
+
+TEST_F(StickTest, LoopsAtTheEndAndSkipsDamagedFrames)
+{
+    std::vector<Bytes> frames;
+    for (int n = 0; n < 6; ++n)
+        frames.push_back(taggedFrame(n));
+    frames[2][150] ^= 0xFF;                               // a broken MST CRC
+    frames[4][6] ^= 0x04;                                 // a broken frame length
+    frames.insert(frames.begin() + 4, Bytes(1000, 0x07)); // bytes that are no frame
+    test::writeFile(folder_ / "12A.eti", join(frames));
+
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    const auto fics = waitFor('F', 12);
+    ASSERT_GE(fics.size(), 12u);
+    const std::vector<int> tags = ficTags(fics);
+    const auto start = std::find(tags.begin(), tags.end(), 0);
+    ASSERT_LT(start - tags.begin(), 4);
+    EXPECT_THAT(std::vector<int>(start, start + 8), testing::ElementsAre(0, 1, 3, 5, 0, 1, 3, 5));
+}
+
+TEST_F(StickTest, DeliversAddedSubchannelsOnceEachAndForgetsThemOnTuning)
+{
+    std::vector<Bytes> frames;
+    for (int n = 0; n < 10; ++n)
+        frames.push_back(taggedFrame(n));
+    test::writeFile(folder_ / "12A.eti", join(frames));
+    test::writeFile(folder_ / "11D.eti", join(frames));
+
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    addBoth();
+    const auto packets = waitFor('P', 5);
+    const auto streams = waitFor('M', 5);
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    const auto afterTuning = Clock::now();
+    {
+        const std::lock_guard lock(deliveriesMutex);
+        for (const Delivery& delivery : deliveries) {
+            if (delivery.kind == 'P') {
+                EXPECT_EQ(delivery.data, Bytes(48, static_cast<std::uint8_t>(0x80 | (delivery.data[0] & 0x7F))));
+            }
+            if (delivery.kind == 'M') {
+                EXPECT_EQ(delivery.data, Bytes(24, delivery.data[0]));
+            }
+        }
+        // Two addresses on one sub-channel still give one call per frame.
+        int packetCalls = 0;
+        int ficCalls = 0;
+        for (const Delivery& delivery : deliveries) {
+            packetCalls += delivery.kind == 'P';
+            ficCalls += delivery.kind == 'F';
+        }
+        EXPECT_LE(packetCalls, ficCalls);
+    }
+    ASSERT_GE(packets.size(), 5u);
+    ASSERT_GE(streams.size(), 5u);
+    EXPECT_EQ(packets[0].subChId, 9);
+    EXPECT_EQ(streams[0].subChId, 3);
+
+    // After tuning, the FIC of the new channel comes, but no sub-channel until one is added again.
+    waitFor('F', 30);
+    const std::lock_guard lock(deliveriesMutex);
+    for (const Delivery& delivery : deliveries)
+        if (delivery.when > afterTuning) {
+            EXPECT_EQ(delivery.kind, 'F');
+        }
+}
+
+TEST_F(StickTest, ChannelsWithoutRecordingAreEmpty)
+{
+    test::writeFile(folder_ / "12A.eti", Bytes(20000, 'x'));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1);
+    EXPECT_THAT(errors, testing::HasSubstr("12A.eti"));
+
+    for (const int frequency : {k12A, k11D}) {
+        ASSERT_EQ(RTDAB_SetFreqAndBW(frequency, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+        std::this_thread::sleep_for(150ms);
+        int locked = -1;
+        EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
+        EXPECT_EQ(locked, 0);
+    }
+    EXPECT_TRUE(waitFor('F', 1, 100ms).empty());
+    EXPECT_EQ(RTDAB_SetFreqAndBW(100000, RTDAB_BANDWIDTH_DAB), RTDAB_FAILED);
+    int model = 0;
+    ::unsetenv("ZTV_STICK_MODEL");
+    EXPECT_EQ(RTDAB_GetModelCode(&model), RTDAB_FAILED);
+    ::setenv("ZTV_STICK_MODEL", "2000", 1);
+    EXPECT_EQ(RTDAB_GetModelCode(&model), RTDAB_SUCCESS);
+    EXPECT_EQ(model, 2000);
+}
+
+TEST_F(StickTest, ReadsANamedPipeAsItComes)
+{
+    const fs::path pipe = folder_ / "11D.eti";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    std::this_thread::sleep_for(100ms);
+    int locked = -1;
+    EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
+    EXPECT_EQ(locked, 0) << "a pipe without writer is silent";
+
+    const int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    Bytes bytes = join({taggedFrame(7), taggedFrame(8)});
+    const Bytes third = taggedFrame(9);
+    // The third frame comes in two pieces, with garbage ahead of it.
+    bytes.insert(bytes.end(), 100, 0x42);
+    bytes.insert(bytes.end(), third.begin(), third.begin() + 3000);
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_THAT(ficTags(waitFor('F', 2)), testing::ElementsAre(7, 8));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(waitFor('F', 3, 10ms).size(), 2u);
+    ASSERT_EQ(::write(writer, third.data() + 3000, third.size() - 3000), static_cast<ssize_t>(third.size() - 3000));
+    EXPECT_THAT(ficTags(waitFor('F', 3)), testing::ElementsAre(7, 8, 9));
+    EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
+    EXPECT_EQ(locked, 1);
+    ::close(writer);
+}
+
+TEST(StickLifeCycle, StopJoinsAndNothingFollows)
+{
+    ::setenv("ZTV_ENSEMBLES", test::binPath("ensembles").c_str(), 1);
+    clearDeliveries();
+    EXPECT_EQ(RTDAB_Start(), RTDAB_FAILED) << "not open";
+    RTDAB_SetFICCallBack(onFic);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(RTDAB_OpenDevice(), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_Start(), RTDAB_SUCCESS);
+        ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+        ASSERT_FALSE(waitFor('F', 2).empty());
+        ASSERT_EQ(RTDAB_Stop(), RTDAB_SUCCESS);
+        const std::size_t count = waitFor('F', 0).size();
+        std::this_thread::sleep_for(60ms);
+        EXPECT_EQ(waitFor('F', 0).size(), count);
+        ASSERT_EQ(RTDAB_CloseDevice(), RTDAB_SUCCESS);
+        EXPECT_EQ(RTDAB_CloseDevice(), RTDAB_SUCCESS);
+        int locked = 0;
+        EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_FAILED);
+    }
+}
+
+} // namespace
