@@ -215,6 +215,7 @@ TEST_F(Pad, SubFieldsByLengthIndex)
 TEST_F(Pad, ShortXpadLengthIndicatorNeedsItsCrc)
 {
     for (bool good : {true, false}) {
+        TearDown();
         SetUp();
         Delivery mot;
         Bytes buffer(1000);
@@ -229,9 +230,7 @@ TEST_F(Pad, ShortXpadLengthIndicatorNeedsItsCrc)
         if (good) {
             EXPECT_EQ(mot.groups[0], (Bytes{1, 2, 3, 4, 5}));
         }
-        TearDown();
     }
-    SetUp();
 }
 
 struct BadPad {
@@ -252,11 +251,10 @@ TEST_F(Pad, DamagedFieldsAreRefused)
         {"continuation without a previous X-PAD", {0, 0, 0, 0, 0x20, 0x00}, 4},
     };
     for (const auto& c : cases) {
+        TearDown();
         SetUp();
         EXPECT_EQ(process(c.pad), c.status) << c.what;
-        TearDown();
     }
-    SetUp();
     EXPECT_EQ(DABPAD_Process(nullptr, 4, d), 1);
 }
 
