@@ -340,3 +340,30 @@ TEST_F(Mot, DirectoryEntriesAreCheckedAgainstTheirData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Mot, FifoKeepsBodiesUntilTheyAreRequested)
+{
+    init(kDabMotDirectoryMode, 4000);
+    Bytes small(100), fifo(9000);
+    EXPECT_EQ(DABMOT_WLD_InitFifo(small.data(), 100, mot), 1);
+    ASSERT_EQ(DABMOT_WLD_InitFifo(fifo.data(), 9000, mot), 0);
+    const Bytes body = {'b', 'o', 'd', 'y'};
+    EXPECT_EQ(process(dataGroup(4, 0x0301, 0, true, body)), 0); // before the directory: kept
+    EXPECT_EQ(process(dataGroup(4, 0x0301, 0, true, body)), 0); // the same segment again: kept once
+    EXPECT_EQ(DABMOT_WLD_ProcessFifo(mot), 4);
+    EXPECT_EQ(process(dataGroup(6, 0x0300, 0, true, directory({{0x0301, motHeader(4, "b.txt")}}))), 0);
+    ASSERT_EQ(received.directories, 1);
+    Bytes object(4);
+    ASSERT_EQ(DABMOT_WLD_RequestObject(object.data(), 4, 0x0301, mot), 0);
+    EXPECT_EQ(DABMOT_WLD_ProcessFifo(mot), 0);
+    ASSERT_EQ(received.objects.size(), 1u);
+    EXPECT_EQ(received.objects[0], body);
+    EXPECT_EQ(received.names[0], "b.txt");
+
+    init(kDabMotHeaderMode);
+    EXPECT_EQ(DABMOT_WLD_InitFifo(fifo.data(), 9000, mot), 3);
+}
+
+} // namespace
