@@ -427,7 +427,7 @@ int processHeaderMode(DABMOT_WLD_Ctx& c, const DataGroup& g)
     if (!c.headerComplete || !c.bodyComplete)
         return kDabMotOk;
     const DABMOT_WLD_Header header = c.header;
-    const std::uint8_t* body = c.body;
+    const std::uint8_t* body = c.body != nullptr ? c.body : c.bodyBuffer;
     const std::uint32_t assembled = c.bodyLength;
     const bool update = header.contentType == 5 && header.contentSubType == 0;
     releaseTransportId(c, c.objectId);

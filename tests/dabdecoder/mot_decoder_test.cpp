@@ -367,3 +367,27 @@ TEST_F(Mot, FifoKeepsBodiesUntilTheyAreRequested)
 }
 
 } // namespace
+
+namespace {
+
+int refuse(const std::uint8_t*, std::uint32_t, const DABMOT_WLD_Header*, void*)
+{
+    return 1;
+}
+
+TEST_F(Mot, HeaderUpdatesAndRefusingCallbacks)
+{
+    // A header update (ContentType 5, subtype 0) is an object without body.
+    EXPECT_EQ(process(dataGroup(3, 4, 0, true, motHeader(0, "update", {}, 5, 0))), 0);
+    ASSERT_EQ(received.objects.size(), 1u);
+    EXPECT_TRUE(received.objects[0].empty());
+    EXPECT_EQ(received.names[0], "update");
+
+    ASSERT_EQ(DABMOT_WLD_Init(buffer.data(), static_cast<std::uint32_t>(buffer.size()), refuse, nullptr,
+                              kDabMotHeaderMode, mot),
+              0);
+    process(dataGroup(3, 5, 0, true, motHeader(2, "b")));
+    EXPECT_EQ(process(dataGroup(4, 5, 0, true, Bytes{1, 2})), 14);
+}
+
+} // namespace
