@@ -318,6 +318,16 @@ TEST_F(Mot, CompressedDirectoryAndATinyGzipFile)
               0);
     plain.resize(size);
     EXPECT_EQ(plain, page);
+
+    // A new directory releases what the old one's objects had requested.
+    Bytes other(8);
+    ASSERT_EQ(DABMOT_WLD_RequestObject(other.data(), 8, 0x0102, mot), 0);
+    EXPECT_EQ(process(dataGroup(6, 0x0103, 0, true, directory({{0x0102, motHeader(4, "new.txt")}}))), 0);
+    EXPECT_EQ(received.directories, 2);
+    EXPECT_EQ(DABMOT_WLD_FindObject(0x0102, mot), nullptr);
+    Bytes again(4);
+    EXPECT_EQ(DABMOT_WLD_RequestObject(again.data(), 4, 0x0102, mot), 0);
+    EXPECT_EQ(DABMOT_WLD_FindObject(0x0102, mot), again.data());
 }
 
 TEST_F(Mot, DirectoryEntriesAreCheckedAgainstTheirData)
