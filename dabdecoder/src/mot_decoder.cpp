@@ -107,6 +107,14 @@ void releaseTransportId(DABMOT_WLD_Ctx& c, std::uint16_t transportId)
     c.current = -1;
 }
 
+void releaseAllSlots(DABMOT_WLD_Ctx& c)
+{
+    for (auto& s : c.slots)
+        resetSlot(s);
+    c.slotCount = 0;
+    c.current = -1;
+}
+
 Slot* findSlot(DABMOT_WLD_Ctx& c, std::uint16_t transportId, bool (*matches)(const Slot&))
 {
     for (auto& s : c.slots)
@@ -338,8 +346,8 @@ int processDirectoryMode(DABMOT_WLD_Ctx& c, const DataGroup& g, const std::uint8
     if (g.type != kDirectory && g.type != kCompressedDirectory)
         return kDabMotWrongMode;
     if (!c.haveDirectoryId || g.transportId != c.dir.transportId) {
-        if (c.haveDirectoryId)
-            releaseTransportId(c, c.dir.transportId);
+        // A new directory: the slots of the old carousel, its objects' too, are released.
+        releaseAllSlots(c);
         clearDirectory(c);
         c.dir.transportId = g.transportId;
         c.haveDirectoryId = 1;
@@ -427,7 +435,7 @@ int processHeaderMode(DABMOT_WLD_Ctx& c, const DataGroup& g)
     if (!c.headerComplete || !c.bodyComplete)
         return kDabMotOk;
     const DABMOT_WLD_Header header = c.header;
-    const std::uint8_t* body = c.body;
+    const std::uint8_t* body = c.body != nullptr ? c.body : c.bodyBuffer;
     const std::uint32_t assembled = c.bodyLength;
     const bool update = header.contentType == 5 && header.contentSubType == 0;
     releaseTransportId(c, c.objectId);

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -81,10 +82,13 @@ std::vector<Bytes> padFields(const test::eti::Recording& recording, const Json& 
         stream.insert(stream.end(), once.begin(), once.end());
     }
     const int bitrate = component["bitrate"];
-    const std::size_t frameBytes = 3 * static_cast<std::size_t>(bitrate);
+    std::size_t frameBytes = 3 * static_cast<std::size_t>(bitrate);
     std::vector<Bytes> pads;
     if (component["codec"] == "Layer II") {
-        const bool longCrc = component["sample_rate"] == 48000 && bitrate / component["channels"].get<int>() >= 56;
+        if (component["sample_rate"] == 24000)
+            frameBytes *= 2; // 1152 samples last 48 ms
+        // The scale-factor CRC before the F-PAD: 2 bytes only at 48 kHz below 56 kbit/s per channel.
+        const bool longCrc = component["sample_rate"] == 24000 || bitrate / component["channels"].get<int>() >= 56;
         const std::size_t crcBytes = longCrc ? 4 : 2;
         for (std::size_t at = 0; at + frameBytes <= stream.size(); at += frameBytes) {
             Bytes pad(stream.begin() + static_cast<std::ptrdiff_t>(at),
@@ -131,30 +135,25 @@ int feedMot(const std::uint8_t* data, std::uint32_t size, void* user)
     return 0;
 }
 
-class XpadService : public ::testing::TestWithParam<std::string> {
-protected:
-    static void SetUpTestSuite()
-    {
-        recording = new test::eti::Recording(test::binPath("ensembles/5C.eti"));
-        truth = new Json(Json::parse(std::ifstream(test::dataPath("ensembles/5C.json"))));
-    }
-    static void TearDownTestSuite()
-    {
-        delete recording;
-        delete truth;
-    }
-    static test::eti::Recording* recording;
-    static Json* truth;
-};
+/// (channel, SId) of an audio service with X-PAD.
+using XpadCase = std::pair<std::string, std::string>;
 
-test::eti::Recording* XpadService::recording = nullptr;
-Json* XpadService::truth = nullptr;
+class XpadService : public ::testing::TestWithParam<XpadCase> {
+protected:
+    void SetUp() override
+    {
+        recording = std::make_unique<test::eti::Recording>(test::binPath("ensembles/" + GetParam().first + ".eti"));
+        truth = Json::parse(std::ifstream(test::dataPath("ensembles/" + GetParam().first + ".json")));
+    }
+    std::unique_ptr<test::eti::Recording> recording;
+    Json truth;
+};
 
 TEST_P(XpadService, LabelsDlPlusAndSlidesMatchTheTruth)
 {
     Json service;
-    for (const auto& s : (*truth)["services"])
-        if (s["sid"] == GetParam())
+    for (const auto& s : truth["services"])
+        if (s["sid"] == GetParam().second)
             service = s;
     const Json& component = service["components"][0];
 
@@ -228,6 +227,9 @@ TEST_P(XpadService, LabelsDlPlusAndSlidesMatchTheTruth)
     DABPAD_Free(pad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo5C, XpadService, ::testing::Values("0xD3A1", "0xD3A2", "0xD3A3", "0xD3A4"));
+INSTANTIATE_TEST_SUITE_P(Demo, XpadService,
+                         ::testing::Values(XpadCase{"5C", "0xD3A1"}, XpadCase{"5C", "0xD3A2"}, XpadCase{"5C", "0xD3A3"},
+                                           XpadCase{"5C", "0xD3A4"}, XpadCase{"11D", "0xC6B1"},
+                                           XpadCase{"11D", "0xC6B2"}, XpadCase{"11D", "0xC6B3"}));
 
 } // namespace
