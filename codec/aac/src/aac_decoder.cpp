@@ -80,10 +80,13 @@ int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_
 {
     if (decoder == nullptr)
         return kAacNullHandle;
-    if (*bytesValid <= 0)
-        return 0;
-    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
     KsvBitReader* reader = MpegTransport_GetBitReader(decoder->transport);
+    if (*bytesValid <= 0) {
+        // No access unit: forget the last one, whose bytes may be gone by now.
+        KsvTools_BitReaderInit(reader, nullptr, kKsvLinearBufferSize, 0, kKsvBitRead);
+        return 0;
+    }
+    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
     // A linear reader over exactly the access unit's bytes: nothing past them is ever touched.
     KsvTools_BitReaderInit(reader, bytes, kKsvLinearBufferSize,
                            static_cast<std::int32_t>(8 * std::min(count, kMaxAccessUnitBytes)), kKsvBitRead);

@@ -9,8 +9,6 @@
 namespace codec::aac {
 namespace {
 
-constexpr int kHalf = kFrameLength / 2;
-constexpr int kShortHalf = kShortLength / 2;
 constexpr int kFlat = (kFrameLength - kShortLength) / 2; ///< 420 lines of 1 or 0 around a short slope
 /// 8/15 in Q31: 1/960 = (8/15) x 2^-9 and 1/120 = (8/15) x 2^-6.
 constexpr std::int32_t kEightFifteenths = 0x44442880;
