@@ -24,8 +24,9 @@ inline int AacDecoder_DecodeHuffman(KsvBitReader* reader, const HuffmanTree& tre
     for (int steps = 0; steps < 16; ++steps) {
         const std::uint16_t entry = tree.nodes[4 * node + KsvTools_BitReaderReadBits(reader, 2)];
         if ((entry & 1) != 0) {
+            // A leaf after the first bit gives the second back; it is still in the reader's cache word.
             if ((entry & 2) != 0)
-                KsvTools_BitReaderPushBack(reader, 1);
+                ++reader->bitsInCache;
             return entry >> 2;
         }
         node = entry >> 2;
