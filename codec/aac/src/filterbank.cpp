@@ -101,25 +101,29 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
     inverseTransform(u, kFrameLength, channel->windowExponent[0], 9);
     const int sequence = channel->ics.windowSequence;
     std::int32_t* ov = state->overlap;
-    // First half of the frame: sample n is u[480 + n] for n < 480 and -u[1439 - n] above.
+    // First half of the frame, added to the overlap: sample n is u[480 + n] for n < 480 and -u[1439 - n]
+    // above. Time samples are limited to 2^29, so the sums stay within 32 bits.
     if (sequence == kLongStop) {
         const std::int16_t* rising = shortWindow(state->windowShape);
-        for (int n = 0; n < kFlat; ++n)
-            pcm[n * stride] = outputSample(ov[n], 0);
         for (int k = 0; k < kShortLength; ++k) {
             const int n = kFlat + k;
             const std::int32_t v = n < kHalf ? u[kHalf + n] : -u[kFrameLength + kHalf - 1 - n];
-            pcm[n * stride] = outputSample(ov[n], window(v, rising[k]));
+            ov[n] += window(v, rising[k]);
         }
         for (int n = kFlat + kShortLength; n < kFrameLength; ++n)
-            pcm[n * stride] = outputSample(ov[n], -u[kFrameLength + kHalf - 1 - n]);
+            ov[n] -= u[kFrameLength + kHalf - 1 - n];
     } else {
         const std::int16_t* rising = longWindow(state->windowShape);
         for (int n = 0; n < kHalf; ++n)
-            pcm[n * stride] = outputSample(ov[n], window(u[kHalf + n], rising[n]));
+            ov[n] += window(u[kHalf + n], rising[n]);
         for (int n = kHalf; n < kFrameLength; ++n)
-            pcm[n * stride] = outputSample(ov[n], window(-u[kFrameLength + kHalf - 1 - n], rising[n]));
+            ov[n] -= window(u[kFrameLength + kHalf - 1 - n], rising[n]);
     }
+    std::int16_t out[kFrameLength];
+    for (int n = 0; n < kFrameLength; ++n)
+        out[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    for (int n = 0; n < kFrameLength; ++n)
+        pcm[n * stride] = out[n];
     // Second half, kept for the next frame: sample j is -u[479 - j] for j < 480 and -u[j - 480] above.
     if (sequence == kLongStart) {
         const std::int16_t* falling = shortWindow(channel->ics.windowShape);
@@ -135,9 +139,9 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
     } else {
         const std::int16_t* falling = longWindow(channel->ics.windowShape);
         for (int j = 0; j < kHalf; ++j)
-            ov[j] = window(-u[kHalf - 1 - j], falling[kFrameLength - 1 - j]);
+            ov[j] = -window(u[kHalf - 1 - j], falling[kFrameLength - 1 - j]);
         for (int j = kHalf; j < kFrameLength; ++j)
-            ov[j] = window(-u[j - kHalf], falling[kFrameLength - 1 - j]);
+            ov[j] = -window(u[j - kHalf], falling[kFrameLength - 1 - j]);
     }
     state->windowShape = channel->ics.windowShape;
     state->windowSequence = static_cast<std::uint8_t>(sequence);
