@@ -8,6 +8,9 @@ using namespace codec::aac;
 
 namespace {
 
+/// Capability flags of the library record.
+constexpr std::int32_t kLibraryFlags = 0x7B45;
+
 /// The largest access unit taken: far beyond what a DAB+ superframe can carry.
 constexpr std::uint32_t kMaxAccessUnitBytes = 1u << 16;
 
@@ -272,5 +275,18 @@ int AacDecoder_GetAncillaryElement(AacDecoder* d, int index, std::uint8_t** data
         return 0;
     *data = d->ancillary.buffer + d->ancillary.offsets[index];
     *length = d->ancillary.offsets[index + 1] - d->ancillary.offsets[index];
+    return 0;
+}
+
+int AacDecoder_GetLibInfo(KsvLibInfo* records)
+{
+    if (records == nullptr)
+        return -1;
+    MpegTransport_GetLibInfo(records);
+    KsvTools_GetLibInfo(records);
+    KsvLibInfo* record = KsvTools_LibInfoFindFree(records);
+    if (record == nullptr)
+        return -1;
+    KsvTools_LibInfoFill(record, kKsvModuleAac, "AAC Decoder Lib", "17:12:25", 1, 9, 7, kLibraryFlags);
     return 0;
 }

@@ -306,6 +306,17 @@ void clearConfig(MpegTransportConfig* c)
 
 } // namespace
 
+int MpegTransport_GetLibInfo(KsvLibInfo* records)
+{
+    if (records == nullptr)
+        return kMpegTransportUnsupported;
+    KsvLibInfo* record = KsvTools_LibInfoFindFree(records);
+    if (record == nullptr)
+        return kMpegTransportUnsupported;
+    KsvTools_LibInfoFill(record, kKsvModuleTransport, "MPEG Transport", "17:12:21", 1, 9, 5, 16);
+    return 0;
+}
+
 std::int32_t MpegTransport_SamplingFrequency(int index)
 {
     return index >= 0 && index < 13 ? kSamplingFrequencies[index] : -1;
