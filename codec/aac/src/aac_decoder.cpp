@@ -8,6 +8,9 @@ using namespace codec::aac;
 
 namespace {
 
+/// Capability flags of the library record.
+constexpr std::int32_t kLibraryFlags = 0x7B45;
+
 /// The largest access unit taken: far beyond what a DAB+ superframe can carry.
 constexpr std::uint32_t kMaxAccessUnitBytes = 1u << 16;
 
@@ -80,10 +83,13 @@ int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_
 {
     if (decoder == nullptr)
         return kAacNullHandle;
-    if (*bytesValid <= 0)
-        return 0;
-    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
     KsvBitReader* reader = MpegTransport_GetBitReader(decoder->transport);
+    if (*bytesValid <= 0) {
+        // No access unit: forget the last one, whose bytes may be gone by now.
+        KsvTools_BitReaderInit(reader, nullptr, kKsvLinearBufferSize, 0, kKsvBitRead);
+        return 0;
+    }
+    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(*bytesValid), size);
     // A linear reader over exactly the access unit's bytes: nothing past them is ever touched.
     KsvTools_BitReaderInit(reader, bytes, kKsvLinearBufferSize,
                            static_cast<std::int32_t>(8 * std::min(count, kMaxAccessUnitBytes)), kKsvBitRead);
@@ -269,5 +275,18 @@ int AacDecoder_GetAncillaryElement(AacDecoder* d, int index, std::uint8_t** data
         return 0;
     *data = d->ancillary.buffer + d->ancillary.offsets[index];
     *length = d->ancillary.offsets[index + 1] - d->ancillary.offsets[index];
+    return 0;
+}
+
+int AacDecoder_GetLibInfo(KsvLibInfo* records)
+{
+    if (records == nullptr)
+        return -1;
+    MpegTransport_GetLibInfo(records);
+    KsvTools_GetLibInfo(records);
+    KsvLibInfo* record = KsvTools_LibInfoFindFree(records);
+    if (record == nullptr)
+        return -1;
+    KsvTools_LibInfoFill(record, kKsvModuleAac, "AAC Decoder Lib", "17:12:25", 1, 9, 7, kLibraryFlags);
     return 0;
 }

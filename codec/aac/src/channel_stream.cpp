@@ -389,15 +389,6 @@ int readSpectralShort(KsvBitReader* reader, ChannelStream* channel)
 
 } // namespace
 
-std::int32_t AacDecoder_ShiftSat(std::int32_t value, int shift)
-{
-    if (shift >= 0) {
-        const std::int64_t v = static_cast<std::int64_t>(value) << std::min(shift, 31);
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    }
-    return value >> std::min(-shift, 31);
-}
-
 void AacDecoder_ScaleValues(std::int32_t* values, int count, int shift)
 {
     if (shift == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "aac_band_tables.h"
@@ -122,7 +123,14 @@ void AacDecoder_RescaleSpectrum(ChannelStream* channel);
 const BandTable& AacDecoder_BandTable(const ChannelStream* channel);
 
 /// Shifts left by shift (right when negative), limited to 31 either way, saturating.
-std::int32_t AacDecoder_ShiftSat(std::int32_t value, int shift);
+inline std::int32_t AacDecoder_ShiftSat(std::int32_t value, int shift)
+{
+    if (shift >= 0) {
+        const std::int64_t v = static_cast<std::int64_t>(value) << (shift < 31 ? shift : 31);
+        return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v));
+    }
+    return value >> (-shift < 31 ? -shift : 31);
+}
 void AacDecoder_ScaleValues(std::int32_t* values, int count, int shift);
 
 } // namespace codec::aac

@@ -49,8 +49,17 @@ void inverseTransform(std::int32_t* lines, int length, int exponent, int reducti
     int scale = 0;
     KsvTools_Dct4(length, lines, &scale);
     const int shift = exponent + scale - reduction - 20 + 1;
-    for (int i = 0; i < length; ++i)
-        lines[i] = std::clamp(AacDecoder_ShiftSat(hi(lines[i], kEightFifteenths), shift), -kTimeLimit, kTimeLimit);
+    if (shift <= 0) {
+        const int right = std::min(-shift, 31);
+        for (int i = 0; i < length; ++i)
+            lines[i] = std::clamp(hi(lines[i], kEightFifteenths) >> right, -kTimeLimit, kTimeLimit);
+    } else {
+        const int left = std::min(shift, 31);
+        for (int i = 0; i < length; ++i) {
+            const std::int64_t v = static_cast<std::int64_t>(hi(lines[i], kEightFifteenths)) << left;
+            lines[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kTimeLimit, kTimeLimit));
+        }
+    }
 }
 
 /// Unfolds the DCT-IV output u of n lines into the 2n samples of the inverse MDCT.
@@ -71,6 +80,11 @@ void overlapAdd(FilterBankState* state, const std::int32_t* frame, std::int16_t*
     std::memcpy(state->overlap, frame + kFrameLength, sizeof(state->overlap));
 }
 
+inline std::int16_t outputSample(std::int32_t overlap, std::int32_t value)
+{
+    return toPcm(static_cast<std::int64_t>(overlap) + value);
+}
+
 } // namespace
 
 void AacDecoder_ResetFilterBank(FilterBankState* state)
@@ -82,32 +96,53 @@ void AacDecoder_ResetFilterBank(FilterBankState* state)
 
 void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, std::int16_t* pcm, int stride)
 {
+    constexpr int kHalf = kFrameLength / 2;
     std::int32_t* u = channel->spectrum;
     inverseTransform(u, kFrameLength, channel->windowExponent[0], 9);
     const int sequence = channel->ics.windowSequence;
-    const std::int16_t* rising = longWindow(state->windowShape);
-    const std::int16_t* risingShort = shortWindow(state->windowShape);
-    const std::int16_t* falling = longWindow(channel->ics.windowShape);
-    const std::int16_t* fallingShort = shortWindow(channel->ics.windowShape);
-    std::int32_t frame[2 * kFrameLength];
-    for (int n = 0; n < kFrameLength; ++n) {
-        const std::int32_t v = unfold(u, kFrameLength, n);
-        if (sequence == kLongStop)
-            frame[n] = n < kFlat ? 0 : n < kFlat + kShortLength ? window(v, risingShort[n - kFlat]) : v;
-        else
-            frame[n] = window(v, rising[n]);
+    std::int32_t* ov = state->overlap;
+    // First half of the frame, added to the overlap: sample n is u[480 + n] for n < 480 and -u[1439 - n]
+    // above. Time samples are limited to 2^29, so the sums stay within 32 bits.
+    if (sequence == kLongStop) {
+        const std::int16_t* rising = shortWindow(state->windowShape);
+        for (int k = 0; k < kShortLength; ++k) {
+            const int n = kFlat + k;
+            const std::int32_t v = n < kHalf ? u[kHalf + n] : -u[kFrameLength + kHalf - 1 - n];
+            ov[n] += window(v, rising[k]);
+        }
+        for (int n = kFlat + kShortLength; n < kFrameLength; ++n)
+            ov[n] -= u[kFrameLength + kHalf - 1 - n];
+    } else {
+        const std::int16_t* rising = longWindow(state->windowShape);
+        for (int n = 0; n < kHalf; ++n)
+            ov[n] += window(u[kHalf + n], rising[n]);
+        for (int n = kHalf; n < kFrameLength; ++n)
+            ov[n] -= window(u[kFrameLength + kHalf - 1 - n], rising[n]);
     }
-    for (int j = 0; j < kFrameLength; ++j) {
-        const std::int32_t v = unfold(u, kFrameLength, kFrameLength + j);
-        if (sequence == kLongStart)
-            frame[kFrameLength + j] = j < kFlat ? v
-                                      : j < kFlat + kShortLength
-                                          ? window(v, fallingShort[kShortLength - 1 - (j - kFlat)])
-                                          : 0;
-        else
-            frame[kFrameLength + j] = window(v, falling[kFrameLength - 1 - j]);
+    std::int16_t out[kFrameLength];
+    for (int n = 0; n < kFrameLength; ++n)
+        out[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    for (int n = 0; n < kFrameLength; ++n)
+        pcm[n * stride] = out[n];
+    // Second half, kept for the next frame: sample j is -u[479 - j] for j < 480 and -u[j - 480] above.
+    if (sequence == kLongStart) {
+        const std::int16_t* falling = shortWindow(channel->ics.windowShape);
+        for (int j = 0; j < kFlat; ++j)
+            ov[j] = -u[kHalf - 1 - j];
+        for (int k = 0; k < kShortLength; ++k) {
+            const int j = kFlat + k;
+            const std::int32_t v = j < kHalf ? -u[kHalf - 1 - j] : -u[j - kHalf];
+            ov[j] = window(v, falling[kShortLength - 1 - k]);
+        }
+        for (int j = kFlat + kShortLength; j < kFrameLength; ++j)
+            ov[j] = 0;
+    } else {
+        const std::int16_t* falling = longWindow(channel->ics.windowShape);
+        for (int j = 0; j < kHalf; ++j)
+            ov[j] = -window(u[kHalf - 1 - j], falling[kFrameLength - 1 - j]);
+        for (int j = kHalf; j < kFrameLength; ++j)
+            ov[j] = -window(u[j - kHalf], falling[kFrameLength - 1 - j]);
     }
-    overlapAdd(state, frame, pcm, stride);
     state->windowShape = channel->ics.windowShape;
     state->windowSequence = static_cast<std::uint8_t>(sequence);
 }

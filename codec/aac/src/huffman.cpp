@@ -61,8 +61,22 @@ std::vector<std::uint16_t> buildTree(std::span<const HuffmanCodeword> codewords)
     return nodes;
 }
 
+std::vector<std::uint16_t> buildShortCodes(std::span<const HuffmanCodeword> codewords)
+{
+    std::vector<std::uint16_t> table(1 << kShortCodeBits, 0);
+    for (const auto& c : codewords) {
+        if (c.length > kShortCodeBits)
+            continue;
+        const int shift = kShortCodeBits - c.length;
+        for (int rest = 0; rest < (1 << shift); ++rest)
+            table[(c.code << shift) | rest] = static_cast<std::uint16_t>((c.value << 4) | c.length);
+    }
+    return table;
+}
+
 struct Trees {
     std::array<std::vector<std::uint16_t>, 13> storage;
+    std::array<std::vector<std::uint16_t>, 13> shortStorage;
     std::array<HuffmanTree, 13> trees{};
 
     Trees()
@@ -84,7 +98,9 @@ struct Trees {
         };
         for (int i = 1; i < 13; ++i) {
             storage[i] = buildTree(books[i]);
+            shortStorage[i] = buildShortCodes(books[i]);
             trees[i].nodes = storage[i].data();
+            trees[i].shortCodes = shortStorage[i].data();
         }
         trees[0] = trees[1];
     }

@@ -11,7 +11,11 @@ namespace codec::aac {
 /// bit is given back), bits 15..2 the next node or, at a leaf, the codeword's value.
 struct HuffmanTree {
     const std::uint16_t* nodes;
+    /// Codewords of up to 8 bits by the next 8 bits of the stream: value << 4 | length; 0 for longer ones.
+    const std::uint16_t* shortCodes;
 };
+
+constexpr int kShortCodeBits = 8;
 
 /// Trees of the spectral codebooks 1..11 (index 0 unused) and of the scale-factor codebook.
 const HuffmanTree& AacDecoder_SpectralTree(int codebook);
@@ -20,12 +24,20 @@ const HuffmanTree& AacDecoder_ScalefactorTree();
 /// Decodes one codeword.
 inline int AacDecoder_DecodeHuffman(KsvBitReader* reader, const HuffmanTree& tree)
 {
+    // The bits read ahead are still in the reader's cache word, so giving them back only moves its count.
+    const std::uint16_t quick = tree.shortCodes[KsvTools_BitReaderReadBits(reader, kShortCodeBits)];
+    if (quick != 0) {
+        reader->bitsInCache += kShortCodeBits - (quick & 15);
+        return quick >> 4;
+    }
+    reader->bitsInCache += kShortCodeBits;
     int node = 0;
     for (int steps = 0; steps < 16; ++steps) {
         const std::uint16_t entry = tree.nodes[4 * node + KsvTools_BitReaderReadBits(reader, 2)];
         if ((entry & 1) != 0) {
+            // A leaf after the first bit gives the second back; it is still in the reader's cache word.
             if ((entry & 2) != 0)
-                KsvTools_BitReaderPushBack(reader, 1);
+                ++reader->bitsInCache;
             return entry >> 2;
         }
         node = entry >> 2;

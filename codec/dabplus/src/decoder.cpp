@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "codec/aac/aac_decoder.h"
 #include "decoder_state.h"
 #include "ksv/system.h"
 #include "layer2/layer2_decoder.h"
@@ -301,12 +302,16 @@ std::int32_t DABplusDecoder_SetParam(DABplusDecoder* h, std::int32_t id, std::in
     }
     bool accepted = false;
     bool rejected = false;
-    if (row->target == Target::Aac || row->target == Target::Both)
-        accepted = true; // no AAC decoder yet: it answers that it has no handle, which counts as acceptance
+    if (row->target == Target::Aac || row->target == Target::Both) {
+        // Without an AAC decoder it answers that it has no handle, which counts as acceptance.
+        const int status = h->aac != nullptr ? AacDecoder_SetParam(h->aac, row->aacId, value) : kAacNullHandle;
+        accepted = status == kAacOk || status == kAacNullHandle;
+        rejected = !accepted;
+    }
     if (row->target == Target::Layer2 || row->target == Target::Both) {
         const bool ok = layer2Accepts(setLayer2(h, row->layer2Id, value));
         accepted = accepted || ok;
-        rejected = !ok;
+        rejected = rejected || !ok;
     }
     if (accepted)
         storeParam(h->params, id, value);
@@ -322,11 +327,13 @@ std::int32_t DABplusDecoder_SetParamData(DABplusDecoder* h, std::int32_t id, con
     const std::size_t bytes = sizeof(std::int16_t) * kDABplusTableValues;
     switch (id) {
     case 6:
-        std::memcpy(h->params.aacFadeOutTable, values, bytes);
+    case 7: {
+        const int aacId = id == 6 ? kAacParamFadeOutTable : kAacParamFadeInTable;
+        if (h->aac != nullptr && AacDecoder_SetParamData(h->aac, aacId, values) != kAacOk)
+            return kDABplusParameterRejected;
+        std::memcpy(id == 6 ? h->params.aacFadeOutTable : h->params.aacFadeInTable, values, bytes);
         return kDABplusOk;
-    case 7:
-        std::memcpy(h->params.aacFadeInTable, values, bytes);
-        return kDABplusOk;
+    }
     case 12:
     case 13: {
         const int layer2Id = id == 12 ? kLayer2ParamFadeOutTable : kLayer2ParamFadeInTable;

@@ -1,5 +1,6 @@
 #include "ksv/dct.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -12,7 +13,15 @@ using namespace codec::tools::transform;
 
 namespace {
 
-constexpr std::array<int, 6> kDct4Lengths{120, 128, 480, 512, 960, 1024};
+constexpr std::array<int, 8> kDct4Lengths{120, 128, 480, 512, 960, 1024, 32, 64};
+/// The quarter-wave table of the QMF kernels.
+constexpr int kQmfTableSize = 64;
+
+/// The QMF lengths: their half-length FFT is radix 2 with the 64-entry quarter-wave table.
+bool qmfLength(int length)
+{
+    return length == 32 || length == 64;
+}
 
 /// Pre-rotation tables sin(pi (2j + 1) / (4N)), j = 0..N-1, Q15, computed once.
 struct PreRotationTables {
@@ -87,7 +96,7 @@ void KsvTools_Dct4PostRotate(int length, const std::int16_t* quarterSine, int st
 
 void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
 {
-    const std::int16_t* pre = preRotationTable(length);
+    const std::int16_t* pre = qmfLength(length) ? nullptr : preRotationTable(length);
     if (pre != nullptr) {
         KsvTools_Dct4PreRotate(length, pre, data);
         KsvTools_Fft(length / 2, data, scale);
@@ -95,4 +104,85 @@ void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
         KsvTools_Dct4PostRotate(length, KsvTools_QuarterSineTable(tableSize), tableSize / (length / 2), data);
     }
     *scale += 2;
+}
+
+namespace {
+
+int log2Of(int length)
+{
+    return length == 64 ? 6 : 5;
+}
+
+/// (cos, sin) of angle pi k / (2N) in Q15 from the quarter-wave table (k = 0..N).
+inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
+{
+    const std::int16_t* table = KsvTools_QuarterSineTable(kQmfTableSize);
+    const int step = kQmfTableSize / length;
+    s = table[step * k];
+    c = table[kQmfTableSize - step * k];
+}
+
+} // namespace
+
+void KsvTools_QmfDct4(std::int32_t* data, int length)
+{
+    if (!qmfLength(length))
+        return;
+    KsvTools_Dct4PreRotate(length, preRotationTable(length), data);
+    KsvTools_FftRadix2(data, log2Of(length) - 1, KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
+    KsvTools_Dct4PostRotate(length, KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize / (length / 2), data);
+}
+
+void KsvTools_QmfDst4(std::int32_t* data, int length)
+{
+    if (!qmfLength(length))
+        return;
+    // DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k].
+    std::reverse(data, data + length);
+    KsvTools_QmfDct4(data, length);
+    for (int k = 1; k < length; k += 2)
+        data[k] = neg(data[k]);
+}
+
+void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
+{
+    if (!qmfLength(length))
+        return;
+    // Even inputs in order, odd inputs in reverse order, as one complex FFT of N points (J. Makhoul, 1980).
+    for (int n = 0; n < length / 2; ++n) {
+        work[2 * n] = data[2 * n];
+        work[2 * (length - 1 - n)] = data[2 * n + 1];
+        work[2 * n + 1] = 0;
+        work[2 * (length - 1 - n) + 1] = 0;
+    }
+    KsvTools_FftRadix2(work, log2Of(length), KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
+    // X[k] = Re(V[k] exp(-j pi k / (2N))), halved by the Q15 products.
+    for (int k = 0; k < length; ++k) {
+        std::int16_t c, s;
+        quarterAngle(k, length, c, s);
+        data[k] = add(mulHalf(work[2 * k], c), mulHalf(work[2 * k + 1], s));
+    }
+}
+
+void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
+{
+    if (!qmfLength(length))
+        return;
+    // conj(V[k]) with V[k] = (x[k] - j x[N-k]) exp(j pi k / (2N)) / 2, and V[0] = x[0]; its forward FFT
+    // gives the real inverse (J. Makhoul, 1980).
+    work[0] = data[0];
+    work[1] = 0;
+    for (int k = 1; k < length; ++k) {
+        std::int16_t c, s;
+        quarterAngle(k, length, c, s);
+        const std::int32_t a = data[k], b = neg(data[length - k]);
+        // (a + j b)(c + j s) = (a c - b s) + j (a s + b c); conjugated.
+        work[2 * k] = sub(mulHalf(a, c), mulHalf(b, s));
+        work[2 * k + 1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
+    }
+    KsvTools_FftRadix2(work, log2Of(length), KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
+    for (int n = 0; n < length / 2; ++n) {
+        data[2 * n] = work[2 * n] >> 1;
+        data[2 * n + 1] = work[2 * (length - 1 - n)] >> 1;
+    }
 }

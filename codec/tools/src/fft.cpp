@@ -1,9 +1,11 @@
 #include "ksv/fft.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "transform_math.h"
 
@@ -143,8 +145,48 @@ const std::int16_t* KsvTools_QuarterSineTable(int size)
     return nullptr;
 }
 
+namespace {
+
+/// The swaps of the bit-reversal permutation of 2^m points, m = 2..10, computed once.
+struct BitReversalTables {
+    std::array<std::vector<std::uint16_t>, 11> swaps;
+
+    BitReversalTables()
+    {
+        for (int m = 2; m <= 10; ++m) {
+            const int length = 1 << m;
+            for (int i = 0; i < length; ++i) {
+                int r = 0;
+                for (int b = 0; b < m; ++b)
+                    r |= ((i >> b) & 1) << (m - 1 - b);
+                if (i < r) {
+                    swaps[m].push_back(static_cast<std::uint16_t>(i));
+                    swaps[m].push_back(static_cast<std::uint16_t>(r));
+                }
+            }
+        }
+    }
+};
+
+const BitReversalTables& bitReversal()
+{
+    static const BitReversalTables tables;
+    return tables;
+}
+
+} // namespace
+
 void KsvTools_BitReverse(std::int32_t* data, int length)
 {
+    const int m = std::countr_zero(static_cast<unsigned>(length));
+    if (m >= 2 && m <= 10 && (1 << m) == length) {
+        const auto& swaps = bitReversal().swaps[m];
+        for (std::size_t s = 0; s < swaps.size(); s += 2) {
+            std::swap(data[2 * swaps[s]], data[2 * swaps[s + 1]]);
+            std::swap(data[2 * swaps[s] + 1], data[2 * swaps[s + 1] + 1]);
+        }
+        return;
+    }
     int reversed = 0;
     for (int i = 0; i < length; ++i) {
         if (i < reversed) {
@@ -266,11 +308,13 @@ void KsvTools_Fft5(std::int32_t* x)
 void KsvTools_Fft15(std::int32_t* data)
 {
     // Good-Thomas prime-factor map: input n = (5 n1 + 3 n2) mod 15, output k = (10 k1 + 6 k2) mod 15.
+    static constexpr std::uint8_t kInput[5][3] = {{0, 5, 10}, {3, 8, 13}, {6, 11, 1}, {9, 14, 4}, {12, 2, 7}};
+    static constexpr std::uint8_t kOutput[3][5] = {{0, 6, 12, 3, 9}, {10, 1, 7, 13, 4}, {5, 11, 2, 8, 14}};
     std::array<std::int32_t, 30> work;
     for (int n2 = 0; n2 < 5; ++n2) {
         std::int32_t three[6];
         for (int n1 = 0; n1 < 3; ++n1) {
-            const int n = (5 * n1 + 3 * n2) % 15;
+            const int n = kInput[n2][n1];
             three[2 * n1] = data[2 * n];
             three[2 * n1 + 1] = data[2 * n + 1];
         }
@@ -284,7 +328,7 @@ void KsvTools_Fft15(std::int32_t* data)
         std::int32_t* five = work.data() + 10 * k1;
         KsvTools_Fft5(five);
         for (int k2 = 0; k2 < 5; ++k2) {
-            const int k = (10 * k1 + 6 * k2) % 15;
+            const int k = kOutput[k1][k2];
             data[2 * k] = five[2 * k2];
             data[2 * k + 1] = five[2 * k2 + 1];
         }

@@ -26,7 +26,7 @@ struct MpegTransport {
     void* configUser = nullptr;
     MpegTransportExtensionCallback extensionCallback = nullptr;
     void* extensionUser = nullptr;
-    KsvBitReader reader;
+    KsvBitReader reader{};
     std::uint8_t crcValue = 0xFF;
     std::uint8_t receivedCrc = 0;
     std::int32_t crcStart = 0;
@@ -306,6 +306,17 @@ void clearConfig(MpegTransportConfig* c)
 
 } // namespace
 
+int MpegTransport_GetLibInfo(KsvLibInfo* records)
+{
+    if (records == nullptr)
+        return kMpegTransportUnsupported;
+    KsvLibInfo* record = KsvTools_LibInfoFindFree(records);
+    if (record == nullptr)
+        return kMpegTransportUnsupported;
+    KsvTools_LibInfoFill(record, kKsvModuleTransport, "MPEG Transport", "17:12:21", 1, 9, 5, 16);
+    return 0;
+}
+
 std::int32_t MpegTransport_SamplingFrequency(int index)
 {
     return index >= 0 && index < 13 ? kSamplingFrequencies[index] : -1;
@@ -356,8 +367,10 @@ int MpegTransport_ParseConfig(MpegTransport* transport, const std::uint8_t* byte
         return kMpegTransportNullHandle;
     if (transport->format != kMpegTransportRaw && transport->format != kMpegTransportDrm)
         return kMpegTransportUnsupported;
-    KsvBitReader reader;
-    KsvTools_BitReaderInit(&reader, bytes, kKsvLinearBufferSize, static_cast<std::int32_t>(8 * length), kKsvBitRead);
+    KsvBitReader reader{};
+    // An empty configuration gets no bytes at all: an empty reader over real bytes would cover its whole size.
+    KsvTools_BitReaderInit(&reader, length > 0 ? bytes : nullptr, kKsvLinearBufferSize,
+                           static_cast<std::int32_t>(8 * length), kKsvBitRead);
     MpegTransportConfig* c = &transport->config;
     clearConfig(c);
     int result = 0;

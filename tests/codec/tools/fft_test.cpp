@@ -137,3 +137,60 @@ TEST(Dct4, UnknownLengthStillAddsTwo)
 }
 
 } // namespace
+
+namespace {
+
+enum class Kernel { Dct4, Dst4, Dct2, Dct3 };
+
+double qmfExact(Kernel kernel, const std::vector<std::int32_t>& x, int k)
+{
+    const int n = static_cast<int>(x.size());
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        switch (kernel) {
+        case Kernel::Dct4:
+            sum += x[i] * std::cos(std::numbers::pi * (2 * i + 1) * (2 * k + 1) / (4.0 * n));
+            break;
+        case Kernel::Dst4:
+            sum += x[i] * std::sin(std::numbers::pi * (2 * i + 1) * (2 * k + 1) / (4.0 * n));
+            break;
+        case Kernel::Dct2:
+            sum += x[i] * std::cos(std::numbers::pi * (2 * i + 1) * k / (2.0 * n));
+            break;
+        case Kernel::Dct3:
+            sum += x[i] * std::cos(std::numbers::pi * (2 * k + 1) * i / (2.0 * n));
+            break;
+        }
+    }
+    return sum / n;
+}
+
+TEST(QmfKernels, MatchTheirFormulasWithTheGainOneOverN)
+{
+    for (const Kernel kernel : {Kernel::Dct4, Kernel::Dst4, Kernel::Dct2, Kernel::Dct3}) {
+        for (const int n : {32, 64}) {
+            auto data = randomData(n, 1 << 28, static_cast<unsigned>(n) + static_cast<unsigned>(kernel));
+            std::vector<double> exact(n);
+            for (int k = 0; k < n; ++k)
+                exact[k] = qmfExact(kernel, data, k);
+            std::vector<std::int32_t> work(2 * n);
+            switch (kernel) {
+            case Kernel::Dct4:
+                KsvTools_QmfDct4(data.data(), n);
+                break;
+            case Kernel::Dst4:
+                KsvTools_QmfDst4(data.data(), n);
+                break;
+            case Kernel::Dct2:
+                KsvTools_Dct2(data.data(), work.data(), n);
+                break;
+            case Kernel::Dct3:
+                KsvTools_Dct3(data.data(), work.data(), n);
+                break;
+            }
+            EXPECT_GT(snrDb(exact, data, 0), 70.0) << static_cast<int>(kernel) << " N = " << n;
+        }
+    }
+}
+
+} // namespace

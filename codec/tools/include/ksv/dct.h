@@ -18,8 +18,9 @@ void KsvTools_Dct4PostRotate(int length, const std::int16_t* quarterSine, int st
 void KsvTools_QmfDct4(std::int32_t* data, int length);
 void KsvTools_QmfDst4(std::int32_t* data, int length);
 
-/// y[n] = (1/N) sum_k x[k] cos(pi (2n + 1) k / (2N)), written back into data (work: N values).
+/// y[n] = (1/N) sum_k x[k] cos(pi (2n + 1) k / (2N)) (x[0] with full weight), written back into data;
+/// work holds 2N values.
 void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length);
 
-/// X[k] = (1/N) sum_n x[n] cos(pi (2n + 1) k / (2N)), written back into data (work: N values).
+/// X[k] = (1/N) sum_n x[n] cos(pi (2n + 1) k / (2N)), written back into data; work holds 2N values.
 void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ksv/system.h"
+
 /// Status codes of the AAC decoder library.
 enum AacStatus : int {
     kAacOk = 0,
@@ -101,4 +103,6 @@ int AacDecoder_SetParamData(AacDecoder* decoder, int id, const std::int16_t* val
 int AacDecoder_SetConcealMethod(AacDecoder* decoder, int method);
 /// The buffer into which the data elements of each frame are collected.
 int AacDecoder_SetAncillaryBuffer(AacDecoder* decoder, std::uint8_t* buffer, int size);
+/// Adds the records of the libraries it uses, then its own, to the 29 records; -1 when none is free.
+int AacDecoder_GetLibInfo(KsvLibInfo* records);
 int AacDecoder_GetAncillaryElement(AacDecoder* decoder, int index, std::uint8_t** data, int* length);

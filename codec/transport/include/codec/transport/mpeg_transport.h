@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ksv/bit_buffer.h"
+#include "ksv/system.h"
 
 /// Transport formats.
 enum MpegTransportFormat : std::uint32_t {
@@ -107,6 +108,9 @@ int MpegTransport_SetParam(MpegTransport* transport, int id, int value);
 int MpegTransport_CrcStartRegion(MpegTransport* transport, int maximumBits);
 void MpegTransport_CrcEndRegion(MpegTransport* transport, int slot);
 int MpegTransport_CrcCheck(MpegTransport* transport);
+
+/// Puts the transport's record into the first free one of the 29 records.
+int MpegTransport_GetLibInfo(KsvLibInfo* records);
 
 /// The sampling frequency of an index of ISO/IEC 14496-3; -1 for 13 to 15 and beyond.
 std::int32_t MpegTransport_SamplingFrequency(int index);

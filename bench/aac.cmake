@@ -1,0 +1,1 @@
+ztv_add_benchmark(aac LINK codec_dabplus codec_aac)

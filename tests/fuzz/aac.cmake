@@ -1,0 +1,1 @@
+ztv_add_fuzzer(aac LINK codec_aac)
