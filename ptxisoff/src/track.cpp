@@ -240,10 +240,12 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         return nullptr; // the entry is not of the class its type code names
     auto p = std::make_unique<ISOSampleDescriptionParams>();
     p->type = type;
-    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : nullptr;
+    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults.
+    static const CMp4ES_Descriptor kDefaultDescriptor;
+    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : &kDefaultDescriptor;
     const CMp4ES_Descriptor* dsi = e.dsiSource();
     auto takeDescriptor = [&] {
-        if (!es || !dsi || !dsi->decoderConfig.decoderSpecificInfo)
+        if (!dsi || !dsi->decoderConfig.decoderSpecificInfo)
             return false;
         p->streamType = es->decoderConfig.streamType;
         p->bufferSizeDB = std::int32_t(es->decoderConfig.bufferSizeDB);
