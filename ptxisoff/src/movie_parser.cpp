@@ -366,6 +366,9 @@ void readSampleSize(Parser& p, BoxCursor& in, BoxNode*)
     t.constantSize = in.u32();
     t.sampleCount = in.u32();
     if (t.constantSize) {
+        // Every sample takes at least a byte of the file.
+        if (t.sampleCount > p.source.size() / std::min<std::uint32_t>(t.constantSize, 1u << 20))
+            ISO_THROW(kISOBadBoxSize);
         t.maxSampleSize = t.constantSize;
         return;
     }
