@@ -96,6 +96,11 @@ void Open24Hours(benchmark::State& state)
     }
 }
 
+/// Removes the benchmark's file when the program ends.
+struct RemoveFile {
+    ~RemoveFile() { std::filesystem::remove(benchFile()); }
+} removeFile;
+
 } // namespace
 
 BENCHMARK(WriteAndFinish24Hours)->Unit(benchmark::kMillisecond)->Iterations(1);

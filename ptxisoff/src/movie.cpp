@@ -5,6 +5,7 @@
 
 #include "box_serializer.h"
 #include "box_types.h"
+#include "od_commands.h"
 
 namespace {
 
@@ -511,6 +512,24 @@ bool ISOMovieImpl::AddTrackSequence(std::vector<std::uint32_t> ids)
     }
     sequences_.push_back(std::move(indices));
     return true;
+}
+
+std::vector<std::uint8_t> ISOMovieImpl::rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit)
+{
+    std::vector<std::uint32_t> references;
+    std::int32_t type = 0;
+    odTrack.GetTrackReference(references, type);
+    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> std::optional<CMp4ES_Descriptor> {
+        if (index == 0 || index > references.size())
+            return std::nullopt;
+        const std::uint32_t id = references[index - 1u];
+        ISOTrackImpl* track = trackById(id);
+        if (!track || track->data().entries.empty() || !track->data().entries.front().esds)
+            return std::nullopt;
+        CMp4ES_Descriptor es = *track->data().entries.front().esds;
+        es.esId = std::uint16_t(id);
+        return es;
+    });
 }
 
 ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std::vector<std::uint32_t>* brands)
