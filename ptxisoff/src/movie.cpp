@@ -52,7 +52,7 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
             return false;
         movie_ = parsed_.movie;
         for (std::size_t i = 0; i < parsed_.tracks.size(); ++i) {
-            auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, source_.get(), std::move(parsed_.tracks[i]),
+            auto track = std::make_unique<ISOTrackImpl>(mode_, source_.get(), std::move(parsed_.tracks[i]),
                                                         parsed_.trackNodes[i]);
             const std::uint32_t id = track->GetTrackID();
             std::vector<const TrackFragment*> fragments;
@@ -243,7 +243,7 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         data.creationTime = data.modificationTime = isoTimeNow();
         data.mediaCreationTime = data.mediaModificationTime = data.creationTime;
         data.handlerType = fourcc("soun");
-        auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, nullptr, std::move(data), nullptr);
+        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, std::move(data), nullptr);
         track->writer()->setMediaData(media_.get());
         if (mode_ == kISOWriteFragmented)
             movie_.trackExtends.push_back({id, 1, 0, 0, 0});

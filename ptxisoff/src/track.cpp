@@ -97,8 +97,8 @@ std::int32_t referenceTypeCode(std::uint32_t box)
 
 } // namespace
 
-ISOTrackImpl::ISOTrackImpl(int mode, ISOGenericStream& stream, SourceStream* source, TrackData data, BoxNode* node)
-    : mode_(mode), stream_(stream), source_(source), data_(std::move(data)), node_(node)
+ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node)
+    : mode_(mode), source_(source), data_(std::move(data)), node_(node)
 {
     if (mode_ >= kISOWriteSpooled)
         writer_ = std::make_unique<ISOTrackWriterImpl>(mode_, *this, data_);
