@@ -314,9 +314,10 @@ void ISOMovieImpl::finish()
         freeSize = header.size() - moovStart - moovSize;
     }
     if (mode_ == kISOWriteDirect) {
+        const std::uint64_t dataEnd = media_->position();
+        writePosition_ = dataEnd;
         emit(header.data());
         const std::uint64_t end = writePosition_;
-        const std::uint64_t dataEnd = media_->position();
         // The "mdat" header sits after "ftyp" (24 bytes) and "wide" (8 bytes); from 4 GiB on,
         // "wide" becomes part of a 16-byte header.
         BoxWriter patch;
