@@ -332,3 +332,58 @@ TEST(WriteMovie, AvcTrackWithOffsetsAndSyncMarksDecodesAsItsSource)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteMovie, TwoTracksInFragmentsDecodeAsTheirSources)
+{
+    MemoryStream source(isoFile("fragomit.mp4"));
+    MoviePtr original = openMovie(source);
+    ASSERT_TRUE(original);
+    ASSERT_EQ(original->GetTrackCount(), 2);
+    std::vector<std::vector<Sample>> tracks;
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteFragmented, nullptr));
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        ISOTrack& in = *original->GetTrack(t);
+        ISOSampleDescriptionParams params = *in.GetSampleDescription();
+        ISOTrack* out = movie->AddTrack(0);
+        out->AddSampleDescription(&params);
+        out->SetTimeScale(in.GetTimeScale());
+        tracks.push_back(readSamples(in));
+    }
+    ASSERT_EQ(movie->Finish(), 0);
+    // Ten fragments, each holding a tenth of every track.
+    for (std::size_t f = 0; f < 10; ++f) {
+        movie->StartFragment();
+        for (std::uint32_t t = 0; t < 2; ++t) {
+            const std::vector<Sample>& samples = tracks[t];
+            for (std::size_t n = samples.size() * f / 10; n < samples.size() * (f + 1) / 10; ++n)
+                movie->GetTrack(t)->GetWriter()->WriteSample(samples[n].bytes.data(),
+                                                             std::uint32_t(samples[n].bytes.size()),
+                                                             samples[n].duration, 0, n % 10 == 0, nullptr);
+        }
+        ASSERT_EQ(movie->WriteFragment(), 0);
+    }
+    movie.reset();
+    MemoryStream readBack(stream.bytes());
+    MoviePtr copy = openMovie(readBack);
+    ASSERT_TRUE(copy);
+    for (std::uint32_t t = 0; t < 2; ++t) {
+        const std::vector<Sample> samples = readSamples(*copy->GetTrack(t));
+        ASSERT_EQ(samples.size(), tracks[t].size());
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            ASSERT_EQ(samples[n].bytes, tracks[t][n].bytes) << t << " " << n;
+    }
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "no ffmpeg";
+    TempFile temp(stream.bytes());
+    for (const char* map : {"0:0", "0:1"}) {
+        const std::string options = std::string(" -map ") + map + " -vsync passthrough -f md5 - 2>/dev/null";
+        EXPECT_EQ(run("ffmpeg -v error -i " + temp.path() + options),
+                  run("ffmpeg -v error -i " + test::dataPath("iso/fragomit.mp4").string() + options))
+            << map;
+    }
+}
+
+} // namespace
