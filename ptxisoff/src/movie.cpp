@@ -5,6 +5,7 @@
 
 #include "box_serializer.h"
 #include "box_types.h"
+#include "od_commands.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
             return false;
         movie_ = parsed_.movie;
         for (std::size_t i = 0; i < parsed_.tracks.size(); ++i) {
-            auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, source_.get(), std::move(parsed_.tracks[i]),
+            auto track = std::make_unique<ISOTrackImpl>(mode_, source_.get(), std::move(parsed_.tracks[i]),
                                                         parsed_.trackNodes[i]);
             const std::uint32_t id = track->GetTrackID();
             std::vector<const TrackFragment*> fragments;
@@ -242,7 +243,7 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         data.creationTime = data.modificationTime = isoTimeNow();
         data.mediaCreationTime = data.mediaModificationTime = data.creationTime;
         data.handlerType = fourcc("soun");
-        auto track = std::make_unique<ISOTrackImpl>(mode_, stream_, nullptr, std::move(data), nullptr);
+        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, std::move(data), nullptr);
         track->writer()->setMediaData(media_.get());
         if (mode_ == kISOWriteFragmented)
             movie_.trackExtends.push_back({id, 1, 0, 0, 0});
@@ -313,9 +314,10 @@ void ISOMovieImpl::finish()
         freeSize = header.size() - moovStart - moovSize;
     }
     if (mode_ == kISOWriteDirect) {
+        const std::uint64_t dataEnd = media_->position();
+        writePosition_ = dataEnd;
         emit(header.data());
         const std::uint64_t end = writePosition_;
-        const std::uint64_t dataEnd = media_->position();
         // The "mdat" header sits after "ftyp" (24 bytes) and "wide" (8 bytes); from 4 GiB on,
         // "wide" becomes part of a 16-byte header.
         BoxWriter patch;
@@ -511,6 +513,24 @@ bool ISOMovieImpl::AddTrackSequence(std::vector<std::uint32_t> ids)
     }
     sequences_.push_back(std::move(indices));
     return true;
+}
+
+std::vector<std::uint8_t> ISOMovieImpl::rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit)
+{
+    std::vector<std::uint32_t> references;
+    std::int32_t type = 0;
+    odTrack.GetTrackReference(references, type);
+    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> std::optional<CMp4ES_Descriptor> {
+        if (index == 0 || index > references.size())
+            return std::nullopt;
+        const std::uint32_t id = references[index - 1u];
+        ISOTrackImpl* track = trackById(id);
+        if (!track || track->data().entries.empty() || !track->data().entries.front().esds)
+            return std::nullopt;
+        CMp4ES_Descriptor es = *track->data().entries.front().esds;
+        es.esId = std::uint16_t(id);
+        return es;
+    });
 }
 
 ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std::vector<std::uint32_t>* brands)

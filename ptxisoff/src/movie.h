@@ -48,6 +48,10 @@ public:
     std::int32_t WriteFragment() override;
     bool AddTrackSequence(std::vector<std::uint32_t> ids) override;
 
+    /// Rewrites an access unit of an object-descriptor track with the ES descriptors that its
+    /// "mpod" references name.
+    std::vector<std::uint8_t> rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit);
+
 private:
     bool writing() const { return mode_ >= kISOWriteSpooled; }
     ISOTrackImpl* trackById(std::uint32_t id);

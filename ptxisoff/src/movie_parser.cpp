@@ -366,6 +366,9 @@ void readSampleSize(Parser& p, BoxCursor& in, BoxNode*)
     t.constantSize = in.u32();
     t.sampleCount = in.u32();
     if (t.constantSize) {
+        // Every sample takes at least a byte of the file.
+        if (t.sampleCount > p.source.size() / std::min<std::uint32_t>(t.constantSize, 1u << 20))
+            ISO_THROW(kISOBadBoxSize);
         t.maxSampleSize = t.constantSize;
         return;
     }
@@ -562,8 +565,10 @@ void readTrackRun(Parser& p, BoxCursor& in, BoxNode*)
         run.firstSampleFlags = in.u32();
     const int fields =
         ((run.flags >> 8) & 1) + ((run.flags >> 9) & 1) + ((run.flags >> 10) & 1) + ((run.flags >> 11) & 1);
-    // A run without per-sample fields keeps only its count.
+    // A run without per-sample fields keeps only its count, which cannot exceed the file's bytes.
     in.requireEntries(fields ? run.sampleCount : 0, std::uint64_t(fields) * 4);
+    if (run.sampleCount > p.source.size())
+        ISO_THROW(kISOBadBoxSize);
     for (std::uint32_t i = 0; fields && i < run.sampleCount; ++i) {
         if (run.flags & 0x000100)
             run.durations.push_back(in.u32());

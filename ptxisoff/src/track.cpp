@@ -97,8 +97,8 @@ std::int32_t referenceTypeCode(std::uint32_t box)
 
 } // namespace
 
-ISOTrackImpl::ISOTrackImpl(int mode, ISOGenericStream& stream, SourceStream* source, TrackData data, BoxNode* node)
-    : mode_(mode), stream_(stream), source_(source), data_(std::move(data)), node_(node)
+ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node)
+    : mode_(mode), source_(source), data_(std::move(data)), node_(node)
 {
     if (mode_ >= kISOWriteSpooled)
         writer_ = std::make_unique<ISOTrackWriterImpl>(mode_, *this, data_);
@@ -240,10 +240,12 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         return nullptr; // the entry is not of the class its type code names
     auto p = std::make_unique<ISOSampleDescriptionParams>();
     p->type = type;
-    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : nullptr;
+    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults.
+    static const CMp4ES_Descriptor kDefaultDescriptor;
+    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : &kDefaultDescriptor;
     const CMp4ES_Descriptor* dsi = e.dsiSource();
     auto takeDescriptor = [&] {
-        if (!es || !dsi || !dsi->decoderConfig.decoderSpecificInfo)
+        if (!dsi || !dsi->decoderConfig.decoderSpecificInfo)
             return false;
         p->streamType = es->decoderConfig.streamType;
         p->bufferSizeDB = std::int32_t(es->decoderConfig.bufferSizeDB);

@@ -16,7 +16,7 @@ class DRMInterfaceOMAPDCFImpl;
 class ISOTrackImpl : public ISOTrack {
 public:
     /// For writing: the track with its ID and mandatory boxes. For reading: the track as parsed.
-    ISOTrackImpl(int mode, ISOGenericStream& stream, SourceStream* source, TrackData data, BoxNode* node);
+    ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node);
     ~ISOTrackImpl() override;
 
     std::int32_t GetSampleDescriptionType() override;
@@ -64,7 +64,6 @@ public:
 
 private:
     int mode_;
-    ISOGenericStream& stream_;
     SourceStream* source_;
     TrackData data_;
     BoxNode* node_;

@@ -289,8 +289,16 @@ std::int32_t ISOTrackReaderImpl::ReadSample(std::uint32_t index, std::uint32_t& 
     const TrackRun& run = *fr.run;
     std::uint64_t at = run.dataStart;
     if (run.flags & 0x000200) {
-        for (std::uint32_t j = 0; j < i; ++j)
-            at += run.sizes[j];
+        // Reading in order, a sample follows the one before it; otherwise walk the run.
+        if (lastRun_ == &run && lastRunIndex_ + 1 == i) {
+            at = lastRunPosition_ + run.sizes[lastRunIndex_];
+        } else {
+            for (std::uint32_t j = 0; j < i; ++j)
+                at += run.sizes[j];
+        }
+        lastRun_ = &run;
+        lastRunIndex_ = i;
+        lastRunPosition_ = at;
         size = run.sizes[i];
     } else {
         const std::uint32_t defaultSize = fragmentDefaultSize(*fr.fragment);

@@ -95,6 +95,9 @@ private:
     bool haveLast_ = false;
     std::uint32_t lastSample_ = 0;
     SampleLocation last_;
+    const TrackRun* lastRun_ = nullptr;
+    std::uint32_t lastRunIndex_ = 0;
+    std::uint64_t lastRunPosition_ = 0;
 };
 
 /// Prepares the run tables of the lookups after a track was read (first samples of runs).

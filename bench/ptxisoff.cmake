@@ -1,0 +1,1 @@
+ztv_add_benchmark(ptxisoff LINK ptxisoff)

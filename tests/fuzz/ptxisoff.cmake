@@ -1,0 +1,1 @@
+ztv_add_fuzzer(ptxisoff LINK ptxisoff)

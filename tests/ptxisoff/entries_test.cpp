@@ -1,0 +1,329 @@
+// Sample entries other than MPEG-4 audio, protection signalling, object descriptors and
+// movie-level metadata, written and read back.
+
+#include <gtest/gtest.h>
+
+#include "movie.h"
+#include "ptxisoff/iso_drm.h"
+#include "streams.h"
+#include "support/files.h"
+
+using namespace isotest;
+
+namespace {
+
+std::vector<std::uint8_t> finishSpooled(MemoryStream& stream, MoviePtr& movie)
+{
+    EXPECT_EQ(movie->Finish(), 0);
+    movie.reset();
+    return stream.bytes();
+}
+
+void writeSamples(ISOTrack& track, int count, std::uint32_t duration)
+{
+    const std::uint8_t bytes[3] = {1, 2, 3};
+    for (int i = 0; i < count; ++i)
+        track.GetWriter()->WriteSample(bytes, 3, duration, 0, 0, nullptr);
+}
+
+TEST(Entries, ThreeGppAndHintAndHrefEntriesComeBackWithTheirValues)
+{
+    struct Case {
+        std::int32_t type;
+        std::int32_t protectedScheme;
+    };
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams amr;
+    amr.type = 110;
+    amr.sampleRate = 8000;
+    amr.vendor = ISOFourCC("ztv ");
+    amr.decoderVersion = 1;
+    amr.modeSet = 0x81FF;
+    amr.modeChangePeriod = 2;
+    amr.framesPerSample = 1;
+    ISOSampleDescriptionParams wbPlus = amr;
+    wbPlus.type = 114;
+    wbPlus.sampleRate = 72000;
+    ISOSampleDescriptionParams hint;
+    hint.type = 900;
+    hint.hintType = ISOFourCC("rtp ");
+    hint.data = {0, 1, 0, 1, 0, 0, 5, 0xDC};
+    hint.maximumPduSize = 1500;
+    hint.averagePduSize = 700;
+    ISOSampleDescriptionParams href;
+    href.type = 1100;
+    href.data = {'h', 't', 't', 'p', ':', '/', '/', 'x'};
+    for (const ISOSampleDescriptionParams* p : {&amr, &wbPlus, &hint, &href}) {
+        ISOTrack* track = movie->AddTrack(0);
+        track->AddSampleDescription(p);
+        if (p->type >= 900)
+            track->SetTimeScale(1000);
+        writeSamples(*track, 5, 160);
+    }
+    MemoryStream readBack(finishSpooled(stream, movie));
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->GetTrackCount(), 4);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        const ISOSampleDescriptionParams* original = std::vector{&amr, &wbPlus, &hint, &href}[t];
+        ISOTrack& track = *read->GetTrack(t);
+        EXPECT_EQ(track.GetSampleDescriptionType(), original->type);
+        const ISOSampleDescriptionParams* p = track.GetSampleDescription();
+        ASSERT_NE(p, nullptr) << t;
+        EXPECT_EQ(p->data, original->data);
+        if (t < 2) {
+            EXPECT_EQ(track.GetTimeScale(), std::uint32_t(original->sampleRate));
+            EXPECT_EQ(p->vendor, original->vendor);
+            EXPECT_EQ(p->decoderVersion, 1);
+        }
+        if (t == 0) {
+            EXPECT_EQ(p->modeSet, 0x81FF);
+            EXPECT_EQ(p->modeChangePeriod, 2);
+        }
+        if (t == 2) {
+            EXPECT_EQ(p->hintType, ISOFourCC("rtp "));
+            EXPECT_EQ(p->maximumPduSize, 1500);
+        }
+        EXPECT_EQ(readSamples(track).size(), 5u);
+    }
+}
+
+TEST(Entries, ProtectedTracksSignalTheirSchemes)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.decoderConfig = {0x11, 0x90};
+    aac.sampleRate = 48000;
+    const std::uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+    ISOTrack* ismacryp = movie->AddTrack(0);
+    ismacryp->SetMediaType(101, 1);
+    ismacryp->AddSampleDescription(&aac);
+    DRMInterfaceISMACryp* isma = ismacryp->GetISMACrypInterface();
+    ASSERT_NE(isma, nullptr);
+    isma->SetKMSURI("https://kms.example/");
+    isma->SetKMSID(7);
+    isma->SetSalt(salt);
+    isma->SetSelectiveEncryption(1);
+    isma->SetIVLength(8);
+    writeSamples(*ismacryp, 3, 1024);
+
+    ISOTrack* oma = movie->AddTrack(0);
+    oma->SetMediaType(101, 2);
+    oma->AddSampleDescription(&aac);
+    DRMInterfaceOMAPDCF* dcf = oma->GetOMADCFInterface();
+    ASSERT_NE(dcf, nullptr);
+    dcf->SetContentID("cid:1");
+    dcf->SetEncryptionMethod(1);
+    dcf->SetPlaintextLength(1234);
+    dcf->SetTextualHeaders({{"a:", "1"}, {"bb:", "22"}});
+    writeSamples(*oma, 3, 1024);
+
+    ISOTrack* plain = movie->AddTrack(0);
+    plain->SetMediaType(100, 1); // 100 is not a protected type
+    plain->AddSampleDescription(&aac);
+    writeSamples(*plain, 3, 1024);
+
+    MemoryStream readBack(finishSpooled(stream, movie));
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    ISOTrack& a = *read->GetTrack(0);
+    EXPECT_EQ(a.GetSampleDescriptionType(), 101);
+    EXPECT_EQ(a.GetProtectionScheme(), 1);
+    ASSERT_NE(a.GetISMACrypInterface(), nullptr);
+    EXPECT_EQ(a.GetOMADCFInterface(), nullptr);
+    DRMInterfaceISMACryp& readIsma = *a.GetISMACrypInterface();
+    EXPECT_EQ(readIsma.GetSchemeType(), ISOFourCC("iAEC"));
+    EXPECT_EQ(readIsma.GetKMSID(), 7u);
+    const std::vector<std::uint8_t> uri = readIsma.GetKMSURI();
+    EXPECT_EQ(std::string(uri.begin(), uri.end() - 1), "https://kms.example/");
+    EXPECT_EQ(readIsma.GetSalt(), std::vector<std::uint8_t>(salt, salt + 8));
+    EXPECT_EQ(readIsma.GetSelectiveEncryption(), 1);
+    EXPECT_EQ(readIsma.GetIVLength(), 8);
+    const ISOSampleDescriptionParams* description = a.GetSampleDescription();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->decoderConfig, aac.decoderConfig);
+
+    ISOTrack& b = *read->GetTrack(1);
+    EXPECT_EQ(b.GetProtectionScheme(), 2);
+    ASSERT_NE(b.GetOMADCFInterface(), nullptr);
+    DRMInterfaceOMAPDCF& readDcf = *b.GetOMADCFInterface();
+    EXPECT_EQ(readDcf.GetEncryptionMethod(), 1);
+    EXPECT_EQ(readDcf.GetPlaintextLength(), 1234u);
+    const std::vector<std::uint8_t> id = readDcf.GetContentID();
+    EXPECT_EQ(std::string(id.begin(), id.end()), std::string("cid:1\0", 6));
+    EXPECT_EQ(readDcf.GetTextualHeaders(), (std::vector<ISOTextualHeader>{{"a:", "1"}, {"bb:", "22"}}));
+
+    EXPECT_EQ(read->GetTrack(2)->GetSampleDescriptionType(), 100);
+    EXPECT_EQ(read->GetTrack(2)->GetProtectionScheme(), 0);
+}
+
+TEST(Entries, QuickTimeSoundAndH263TracksDecodeAsTheirSources)
+{
+    struct Case {
+        const char* file;
+        std::uint32_t track;
+        std::int32_t type;
+    };
+    for (const Case& c : {Case{"sowt.mov", 0, 151}, Case{"h263.3gp", 0, 220}}) {
+        MemoryStream source(isoFile(c.file));
+        MoviePtr original = openMovie(source);
+        ASSERT_TRUE(original);
+        ISOTrack& in = *original->GetTrack(c.track);
+        ISOSampleDescriptionParams params = *in.GetSampleDescription();
+        EXPECT_EQ(params.type, c.type);
+        MemoryStream stream;
+        MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+        ISOTrack* out = movie->AddTrack(0);
+        out->AddSampleDescription(&params);
+        out->SetTimeScale(in.GetTimeScale());
+        if (c.type == 220)
+            out->SetDimensions(176, 144);
+        for (const Sample& s : readSamples(in))
+            out->GetWriter()->WriteSample(s.bytes.data(), std::uint32_t(s.bytes.size()), s.duration, 0, 1, nullptr);
+        const std::vector<std::uint8_t> file = finishSpooled(stream, movie);
+        MemoryStream readBack(file);
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetTrack(0)->GetSampleDescriptionType(), c.type);
+        if (!haveFfmpeg())
+            continue;
+        TempFile temp(file);
+        const std::string map = " -map 0:0 -vsync passthrough -f md5 - 2>/dev/null";
+        EXPECT_EQ(run("ffmpeg -v error -i " + temp.path() + map),
+                  run("ffmpeg -v error -i " + test::dataPath(std::string("iso/") + c.file).string() + map))
+            << c.file;
+    }
+}
+
+TEST(Entries, ObjectDescriptorSamplesResolveToTheReferencedTracks)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.decoderConfig = {0x11, 0x90};
+    aac.sampleRate = 48000;
+    ISOTrack* audio = movie->AddTrack(0);
+    audio->AddSampleDescription(&aac);
+    writeSamples(*audio, 2, 1024);
+    ISOSampleDescriptionParams odParams;
+    odParams.type = 300;
+    ISOTrack* od = movie->AddTrack(0);
+    od->AddSampleDescription(&odParams);
+    od->SetTimeScale(1000);
+    od->AddTrackReference({1}, 0);
+    EXPECT_EQ(od->GetWriter()->WriteODSample({{1, {1}}}, 1000), 0);
+    EXPECT_EQ(od->GetWriter()->WriteODSample({{1, {9}}}, 1000), -1) << "track 9 is not referenced";
+    movie->CreateIOD(0xFF, 0xFF, 0x29, 0xFE, 0xFF);
+    MemoryStream readBack(finishSpooled(stream, movie));
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetObjectDescriptorTrackID(), 2);
+    EXPECT_EQ(read->GetSceneDescriptionTrackID(), -1);
+    std::vector<std::uint32_t> ids;
+    std::int32_t type = 0;
+    ASSERT_EQ(read->GetTrack(1)->GetTrackReference(ids, type), 1);
+    EXPECT_EQ(ids, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(type, 4);
+    const std::vector<Sample> samples = readSamples(*read->GetTrack(1));
+    ASSERT_EQ(samples.size(), 1u);
+    // Update (tag 1) holding one object descriptor with one ES_ID_Ref of index 1.
+    EXPECT_EQ(samples[0].bytes,
+              (std::vector<std::uint8_t>{0x01, 0x08, 0x11, 0x06, 0x00, 0x5F, 0x0F, 0x02, 0x00, 0x01}));
+    auto& impl = static_cast<ISOMovieImpl&>(*read);
+    const std::vector<std::uint8_t> rewritten = impl.rewriteODAccessUnit(*read->GetTrack(1), samples[0].bytes);
+    ASSERT_GT(rewritten.size(), samples[0].bytes.size());
+    EXPECT_EQ(rewritten[0], 0x01);
+    EXPECT_EQ(rewritten[2], 0x11);
+    EXPECT_EQ(rewritten[6], 0x03) << "an ES descriptor in place of the reference";
+    EXPECT_EQ(rewritten[9], 0x01) << "ES_ID is the track ID";
+    // An unresolvable reference removes its object descriptor; other commands are dropped or kept.
+    const std::vector<std::uint8_t> unit = {0x01, 0x08, 0x11, 0x06, 0x00, 0x5F, 0x0F, 0x02, 0x00,
+                                            0x02, 0x03, 0x01, 0x00, 0x05, 0x02, 0xAA, 0xBB};
+    EXPECT_EQ(impl.rewriteODAccessUnit(*read->GetTrack(1), unit),
+              (std::vector<std::uint8_t>{0x01, 0x00, 0x05, 0x02, 0xAA, 0xBB}));
+}
+
+TEST(Entries, MovieMetadataComesBack)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.decoderConfig = {0x11, 0x90};
+    aac.sampleRate = 48000;
+    for (int i = 0; i < 2; ++i) {
+        ISOTrack* track = movie->AddTrack(0);
+        track->AddSampleDescription(&aac);
+        writeSamples(*track, (i + 1) * 20, 24000); // 10 s and 20 s
+    }
+    const std::uint8_t note[4] = {'Z', 'T', 'V', '!'};
+    EXPECT_EQ(movie->AddUserData(note, 4, ISOFourCC("ztvn")), 1);
+    EXPECT_EQ(movie->SetCopyrightData(note, 4), 0);
+    EXPECT_EQ(movie->SetFreeSpaceData(nullptr, 0), -1);
+    const std::vector<std::uint8_t> space(16, 0);
+    EXPECT_EQ(movie->SetFreeSpaceData(space.data(), 16), 0);
+    EXPECT_FALSE(movie->AddTrackSequence({1}));
+    EXPECT_TRUE(movie->AddTrackSequence({1, 2}));
+    EXPECT_TRUE(movie->GetTrack(0)->AddUserData(note, 4, ISOFourCC("trkn")));
+    MemoryStream readBack(finishSpooled(stream, movie));
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetDuration(), 600u * 30);
+    std::vector<ISOUserDataEntry> entries;
+    ASSERT_EQ(read->GetUserDataList(entries), 1);
+    EXPECT_EQ(entries[0].size, 12u);
+    std::uint8_t buffer[8] = {};
+    std::uint32_t length = 0;
+    EXPECT_EQ(read->GetUserData(buffer, 2, length, ISOFourCC("ztvn")), 0) << "the buffer is too small";
+    EXPECT_EQ(read->GetUserData(buffer, 8, length, ISOFourCC("ztvn")), 1);
+    EXPECT_EQ(length, 4u);
+    std::uint32_t copyrightLength = 0;
+    const std::uint8_t* copyright = read->GetCopyright(copyrightLength);
+    ASSERT_EQ(copyrightLength, 4u);
+    EXPECT_EQ(std::string(copyright, copyright + 4), "ZTV!");
+    EXPECT_EQ(read->GetTrack(0)->GetUserDataList(entries), 1);
+    // The second track follows the first: an empty edit of 10 s, then its media.
+    ISOTrack& second = *read->GetTrack(1);
+    ASSERT_EQ(second.GetEditCount(), 2u);
+    std::uint64_t duration = 0;
+    std::int64_t mediaTime = 0;
+    std::int16_t rate = 0, fraction = 0;
+    second.GetEdit(0, duration, mediaTime, rate, fraction);
+    EXPECT_EQ(duration, 6000u);
+    EXPECT_EQ(mediaTime, -1);
+    second.GetEdit(1, duration, mediaTime, rate, fraction);
+    EXPECT_EQ(duration, 12000u);
+    std::vector<std::uint32_t> order;
+    ASSERT_TRUE(read->GetTrackSequence(order, 100));
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1}));
+    const auto tree = read->GetBoxTree();
+    std::vector<std::string> top;
+    for (ISOBoxNode* node = tree->GetFirstChild(); node; node = tree->GetNextChildByCursor())
+        if (node != tree->GetFirstChild() || top.empty())
+            top.push_back(std::string(node->GetDescription().type, 4));
+    EXPECT_EQ(top.back(), "mdat");
+}
+
+TEST(Entries, SampleTimesFollowTheDecodingTable)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.sampleRate = 48000;
+    ISOTrack* track = movie->AddTrack(0);
+    track->AddSampleDescription(&aac);
+    writeSamples(*track, 10, 100);
+    ASSERT_EQ(movie->Finish(), 0);
+    EXPECT_EQ(track->GetSampleTime(0), 0u);
+    EXPECT_EQ(track->GetSampleTime(1), 100u);
+    EXPECT_EQ(track->GetSampleTime(12), 1000u);
+    EXPECT_EQ(track->GetSampleAtTime(250), 3u);
+    EXPECT_EQ(track->GetSampleAtTime(200), 2u);
+    EXPECT_EQ(track->GetSampleAtTime(0), 0u);
+    EXPECT_EQ(track->GetSampleAtTime(5000), 10u);
+    EXPECT_EQ(track->GetReader(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The bit buffer, descriptor encoding and the AVC configuration record, against the byte layouts
+// of ISO/IEC 14496-1 and 14496-15.
+
+#include <gtest/gtest.h>
+
+#include "bit_buffer.h"
+#include "descriptors.h"
+#include "sample_entry.h"
+
+namespace {
+
+TEST(BitBuffer, FieldsOfAnyWidthReadBackBigEndian)
+{
+    CISOBitBuffer bits;
+    bits.WriteBits(0x1, 4);
+    bits.WriteBits(0x23, 8);
+    bits.WriteBits(0x456, 12);
+    EXPECT_EQ(bits.ReadBits(24), 0x123456u);
+    bits.WriteBits(0, 20);
+    bits.WriteBits(0xABCDE, 20);
+    bits.ReadBits(20);
+    EXPECT_EQ(bits.ReadBits(20), 0xABCDEu);
+    EXPECT_FALSE(bits.Overrun());
+    EXPECT_EQ(bits.ReadBits(8), 0u) << "zero bits past the end";
+    EXPECT_TRUE(bits.Overrun());
+    bits.SkipBits(-8);
+    EXPECT_EQ(bits.GetReadPosition(), 56u);
+}
+
+TEST(Descriptors, SizeFieldsUseSevenBitsPerByte)
+{
+    struct Case {
+        std::uint32_t payload;
+        std::vector<std::uint8_t> field;
+    };
+    for (const Case& c :
+         {Case{127, {0x7F}}, Case{128, {0x81, 0x00}}, Case{16383, {0xFF, 0x7F}}, Case{16384, {0x81, 0x80, 0x00}}}) {
+        CISOBitBuffer bits;
+        writeDescriptorHeader(bits, 0x05, c.payload);
+        std::vector<std::uint8_t> expected = {0x05};
+        expected.insert(expected.end(), c.field.begin(), c.field.end());
+        EXPECT_EQ(bits.Bytes(), expected) << c.payload;
+    }
+}
+
+TEST(Descriptors, EsDescriptorWithoutConfigurationIs23Bytes)
+{
+    CMp4ES_Descriptor es;
+    CISOBitBuffer bits;
+    es.write(bits);
+    EXPECT_EQ(bits.Bytes(),
+              (std::vector<std::uint8_t>{0x03, 0x15, 0x00, 0x00, 0x00, 0x04, 0x0D, 0x40, 0x15, 0,    0,   0,
+                                         0,    0,    0,    0,    0,    0,    0,    0,    0x06, 0x01, 0x02}));
+    CISOBitBuffer in(bits.Bytes());
+    CMp4ES_Descriptor back;
+    ASSERT_TRUE(back.read(in));
+    EXPECT_EQ(back.decoderConfig.objectTypeIndication, 0x40);
+    EXPECT_FALSE(back.decoderConfig.decoderSpecificInfo);
+    // A size field larger than what follows is refused.
+    std::vector<std::uint8_t> cut = bits.Bytes();
+    cut.resize(10);
+    CISOBitBuffer shortIn(cut);
+    EXPECT_FALSE(CMp4ES_Descriptor{}.read(shortIn));
+}
+
+TEST(AvcConfiguration, RecordRoundTripsAndSetsThatOverrunAreDropped)
+{
+    const std::vector<std::uint8_t> record = {1, 0x4D, 0x40, 0x1E, 0xFF, 0xE1, 0, 10, 1,   2,   3,   4,  5,
+                                              6, 7,    8,    9,    10,   1,    0, 4,  0xA, 0xB, 0xC, 0xD};
+    AVCConfig config;
+    config.parse(record);
+    ASSERT_EQ(config.sequenceParameterSets.size(), 1u);
+    ASSERT_EQ(config.pictureParameterSets.size(), 1u);
+    BoxWriter out;
+    config.write(out);
+    ASSERT_EQ(out.size(), 33u);
+    EXPECT_EQ(std::vector<std::uint8_t>(out.data().begin() + 8, out.data().end()), record);
+
+    std::vector<std::uint8_t> overrun = record;
+    overrun[7] = 40; // the set claims more bytes than the record holds
+    config.parse(overrun);
+    EXPECT_TRUE(config.sequenceParameterSets.empty());
+}
+
+} // namespace
