@@ -22,7 +22,10 @@ QString withSlash(const QString& component)
     return component;
 }
 
-bool isTrue(const QString& value) { return !value.isEmpty() && value != QLatin1String("false"); }
+bool isTrue(const QString& value)
+{
+    return !value.isEmpty() && value != QLatin1String("false");
+}
 
 // Resolves the conditionals of one name: kept blocks lose their two tags, dropped blocks go whole.
 void applyConditionals(QString& target, const QString& name, bool truth)
@@ -88,7 +91,10 @@ void HtmlTemplate::refresh(bool reload)
     }
 }
 
-void HtmlTemplate::setPrepareCallback(PrepareCallback callback) { prepareCallback = callback; }
+void HtmlTemplate::setPrepareCallback(PrepareCallback callback)
+{
+    prepareCallback = callback;
+}
 
 QString HtmlTemplate::token(const QString& value)
 {
@@ -292,7 +298,10 @@ QString HtmlTemplate::readTemplate(const QString& path, const QString& theme, co
     return QString::fromUtf8(data, getEmbeddedFileSize(key.constData()));
 }
 
-QString HtmlTemplate::loadTemplateContent(const QString& path) { return loadContent(path, 0); }
+QString HtmlTemplate::loadTemplateContent(const QString& path)
+{
+    return loadContent(path, 0);
+}
 
 QString HtmlTemplate::loadContent(const QString& path, int depth)
 {

@@ -22,9 +22,15 @@ constexpr std::uint8_t kSectionRegion = 0xB1;
 constexpr std::int64_t kQuarterHourZero = 946684800; // 2000-01-01 00:00 UTC, the decoder's time base
 constexpr const char* kMapService = "https://maps.google.com/maps";
 
-Field value(const QString& name, const QString& text) { return {name, text, false, {}}; }
+Field value(const QString& name, const QString& text)
+{
+    return {name, text, false, {}};
+}
 
-std::string stdBytes(const QByteArray& bytes) { return std::string(bytes.constData(), bytes.size()); }
+std::string stdBytes(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), bytes.size());
+}
 
 QString hexBytes(const QByteArray& bytes)
 {
@@ -62,8 +68,8 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
         if (kind == 0) {
             if (data.size() < 3)
                 continue;
-            const auto target =
-                static_cast<std::uint16_t>(static_cast<unsigned char>(data[1]) << 8 | static_cast<unsigned char>(data[2]));
+            const auto target = static_cast<std::uint16_t>(static_cast<unsigned char>(data[1]) << 8 |
+                                                           static_cast<unsigned char>(data[2]));
             QByteArray label = data.size() > 4 && data[3] == 0 ? data.mid(4) : QByteArray();
             ObjectBuffer buffer;
             if (isObjectAvailable(target) == RUZ_SUCCESS && getObject(target, buffer.get(), false) == RUZ_SUCCESS) {
@@ -135,8 +141,8 @@ HtmlTemplate::Record RUZRendererHTML::additionalInfo(const RUZObjectBuffer* obje
                                                      const std::vector<RUZDataSection>& sections, RUZStringTable&)
 {
     const bool any = std::any_of(sections.begin(), sections.end(), [](const RUZDataSection& s) {
-        return s.type == kSectionAbsoluteTimeout || s.type == kSectionRelativeTimeout ||
-               s.type == kSectionLanguage || s.type == kSectionPositions || s.type == kSectionRegion;
+        return s.type == kSectionAbsoluteTimeout || s.type == kSectionRelativeTimeout || s.type == kSectionLanguage ||
+               s.type == kSectionPositions || s.type == kSectionRegion;
     });
     if (!any)
         return {};
@@ -149,19 +155,18 @@ HtmlTemplate::Record RUZRendererHTML::additionalInfo(const RUZObjectBuffer* obje
             record.push_back(value("MANAGEMENT", "true"));
         if (absolute && absolute->data.size() == 3) {
             const std::int64_t seconds = std::int64_t{bytesToUInt(stdBytes(absolute->data))} * 900 + kQuarterHourZero;
-            record.push_back(value("MANAGEMENT:absoluteTimeout",
-                                   QString::fromStdString(getIsoTimestamp(false, true, seconds, 0)) +
-                                       " (signalled: 0x" + hexBytes(absolute->data) + ")"));
+            record.push_back(
+                value("MANAGEMENT:absoluteTimeout", QString::fromStdString(getIsoTimestamp(false, true, seconds, 0)) +
+                                                        " (signalled: 0x" + hexBytes(absolute->data) + ")"));
         }
         if (relative && relative->data.size() == 2) {
             const unsigned n = bytesToUInt(stdBytes(relative->data));
-            record.push_back(
-                value("MANAGEMENT:relativeTimeout", QString::number(n) + "minute" + (n > 1 ? "s" : "")));
+            record.push_back(value("MANAGEMENT:relativeTimeout", QString::number(n) + "minute" + (n > 1 ? "s" : "")));
         }
         if (language && language->data.size() == 3)
-            record.push_back(value("MANAGEMENT:defaultLanguage",
-                                   QString::fromLatin1(escapeHtml(iso639LanguageName(QString::fromLatin1(language->data))
-                                                                      .toUtf8()))));
+            record.push_back(value(
+                "MANAGEMENT:defaultLanguage",
+                QString::fromLatin1(escapeHtml(iso639LanguageName(QString::fromLatin1(language->data)).toUtf8()))));
     }
 
     HtmlTemplate::List positions, regions;
@@ -177,11 +182,13 @@ HtmlTemplate::Record RUZRendererHTML::additionalInfo(const RUZObjectBuffer* obje
             std::string degrees, decimal;
             parseGeoPosition(chunk, degrees, " ", false);
             parseGeoPosition(chunk, decimal, "", true);
-            const QByteArray url = QByteArray(kMapService) + "?q=\"" + query + "\"@" + QByteArray::fromStdString(decimal);
-            positions.push_back({value("value", QString::fromStdString(degrees)), value("url", jhtml::scriptAttribute(url)),
-                                 value("label", "Position " + QString::number(k)),
-                                 value("debugInfo", debug ? " (signalled: 0x" + hexBytes(positionSection->data.mid(at, 6)) + ")"
-                                                          : QString())});
+            const QByteArray url =
+                QByteArray(kMapService) + "?q=\"" + query + "\"@" + QByteArray::fromStdString(decimal);
+            positions.push_back(
+                {value("value", QString::fromStdString(degrees)), value("url", jhtml::scriptAttribute(url)),
+                 value("label", "Position " + QString::number(k)),
+                 value("debugInfo",
+                       debug ? " (signalled: 0x" + hexBytes(positionSection->data.mid(at, 6)) + ")" : QString())});
         }
     }
     int r = 0;
@@ -196,8 +203,10 @@ HtmlTemplate::Record RUZRendererHTML::additionalInfo(const RUZObjectBuffer* obje
             parseGeoPosition(stdBytes(section.data.mid(at, 6)), degrees, " ", false);
             points.push_back({value("position", QString::fromStdString(degrees))});
         }
-        regions.push_back({value("label", "Region " + QString::number(++r)), {"ITEMS", {}, true, points},
-                           value("debugInfo", debug ? "<br />(signalled: 0x" + hexBytes(section.data) + ")" : QString())});
+        regions.push_back(
+            {value("label", "Region " + QString::number(++r)),
+             {"ITEMS", {}, true, points},
+             value("debugInfo", debug ? "<br />(signalled: 0x" + hexBytes(section.data) + ")" : QString())});
     }
     const bool geo = !positions.empty() || !regions.empty();
     record.push_back({"POSITIONS", {}, true, positions});

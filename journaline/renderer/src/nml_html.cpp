@@ -20,7 +20,10 @@ QByteArray hexCode(unsigned char c)
     return QByteArray("0x") + hex[c >> 4] + hex[c & 15];
 }
 
-bool isContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+bool isContinuation(unsigned char c)
+{
+    return c >= 0x80 && c <= 0xBF;
+}
 
 QByteArray cutAtZero(QByteArray bytes)
 {
@@ -50,8 +53,8 @@ bool readImageSection(const QByteArray& s, std::uint16_t objectId, RUZStringTabl
         const QByteArray type = cutAtZero(s.mid(4, typeLength));
         const qsizetype captionAt = 4 + typeLength + length;
         ++strings.imageCount;
-        box.reference = QByteArray::number(objectId) + "-" + QByteArray::number(strings.imageCount) + "." +
-                        jhtml::imageType(type);
+        box.reference =
+            QByteArray::number(objectId) + "-" + QByteArray::number(strings.imageCount) + "." + jhtml::imageType(type);
         if (captionAt + 1 < s.size() && static_cast<unsigned char>(s[captionAt]) != 0)
             box.caption = cutAtZero(s.mid(captionAt + 1, static_cast<unsigned char>(s[captionAt])));
         return true;
@@ -188,7 +191,10 @@ QByteArray RUZRendererHTML::escapeHtml(const QByteArray& utf8)
     return out;
 }
 
-QByteArray RUZRendererHTML::escapeHtml(const char* data, int length) { return escapeHtml(QByteArray(data, length)); }
+QByteArray RUZRendererHTML::escapeHtml(const char* data, int length)
+{
+    return escapeHtml(QByteArray(data, length));
+}
 
 QByteArray RUZRendererHTML::percentEncode(const QByteArray& utf8)
 {
@@ -256,7 +262,10 @@ QString& RUZRendererHTML::nmlToHtml(QString& out, const std::uint16_t& objectId,
     std::vector<ImageBox> images;
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = at(i);
-        const int continuation = c >= 0xC0 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF7 ? 3 : 0;
+        const int continuation = c >= 0xC0 && c <= 0xDF   ? 1
+                                 : c >= 0xE0 && c <= 0xEF ? 2
+                                 : c >= 0xF0 && c <= 0xF7 ? 3
+                                                          : 0;
         if (continuation > 0) {
             bool complete = i + continuation < n;
             for (int k = 1; complete && k <= continuation; ++k)

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -98,7 +98,10 @@ int NSJAPIProvider::init(bool crcCheck, std::uint8_t extHeaderLength)
     return 0;
 }
 
-bool NSJAPIProvider::onObjectNotification(int, int) { return true; }
+bool NSJAPIProvider::onObjectNotification(int, int)
+{
+    return true;
+}
 
 QString NSJAPIProvider::processDataGroup(const std::uint8_t* data, int length)
 {
@@ -140,8 +143,7 @@ QString NSJAPIProvider::setMemorySize(const unsigned& requestedSize)
     RUZStatistics statistics;
     RUZHistoryPath path;
     std::vector<std::uint8_t> state(RUZ_GetInstanceStateSize());
-    if (RUZ_GetStatistics(c.core(), &statistics) != RUZ_SUCCESS ||
-        RUZ_GetHistoryPath(c.core(), &path) != RUZ_SUCCESS ||
+    if (RUZ_GetStatistics(c.core(), &statistics) != RUZ_SUCCESS || RUZ_GetHistoryPath(c.core(), &path) != RUZ_SUCCESS ||
         RUZ_GetObjectCache(c.core(), backup.data(), static_cast<std::uint32_t>(backup.size())) != RUZ_SUCCESS ||
         RUZ_GetInstanceState(c.core(), state.data(), static_cast<std::uint32_t>(state.size())) != RUZ_SUCCESS)
         return "could not backup KSV decoder content";
@@ -219,7 +221,10 @@ void NSJAPIProvider::getStatistics(RUZStatistics& statistics)
     RUZ_GetStatistics(context_->core(), &statistics);
 }
 
-bool NSJAPIProvider::isMainMenuAvailable() { return isObjectAvailable(0) == RUZ_SUCCESS; }
+bool NSJAPIProvider::isMainMenuAvailable()
+{
+    return isObjectAvailable(0) == RUZ_SUCCESS;
+}
 
 int NSJAPIProvider::isObjectAvailable(std::uint16_t id)
 {
@@ -284,9 +289,15 @@ int NSJAPIProvider::setInstanceState(const std::uint8_t* buffer, std::uint32_t s
     return RUZ_SetInstanceState(context_->core(), buffer, size);
 }
 
-bool NSJAPIProvider::isProfilingEnabled() const { return context_->profilingEnabled; }
+bool NSJAPIProvider::isProfilingEnabled() const
+{
+    return context_->profilingEnabled;
+}
 
-bool NSJAPIProvider::hasReceivedData() const { return context_->dataReceived; }
+bool NSJAPIProvider::hasReceivedData() const
+{
+    return context_->dataReceived;
+}
 
 void NSJAPIProvider::dumpProfiling(const QString& fileName)
 {
@@ -306,7 +317,10 @@ void NSJAPIProvider::dumpProfiling(const QString& fileName)
     file.write(out.str().c_str());
 }
 
-RUZInstance* NSJAPIProvider::instance() const { return context_->core(); }
+RUZInstance* NSJAPIProvider::instance() const
+{
+    return context_->core();
+}
 
 QByteArray NSJAPIProvider::profilingTable() const
 {
@@ -316,11 +330,20 @@ QByteArray NSJAPIProvider::profilingTable() const
     return table;
 }
 
-std::uint32_t* NSJAPIProvider::spareCounter() { return &context_->spareCounter; }
+std::uint32_t* NSJAPIProvider::spareCounter()
+{
+    return &context_->spareCounter;
+}
 
-void NSJAPIProvider::printProfilingDisabled() const { std::fputs("KSV Profiling disabled!", stderr); }
+void NSJAPIProvider::printProfilingDisabled() const
+{
+    std::fputs("KSV Profiling disabled!", stderr);
+}
 
-std::uint32_t NSJAPIProvider::memorySize() const { return context_->workingMemorySize; }
+std::uint32_t NSJAPIProvider::memorySize() const
+{
+    return context_->workingMemorySize;
+}
 
 int NSJAPIProvider::notifyCallback(RUZInstance* instance, std::uint16_t objectId, std::uint8_t flags)
 {

@@ -13,8 +13,14 @@ using Record = HtmlTemplate::Record;
 
 constexpr const char* kIndexTemplate = "/templates/services/journaline/index.html";
 
-Field value(const QString& name, const QString& text) { return {name, text, false, {}}; }
-Field list(const QString& name, const HtmlTemplate::List& records) { return {name, {}, true, records}; }
+Field value(const QString& name, const QString& text)
+{
+    return {name, text, false, {}};
+}
+Field list(const QString& name, const HtmlTemplate::List& records)
+{
+    return {name, {}, true, records};
+}
 
 QByteArray bytesOf(const std::uint8_t* text, std::uint16_t length)
 {
@@ -189,10 +195,10 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
     if (debug) {
         Record general;
         if (showObject)
-            general = {value("available", "true"), value("objectId", idText), value("objectType", objectTypeName(type))};
+            general = {value("available", "true"), value("objectId", idText),
+                       value("objectType", objectTypeName(type))};
         else
-            general = {value("available", "false"),
-                       value("errorCode", QString::number(failure))};
+            general = {value("available", "false"), value("errorCode", QString::number(failure))};
         page.setRecord("GENERALINFORMATION", general);
     }
 
@@ -291,9 +297,8 @@ HtmlTemplate::Record RUZRendererHTML::listObject(const RUZObjectBuffer* object, 
     return record;
 }
 
-HtmlTemplate::Record RUZRendererHTML::menuItems(const RUZObjectBuffer* object, std::uint16_t objectId,
-                                                int highlightId, const QString& historyQuery,
-                                                RUZStringTable& strings)
+HtmlTemplate::Record RUZRendererHTML::menuItems(const RUZObjectBuffer* object, std::uint16_t objectId, int highlightId,
+                                                const QString& historyQuery, RUZStringTable& strings)
 {
     Record record = objectTitle(object, objectId, strings);
     std::uint16_t count = 0;

@@ -46,15 +46,17 @@ void writeProfilingTable(std::ostream& out, const ProfilingStats* table)
     }
 }
 
-ProfilingScope::ProfilingScope(ProfilingStats* table, const int& functionNumber, const bool& enabled,
-                               unsigned* elapsed)
+ProfilingScope::ProfilingScope(ProfilingStats* table, const int& functionNumber, const bool& enabled, unsigned* elapsed)
 {
     if (enabled)
         record_ = std::make_unique<ProfilingRecord>(
             ProfilingRecord{table, elapsed, functionNumber, std::chrono::steady_clock::now()});
 }
 
-ProfilingScope::~ProfilingScope() { stop(); }
+ProfilingScope::~ProfilingScope()
+{
+    stop();
+}
 
 unsigned ProfilingScope::stop()
 {

@@ -53,9 +53,15 @@ RUZRendererHTML::RUZRendererHTML(bool showTemplateInstructions, bool reloadTempl
 
 RUZRendererHTML::~RUZRendererHTML() = default;
 
-void RUZRendererHTML::setShowTemplateInstructions(const bool& show) { d->showTemplateInstructions = show; }
+void RUZRendererHTML::setShowTemplateInstructions(const bool& show)
+{
+    d->showTemplateInstructions = show;
+}
 
-void RUZRendererHTML::setReloadTemplates(const bool& reload) { d->reloadTemplates = reload; }
+void RUZRendererHTML::setReloadTemplates(const bool& reload)
+{
+    d->reloadTemplates = reload;
+}
 
 void RUZRendererHTML::setStyleRoot(const char* root)
 {
@@ -177,9 +183,8 @@ int RUZRendererHTML::render(RUZRequest request, QByteArray& reply)
     };
     if (file.contains(".kml")) {
         const QString digits = file.left(file.indexOf(".kml"));
-        const bool number = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
-            return c >= '0' && c <= '9';
-        });
+        const bool number = !digits.isEmpty() &&
+                            std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; });
         if (number) {
             const auto id = static_cast<std::uint16_t>(digits.toULongLong() & 0xFFFF);
             if (getObject(id, object, false) != RUZ_SUCCESS)

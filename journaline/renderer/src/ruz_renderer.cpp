@@ -14,13 +14,25 @@ int RUZRenderer::initRenderer(bool crcCheck, std::uint8_t extHeaderLength)
     return NSJAPIProvider::init(crcCheck, extHeaderLength);
 }
 
-void RUZRenderer::setStyleRoot(const char* root) { styleRoot = QString::fromUtf8(root); }
+void RUZRenderer::setStyleRoot(const char* root)
+{
+    styleRoot = QString::fromUtf8(root);
+}
 
-void RUZRenderer::setTheme(const char* themeName) { theme = QString::fromUtf8(themeName); }
+void RUZRenderer::setTheme(const char* themeName)
+{
+    theme = QString::fromUtf8(themeName);
+}
 
-void RUZRenderer::setPageRoot(const char* root) { pageRoot = QString::fromUtf8(root); }
+void RUZRenderer::setPageRoot(const char* root)
+{
+    pageRoot = QString::fromUtf8(root);
+}
 
-void RUZRenderer::setAddHttpHeader(bool add) { addHttpHeader = add; }
+void RUZRenderer::setAddHttpHeader(bool add)
+{
+    addHttpHeader = add;
+}
 
 int RUZRenderer::setAutoCycle(const std::vector<std::uint16_t>& ids, int interval)
 {
@@ -30,7 +42,10 @@ int RUZRenderer::setAutoCycle(const std::vector<std::uint16_t>& ids, int interva
     return 0;
 }
 
-QString RUZRenderer::getContentType() const { return contentType; }
+QString RUZRenderer::getContentType() const
+{
+    return contentType;
+}
 
 int RUZRenderer::handleRequest(const QString& raw, QByteArray& reply)
 {

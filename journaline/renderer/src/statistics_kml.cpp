@@ -13,7 +13,10 @@ constexpr const char* kKmlTemplate = "/templates/services/journaline/default.kml
 constexpr std::uint8_t kSectionPositions = 0xB0;
 constexpr std::uint8_t kSectionRegion = 0xB1;
 
-Field value(const QString& name, const QString& text) { return {name, text, false, {}}; }
+Field value(const QString& name, const QString& text)
+{
+    return {name, text, false, {}};
+}
 
 Record fieldset(const QString& label, std::initializer_list<std::pair<const char*, unsigned>> items)
 {
@@ -41,7 +44,10 @@ QString kmlText(const QByteArray& nml)
     return QString::fromLatin1(out);
 }
 
-QString coordinate(double degrees) { return QString::number(degrees, 'g', 10); }
+QString coordinate(double degrees)
+{
+    return QString::number(degrees, 'g', 10);
+}
 
 } // namespace
 
@@ -56,7 +62,8 @@ QByteArray RUZRendererHTML::renderStatistics()
     page.setVariable("PAGE-ROOT", pageRoot);
     page.setVariable("PAGE-HOME-URL", pageRoot + "0.html?hist=0");
     const HtmlTemplate::List fieldsets{
-        fieldset("Objects", {{"Updated", s.objectsUpdated}, {"Stored", s.objectsStored}, {"EverStored", s.objectsEverStored}}),
+        fieldset("Objects",
+                 {{"Updated", s.objectsUpdated}, {"Stored", s.objectsStored}, {"EverStored", s.objectsEverStored}}),
         fieldset("Data Groups", {{"Processed", s.dataGroupsProcessed},
                                  {"Invalid", s.dataGroupsInvalid},
                                  {"Management (TOC)", s.managementDataGroups},
@@ -80,8 +87,8 @@ int RUZRendererHTML::renderKml(const RUZObjectBuffer* object, QByteArray& reply)
         return -1;
     const auto positionsAt = std::find_if(sections.begin(), sections.end(),
                                           [](const RUZDataSection& s) { return s.type == kSectionPositions; });
-    const bool hasRegion = std::any_of(sections.begin(), sections.end(),
-                                       [](const RUZDataSection& s) { return s.type == kSectionRegion; });
+    const bool hasRegion =
+        std::any_of(sections.begin(), sections.end(), [](const RUZDataSection& s) { return s.type == kSectionRegion; });
     if (positionsAt == sections.end() && !hasRegion)
         return -1;
     if (!d->kmlTemplate)

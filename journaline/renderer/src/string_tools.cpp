@@ -128,7 +128,10 @@ std::string uintToBytes(unsigned value, unsigned char length)
     return out;
 }
 
-int stringToInt(const std::string& text) { return static_cast<int>(stringToLong(text)); }
+int stringToInt(const std::string& text)
+{
+    return static_cast<int>(stringToLong(text));
+}
 
 long stringToLong(const std::string& text)
 {
@@ -148,14 +151,20 @@ unsigned stringToUInt(const std::string& text)
     return static_cast<unsigned>(std::strtoul(text.c_str(), nullptr, 10));
 }
 
-unsigned char stringToUInt8(const std::string& text) { return static_cast<unsigned char>(std::min(stringToUInt(text), 255u)); }
+unsigned char stringToUInt8(const std::string& text)
+{
+    return static_cast<unsigned char>(std::min(stringToUInt(text), 255u));
+}
 
 unsigned short stringToUInt16(const std::string& text)
 {
     return static_cast<unsigned short>(std::min(stringToUInt(text), 65535u));
 }
 
-double stringToDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double stringToDouble(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
 
 unsigned bytesToUInt(const std::string& bytes)
 {
@@ -176,9 +185,15 @@ bool bytesToSigned24(const std::string& bytes, int* out)
     return true;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool isDigitsOnly(const std::string& text) { return std::all_of(text.begin(), text.end(), isDigit); }
+bool isDigitsOnly(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), isDigit);
+}
 
 bool isNumber(const std::string& text, double* out)
 {
@@ -237,11 +252,23 @@ std::string trimRight(const std::string& text, const std::string& set)
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-std::string trim(const std::string& text, const std::string& set) { return trimRight(trimLeft(text, set), set); }
+std::string trim(const std::string& text, const std::string& set)
+{
+    return trimRight(trimLeft(text, set), set);
+}
 
-void trimLeftInPlace(std::string& text, const std::string& set) { text = trimLeft(text, set); }
-void trimRightInPlace(std::string& text, const std::string& set) { text = trimRight(text, set); }
-void trimInPlace(std::string& text, const std::string& set) { text = trim(text, set); }
+void trimLeftInPlace(std::string& text, const std::string& set)
+{
+    text = trimLeft(text, set);
+}
+void trimRightInPlace(std::string& text, const std::string& set)
+{
+    text = trimRight(text, set);
+}
+void trimInPlace(std::string& text, const std::string& set)
+{
+    text = trim(text, set);
+}
 
 bool split(const std::string& text, std::vector<std::string>& out, const std::string& delimiter,
            const std::string& trimSet)
@@ -316,7 +343,8 @@ bool extractBetween(const std::string& text, std::vector<std::string>& out, cons
         const std::size_t end = text.find(endMarker, start + startMarker.size());
         if (end == std::string::npos)
             break;
-        const std::string part = trim(text.substr(start + startMarker.size(), end - start - startMarker.size()), trimSet);
+        const std::string part =
+            trim(text.substr(start + startMarker.size(), end - start - startMarker.size()), trimSet);
         if (!part.empty())
             out.push_back(part);
         p = end + endMarker.size();

@@ -9,13 +9,22 @@
 
 namespace {
 
-std::chrono::system_clock::duration sinceEpoch() { return std::chrono::system_clock::now().time_since_epoch(); }
+std::chrono::system_clock::duration sinceEpoch()
+{
+    return std::chrono::system_clock::now().time_since_epoch();
+}
 
 } // namespace
 
-double getTimeInSeconds() { return std::chrono::duration<double>(sinceEpoch()).count(); }
+double getTimeInSeconds()
+{
+    return std::chrono::duration<double>(sinceEpoch()).count();
+}
 
-double getTimeInMilliseconds() { return std::chrono::duration<double, std::milli>(sinceEpoch()).count(); }
+double getTimeInMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(sinceEpoch()).count();
+}
 
 void getTimeOfDay(int* seconds, int* nanoseconds)
 {
@@ -44,7 +53,10 @@ std::string toAscTime(bool local, std::int64_t t)
     return std::string(buffer).substr(0, 24);
 }
 
-unsigned wrapDiff(unsigned a, unsigned b) { return a >= b ? a - b : a - b - 1; }
+unsigned wrapDiff(unsigned a, unsigned b)
+{
+    return a >= b ? a - b : a - b - 1;
+}
 
 std::string getIsoTimestamp(bool local, bool extended, std::int64_t t, unsigned char fractionDigits)
 {
@@ -54,8 +66,8 @@ std::string getIsoTimestamp(bool local, bool extended, std::int64_t t, unsigned 
     if (!toStructTm(local, current ? static_cast<std::int64_t>(std::time(nullptr)) : t, &tm))
         return {};
     const std::string dateSep = extended ? "-" : "", timeSep = extended ? ":" : "";
-    std::string text = intToString(tm.tm_year + 1900, 4, '0') + dateSep + intToString(tm.tm_mon + 1, 2, '0') +
-                       dateSep + intToString(tm.tm_mday, 2, '0') + "T" + intToString(tm.tm_hour, 2, '0') + timeSep +
+    std::string text = intToString(tm.tm_year + 1900, 4, '0') + dateSep + intToString(tm.tm_mon + 1, 2, '0') + dateSep +
+                       intToString(tm.tm_mday, 2, '0') + "T" + intToString(tm.tm_hour, 2, '0') + timeSep +
                        intToString(tm.tm_min, 2, '0') + timeSep + intToString(tm.tm_sec, 2, '0');
     if (current && fractionDigits >= 1 && fractionDigits <= 9) {
         const double fraction = now - std::floor(now);
@@ -80,9 +92,15 @@ void sleepSeconds(double seconds)
     sleepMs(static_cast<int>(std::trunc(seconds * 1000)));
 }
 
-float randomFloat() { return static_cast<float>(std::rand() % 32768) / 32768.0f; }
+float randomFloat()
+{
+    return static_cast<float>(std::rand() % 32768) / 32768.0f;
+}
 
-CTimeF::CTimeF() { std::srand(static_cast<unsigned>(static_cast<std::uint64_t>(getTimeInMilliseconds()))); }
+CTimeF::CTimeF()
+{
+    std::srand(static_cast<unsigned>(static_cast<std::uint64_t>(getTimeInMilliseconds())));
+}
 
 RecursiveMutex::RecursiveMutex(const bool& recursive) : recursive_(recursive) {}
 
@@ -123,7 +141,10 @@ MutexLocker::MutexLocker(RecursiveMutex* mutex) : mutex_(mutex)
     }
 }
 
-MutexLocker::~MutexLocker() { unlock(); }
+MutexLocker::~MutexLocker()
+{
+    unlock();
+}
 
 void MutexLocker::unlock()
 {

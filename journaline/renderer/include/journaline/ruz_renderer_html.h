@@ -57,8 +57,7 @@ public:
                          const std::uint16_t& objectId, const QString& historyQuery, const RUZHistoryPath& path);
     void historyItems(const RUZHistoryPath& path, RUZStringTable& strings);
     HtmlTemplate::Record objectTitle(const RUZObjectBuffer* object, std::uint16_t objectId, RUZStringTable& strings);
-    HtmlTemplate::Record tickerObject(const RUZObjectBuffer* object, std::uint16_t objectId,
-                                      RUZStringTable& strings);
+    HtmlTemplate::Record tickerObject(const RUZObjectBuffer* object, std::uint16_t objectId, RUZStringTable& strings);
     HtmlTemplate::Record textObject(const RUZObjectBuffer* object, std::uint16_t objectId, RUZStringTable& strings);
     HtmlTemplate::Record listObject(const RUZObjectBuffer* object, std::uint16_t objectId, RUZStringTable& strings);
     HtmlTemplate::Record menuItems(const RUZObjectBuffer* object, std::uint16_t objectId, int highlightId,
