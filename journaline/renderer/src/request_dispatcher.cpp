@@ -82,6 +82,14 @@ void RUZRendererHTML::setTheme(const char* themeName)
 bool RUZRendererHTML::onObjectNotification(int objectId, int flags)
 {
     MutexLocker lock(&d->mutex);
+    if (d->notifications.size() >= kMaxQueuedNotifications) {
+        // Nobody has looked for a long time: count what is queued and have the open page reload.
+        for (const auto& queued : d->notifications)
+            ++d->versions[queued.first];
+        if (const int current = d->currentObjectId; current != -1)
+            ++d->versions[current];
+        d->notifications.clear();
+    }
     d->notifications.emplace_back(objectId, flags);
     return false;
 }
