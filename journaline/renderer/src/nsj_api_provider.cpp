@@ -107,7 +107,9 @@ QString NSJAPIProvider::processDataGroup(const std::uint8_t* data, int length)
 {
     MutexLocker lock(&context_->mutex);
     context_->dataReceived = true;
-    const int code = RUZ_ProcessDataGroup(context_->core(), data, static_cast<std::uint16_t>(length));
+    const int code = length < 0 || length > 0xFFFF
+                         ? int{RUZ_ERROR_DATA_GROUP_SIZE}
+                         : RUZ_ProcessDataGroup(context_->core(), data, static_cast<std::uint16_t>(length));
     if (code != RUZ_SUCCESS)
         return QString("unable to process datagroup in core decoder: '") + RUZ_GetResultText(code) + "'";
     RUZStatistics s;
@@ -121,7 +123,9 @@ QString NSJAPIProvider::processDataGroupFragment(const std::uint8_t* data, int l
 {
     MutexLocker lock(&context_->mutex);
     context_->dataReceived = true;
-    const int code = RUZ_ProcessDataGroupFragment(context_->core(), data, static_cast<std::uint16_t>(length));
+    const int code = length < 0 || length > 0xFFFF
+                         ? int{RUZ_ERROR_INVALID_PARAMETERS}
+                         : RUZ_ProcessDataGroupFragment(context_->core(), data, static_cast<std::uint16_t>(length));
     if (code != RUZ_SUCCESS)
         return "Unable to process data group fragment in core decoder: error code " + QString::number(code);
     return "";

@@ -1,6 +1,7 @@
 // The request routes of the HTML renderer, the MIME table and the notification bookkeeping.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -151,7 +152,7 @@ int RUZRendererHTML::render(RUZRequest request, QByteArray& reply)
         const QString filePath = query < 0 ? path : path.left(query);
         if (!leavesFolder(filePath) && !(styleRoot.isEmpty() && filePath.startsWith('/'))) {
             QFile styleFile(filePath);
-            if (styleFile.exists() && styleFile.open(QIODevice::ReadOnly)) {
+            if (QFileInfo(filePath).isFile() && styleFile.open(QIODevice::ReadOnly)) {
                 reply = styleFile.readAll();
                 return buildHttpResponse(reply, mimeTypeForFile(file), static_cast<int>(reply.size()));
             }
