@@ -191,3 +191,26 @@ TEST_F(RendererTest, RequestsNeverLeaveTheStyleFolder)
     renderer->setStyleRoot("");
     EXPECT_EQ(get("/etc/hostname").result, get("/no-such-file").result);
 }
+
+TEST_F(RendererTest, TableOfContentsPrunesAndSplitPiecesRestore)
+{
+    feedDemo();
+    feed(demoContents01());
+    EXPECT_NE(get("/2.html").text().find("Object currently not available"), std::string::npos);
+    EXPECT_NE(get("/1.html").text().find("a&#60;b"), std::string::npos);
+    for (const Bytes& piece : demoSplit2())
+        feed(piece);
+    EXPECT_NE(get("/2.html").text().find("<title>Two</title>"), std::string::npos);
+}
+
+TEST_F(RendererTest, UnreadNotificationsStayBoundedAndStillRefreshThePage)
+{
+    feedDemo();
+    get("/0.html");
+    const std::string before = get("/ajax?getVersion=0").text();
+    for (int round = 0; round < 6000; ++round)
+        feed(objectGroup(object(static_cast<std::uint16_t>(100 + round % 50), kTitleOnly,
+                                bytes({1, 'v', round & 0xFF, round >> 8}), round & 7)));
+    EXPECT_NE(get("/ajax?getVersion=0").text(), before);
+    EXPECT_GT(get("/0.html").result, 0);
+}
