@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -39,7 +40,7 @@ struct RUZDecoderContext {
     bool profilingEnabled = false;
     bool initialised = false;
     bool crcCheck = true;
-    bool dataReceived = false;
+    std::atomic<bool> dataReceived{false}; ///< read without the mutex by the pages
     std::uint8_t extHeaderLength = 0;
 
     RUZInstance* core() { return instance.empty() ? nullptr : reinterpret_cast<RUZInstance*>(instance.data()); }

@@ -1,4 +1,6 @@
+#include <atomic>
 #include <regex>
+#include <thread>
 #include <unistd.h>
 
 #include "renderer_fixture.h"
@@ -213,4 +215,25 @@ TEST_F(RendererTest, UnreadNotificationsStayBoundedAndStillRefreshThePage)
                                 bytes({1, 'v', round & 0xFF, round >> 8}), round & 7)));
     EXPECT_NE(get("/ajax?getVersion=0").text(), before);
     EXPECT_GT(get("/0.html").result, 0);
+}
+
+TEST_F(RendererTest, DataGroupsAndPageRequestsRunSideBySide)
+{
+    feedDemo();
+    std::atomic<bool> done{false};
+    std::thread broadcast([&] {
+        for (int round = 0; round < 2000; ++round) {
+            const auto id = static_cast<std::uint16_t>(1 + round % 3);
+            feed(objectGroup(object(id, kTitleOnly, bytes({1, 'r', round & 0xFF, round >> 8}), round & 7)));
+        }
+        done = true;
+    });
+    int pages = 0;
+    while (!done || pages < 50) {
+        for (const char* path : {"/0.html", "/1.html?hist=0,1", "/nav_next", "/ajax?getVersion=1", "/statistics"})
+            EXPECT_GT(get(path).result, 0) << path;
+        ++pages;
+    }
+    broadcast.join();
+    EXPECT_NE(get("/0.html").text().find("<title>News</title>"), std::string::npos);
 }
