@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
+#include <memory>
 
 #include "instance.h"
 
@@ -174,7 +174,7 @@ int RUZ_Init(const RUZInitParams* params, RUZInstance* instance)
     if (params->savedState && params->savedStateSize != kInstanceStateSize)
         return RUZ_ERROR_STATE_INCOMPATIBLE;
 
-    auto* in = new (instance) RUZInstance{};
+    RUZInstance* in = std::construct_at(instance);
     in->params = *params;
     in->nav.startObjectId = params->startObjectId;
     in->expectedContinuity = 255;
