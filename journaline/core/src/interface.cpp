@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
+#include <memory>
 
 #include "instance.h"
 
 using namespace ruz;
 
 namespace {
+
+constexpr const char* kTimestampsInvalid = "timestamps returned by the RUZ_GETTIMEFUNC method are invalid - it may be "
+                                           "incompatible with previously stored object cache";
 
 constexpr const char* kResultTexts[] = {
     "no problems, used command successful",
@@ -19,8 +22,7 @@ constexpr const char* kResultTexts[] = {
     "the function has been called with invalid parameters",
     "given memory storage size is not compatible for storing or loading state/object cache",
     "given memory storage could not be loaded since parts of it are invalid (from different version maybe?)",
-    "timestamps returned by the RUZ_GETTIMEFUNC method are invalid - it may be incompatible with previously "
-    "stored object cache",
+    kTimestampsInvalid,
     "CRC check failed",
     "insufficient memory to store an object",
     "faulty or invalid MSC data group",
@@ -172,7 +174,7 @@ int RUZ_Init(const RUZInitParams* params, RUZInstance* instance)
     if (params->savedState && params->savedStateSize != kInstanceStateSize)
         return RUZ_ERROR_STATE_INCOMPATIBLE;
 
-    auto* in = new (instance) RUZInstance{};
+    RUZInstance* in = std::construct_at(instance);
     in->params = *params;
     in->nav.startObjectId = params->startObjectId;
     in->expectedContinuity = 255;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -39,7 +40,7 @@ struct RUZDecoderContext {
     bool profilingEnabled = false;
     bool initialised = false;
     bool crcCheck = true;
-    bool dataReceived = false;
+    std::atomic<bool> dataReceived{false}; ///< read without the mutex by the pages
     std::uint8_t extHeaderLength = 0;
 
     RUZInstance* core() { return instance.empty() ? nullptr : reinterpret_cast<RUZInstance*>(instance.data()); }
@@ -107,7 +108,9 @@ QString NSJAPIProvider::processDataGroup(const std::uint8_t* data, int length)
 {
     MutexLocker lock(&context_->mutex);
     context_->dataReceived = true;
-    const int code = RUZ_ProcessDataGroup(context_->core(), data, static_cast<std::uint16_t>(length));
+    const int code = length < 0 || length > 0xFFFF
+                         ? int{RUZ_ERROR_DATA_GROUP_SIZE}
+                         : RUZ_ProcessDataGroup(context_->core(), data, static_cast<std::uint16_t>(length));
     if (code != RUZ_SUCCESS)
         return QString("unable to process datagroup in core decoder: '") + RUZ_GetResultText(code) + "'";
     RUZStatistics s;
@@ -121,7 +124,9 @@ QString NSJAPIProvider::processDataGroupFragment(const std::uint8_t* data, int l
 {
     MutexLocker lock(&context_->mutex);
     context_->dataReceived = true;
-    const int code = RUZ_ProcessDataGroupFragment(context_->core(), data, static_cast<std::uint16_t>(length));
+    const int code = length < 0 || length > 0xFFFF
+                         ? int{RUZ_ERROR_INVALID_PARAMETERS}
+                         : RUZ_ProcessDataGroupFragment(context_->core(), data, static_cast<std::uint16_t>(length));
     if (code != RUZ_SUCCESS)
         return "Unable to process data group fragment in core decoder: error code " + QString::number(code);
     return "";

@@ -149,6 +149,13 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
     historyItems(path, strings);
 
     if (showObject) {
+        // An object's images replace the ones it carried before; a broadcast cannot make the store grow
+        // without end.
+        const QString prefix = idText + "-";
+        for (auto it = d->images.lower_bound(prefix); it != d->images.end() && it->first.startsWith(prefix);)
+            it = d->images.erase(it);
+        if (d->images.size() >= kMaxImages)
+            d->images.clear();
         RUZLinkInfo links[kRUZMaxSections];
         std::uint8_t count = 0;
         RUZ_GetLinkInformation(object, &count, links);

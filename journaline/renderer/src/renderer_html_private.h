@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -21,14 +22,18 @@ struct RUZHistoryEntry {
     QString label;
 };
 
+/// Bounds for what a broadcast can make the renderer keep.
+constexpr std::size_t kMaxQueuedNotifications = 8192;
+constexpr std::size_t kMaxImages = 256;
+
 struct RUZRendererHTML::Private {
     std::unique_ptr<HtmlTemplate> indexTemplate;
     std::unique_ptr<HtmlTemplate> statisticsTemplate;
     std::unique_ptr<HtmlTemplate> kmlTemplate;
     bool showTemplateInstructions = false;
     bool reloadTemplates = false;
-    int currentObjectId = -1;
-    RecursiveMutex mutex{true}; ///< guards notifications and versions
+    std::atomic<int> currentObjectId{-1}; ///< written by the request path, read by notifications
+    RecursiveMutex mutex{true};           ///< guards notifications and versions
     std::map<QString, std::unique_ptr<RUZImage>> images;
     std::vector<std::uint16_t> watchedObjectIds;
     HtmlTemplate::List history;

@@ -1,6 +1,7 @@
 // The request routes of the HTML renderer, the MIME table and the notification bookkeeping.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -82,6 +83,14 @@ void RUZRendererHTML::setTheme(const char* themeName)
 bool RUZRendererHTML::onObjectNotification(int objectId, int flags)
 {
     MutexLocker lock(&d->mutex);
+    if (d->notifications.size() >= kMaxQueuedNotifications) {
+        // Nobody has looked for a long time: count what is queued and have the open page reload.
+        for (const auto& queued : d->notifications)
+            ++d->versions[queued.first];
+        if (const int current = d->currentObjectId; current != -1)
+            ++d->versions[current];
+        d->notifications.clear();
+    }
     d->notifications.emplace_back(objectId, flags);
     return false;
 }
@@ -143,7 +152,7 @@ int RUZRendererHTML::render(RUZRequest request, QByteArray& reply)
         const QString filePath = query < 0 ? path : path.left(query);
         if (!leavesFolder(filePath) && !(styleRoot.isEmpty() && filePath.startsWith('/'))) {
             QFile styleFile(filePath);
-            if (styleFile.exists() && styleFile.open(QIODevice::ReadOnly)) {
+            if (QFileInfo(filePath).isFile() && styleFile.open(QIODevice::ReadOnly)) {
                 reply = styleFile.readAll();
                 return buildHttpResponse(reply, mimeTypeForFile(file), static_cast<int>(reply.size()));
             }

@@ -120,7 +120,8 @@ void RecursiveMutex::P()
 void RecursiveMutex::V()
 {
     if (recursive_) {
-        if (owner_ != std::thread::id{} && owner_ != std::this_thread::get_id()) {
+        const std::thread::id owner = owner_;
+        if (owner != std::thread::id{} && owner != std::this_thread::get_id()) {
             std::fputs("trying to unlock a mutex which is locked in another thread!", stderr);
             std::exit(1);
         }

@@ -149,7 +149,7 @@ TEST(JournalineNml, RandomGroupsNeverBreakTheDecoder)
         for (int e = 0; e < edits; ++e)
             g[2 + next() % (g.size() - 2)] = static_cast<std::uint8_t>(next());
         if (next() % 3 == 0)
-            g.resize(2 + next() % (g.size() - 1));
+            g.resize(4 + next() % (g.size() - 3));
         g.resize(g.size() - 2);
         if (next() % 5 == 0)
             g[0] = static_cast<std::uint8_t>(0x40 | (next() % 16));

@@ -2,6 +2,7 @@
 
 // The renderer's clock, sleep, random and mutex tools.
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -48,7 +49,7 @@ public:
 
 private:
     std::mutex handle_;
-    std::thread::id owner_{}; ///< written only by the holder
+    std::atomic<std::thread::id> owner_{}; ///< written only by the holder, read by any thread
     bool recursive_;
     unsigned depth_ = 0;
 };
