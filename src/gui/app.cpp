@@ -126,18 +126,18 @@ bool App::init()
     }
     settings_->addListener(this);
 
+    terminationSignals_ = new Platform::TerminationSignals(this);
+    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
+        terminating_ = true;
+        closeApp();
+    });
+
     if (!runSingleInstanceGuard())
         return false;
     startSessionFile();
     logVersion();
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
-
-    terminationSignals_ = new Platform::TerminationSignals(this);
-    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
-        terminating_ = true;
-        closeApp();
-    });
 
     // The audio system starts here when audio output is wanted and a window or no remote access exists.
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
