@@ -1,5 +1,8 @@
 #include "gui/app.h"
 
+#include "common/templates/template_environment.h"
+#include "services/service_manager.h"
+
 #include "common/log/logger.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
@@ -139,6 +142,15 @@ bool App::init()
     // Audio system (when audio output is wanted and a window or no remote access exists), then the service
     // manager and the scheduler, then the service manager's init (page templates, HTTP server, receiver),
     // then the scheduler thread. Each failure ends the start-up with StartupFailed.
+    logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
+    setTemplateApplicationValues(language(), fullApplicationTitle());
+    connect(this, &App::retranslate, this,
+            [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
+    ServiceManager* serviceManager = ServiceManager::instance();
+    if (serviceManager == nullptr || !serviceManager->init()) {
+        startupExitCode_ = StartupFailed;
+        return false;
+    }
 
     if (!settings_->hasGraphicalUI() && !settings_->hasRemoteService() && !headless_)
         QTimer::singleShot(100, this, &App::openServiceSelection);
@@ -188,6 +200,10 @@ App::~App()
     logRotationTimer_.stop();
 
     // Scheduler, service manager (HTTP server, receiver with the stick, services), audio system, stick library.
+    if (ServiceManager::global() != nullptr) {
+        logApp(LogNone, QStringLiteral("stopping service manager.."));
+        ServiceManager::destroyInstance();
+    }
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));

@@ -1,0 +1,123 @@
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "program.h"
+
+namespace {
+
+using namespace e2e;
+using testing::HasSubstr;
+
+/// A virtual X server on a display number of its own, for as long as the object lives.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (server.isEmpty())
+            return;
+        for (int number = 90; number < 140; ++number) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+                continue;
+            name_ = QStringLiteral(":%1").arg(number);
+            process_.start(server,
+                           {name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QElapsedTimer watch;
+            watch.start();
+            while (watch.elapsed() < 5000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                QThread::msleep(50);
+            if (process_.state() == QProcess::Running)
+                return;
+        }
+        name_.clear();
+    }
+    ~VirtualDisplay()
+    {
+        process_.terminate();
+        process_.waitForFinished(3000);
+    }
+    QString name() const { return name_; }
+
+    /// Runs an X tool on this display and gives its output.
+    QByteArray run(const QString& tool, const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), name_);
+        process.setProcessEnvironment(environment);
+        process.start(tool, arguments);
+        process.waitForFinished(15000);
+        return process.readAllStandardOutput().trimmed();
+    }
+
+private:
+    QString name_;
+    QProcess process_;
+};
+
+bool waitForLog(const std::string& text, int waitMs = 20000)
+{
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < waitMs) {
+        if (logText().toStdString().find(text) != std::string::npos)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    writeText(home() + QStringLiteral("/.ztv/log.it"), "gui\nhttp\n");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    const quint16 port = freePort();
+    Program program({QStringLiteral("-hp"), QString::number(port)}, QString(), environment);
+    ASSERT_TRUE(program.waitForPort(port)) << program.output().toStdString();
+
+    const QString title = QStringLiteral("DAB Zentavio Desktop Edition");
+    QByteArray window;
+    QElapsedTimer watch;
+    watch.start();
+    while (window.isEmpty() && watch.elapsed() < 20000) {
+        window = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title})
+                     .split('\n')
+                     .first();
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_THAT(
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(window)})
+            .toStdString(),
+        HasSubstr("Geometry: 860x720"));
+    EXPECT_TRUE(waitForLog("new request (uri: '/?selection'"));
+
+    const auto key = [&](const QString& keys) {
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(window)});
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    };
+    key(QStringLiteral("F7"));
+    EXPECT_TRUE(waitForLog("WebView::showSettings()", 10000));
+    key(QStringLiteral("ctrl+plus"));
+    EXPECT_TRUE(waitForLog("WebView::eventFilter() -> KeyPress"));
+    QThread::msleep(300);
+    key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(program.waitForExit(), 0);
+
+    const QSettings store(home() + QStringLiteral("/.config/Quorvane PTX/Zentavio.conf"), QSettings::IniFormat);
+    EXPECT_EQ(store.value(QStringLiteral("MainWindow/zoom")).toInt(), 110);
+    EXPECT_FALSE(store.value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
+}
+
+} // namespace
