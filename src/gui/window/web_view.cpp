@@ -77,9 +77,8 @@ QString jsonQuoted(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-bool exactly(const QKeyEvent* event, Qt::KeyboardModifiers wanted, bool keypadToo)
+bool exactly(Qt::KeyboardModifiers modifiers, Qt::KeyboardModifiers wanted, bool keypadToo)
 {
-    Qt::KeyboardModifiers modifiers = event->modifiers();
     if (keypadToo)
         modifiers &= ~Qt::KeypadModifier;
     return modifiers == wanted;
@@ -229,8 +228,22 @@ bool WebView::eventFilter(QObject* watched, QEvent* event)
         return QWebEngineView::eventFilter(watched, event);
     }
     switch (event->type()) {
-    case QEvent::KeyRelease:
-        return handleKeyRelease(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyPress: {
+        // A key acts when it is released, with the key and modifiers it was pressed with: the modifiers
+        // may be let go first.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat())
+            pressedKeys_.insert(key->nativeScanCode(), {key->key(), key->modifiers()});
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat())
+            return true;
+        const auto pressed = pressedKeys_.take(key->nativeScanCode());
+        return pressed.first != 0 ? handleKeyRelease(pressed.first, pressed.second)
+                                  : handleKeyRelease(key->key(), key->modifiers());
+    }
     case QEvent::Wheel:
         return handleWheel(static_cast<QWheelEvent*>(event));
     case QEvent::MouseButtonRelease: {
@@ -262,16 +275,16 @@ void WebView::watchFocusProxy()
     watchedProxy_ = proxy;
 }
 
-bool WebView::handleKeyRelease(QKeyEvent* event)
+bool WebView::handleKeyRelease(int key, Qt::KeyboardModifiers modifiers)
 {
     logWindow(QStringLiteral("WebView::eventFilter() -> KeyPress"));
-    const int key = event->key();
-    const bool control = exactly(event, Qt::ControlModifier, true);
-    const bool alt = exactly(event, Qt::AltModifier, true);
-    if (key == Qt::Key_Q && exactly(event, Qt::ControlModifier, false)) {
+    const bool control = exactly(modifiers, Qt::ControlModifier, true);
+    const bool alt = exactly(modifiers, Qt::AltModifier, true);
+    if (key == Qt::Key_Q && exactly(modifiers, Qt::ControlModifier, false)) {
         close();
     } else if ((key == Qt::Key_Plus || key == Qt::Key_BracketRight) &&
-               (control || (key == Qt::Key_Plus && exactly(event, Qt::ControlModifier | Qt::ShiftModifier, true)))) {
+               (control ||
+                (key == Qt::Key_Plus && exactly(modifiers, Qt::ControlModifier | Qt::ShiftModifier, true)))) {
         // On many layouts "+" itself needs Shift.
         changeZoom(zoom_ + kZoomStep);
     } else if (key == Qt::Key_Minus && control) {
@@ -284,11 +297,11 @@ bool WebView::handleKeyRelease(QKeyEvent* event)
         page_->triggerAction(QWebEnginePage::Back);
     } else if (key == Qt::Key_Right && alt) {
         page_->triggerAction(QWebEnginePage::Forward);
-    } else if (key == Qt::Key_F2 && exactly(event, Qt::ControlModifier | Qt::AltModifier, false)) {
+    } else if (key == Qt::Key_F2 && exactly(modifiers, Qt::ControlModifier | Qt::AltModifier, false)) {
         if (settings_)
             settings_->setAudioDecodeAll(!settings_->decodePlayingOnly());
     } else if (key == Qt::Key_F5) {
-        if (exactly(event, Qt::ShiftModifier, false) && settings_ && settings_->noTemplateCache())
+        if (exactly(modifiers, Qt::ShiftModifier, false) && settings_ && settings_->noTemplateCache())
             reload(false);
         else
             showServiceSelection();

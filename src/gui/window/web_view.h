@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPoint>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -65,7 +66,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool handleKeyRelease(QKeyEvent* event);
+    bool handleKeyRelease(int key, Qt::KeyboardModifiers modifiers);
     bool handleWheel(QWheelEvent* event);
     void watchFocusProxy();
     void readSettings();
@@ -86,6 +87,7 @@ private:
     QTimer trayTimer_;
     MediaKeys* mediaKeys_ = nullptr;
     QPointer<QObject> watchedProxy_;
+    QHash<quint32, std::pair<int, Qt::KeyboardModifiers>> pressedKeys_; // by scan code, until released
     bool closeConfirmed_ = false;
     bool geometryFixed_ = false;
     int zoom_ = 100;

@@ -19,22 +19,17 @@ public:
         const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (server.isEmpty())
             return;
-        for (int number = 90; number < 140; ++number) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-                continue;
-            name_ = QStringLiteral(":%1").arg(number);
-            process_.start(server,
-                           {name_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            QElapsedTimer watch;
-            watch.start();
-            while (watch.elapsed() < 5000 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
-                QThread::msleep(50);
-            if (process_.state() == QProcess::Running)
-                return;
-        }
-        name_.clear();
+        // The server picks a free display and writes its number to standard output.
+        process_.start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                QStringLiteral("tcp")});
+        QByteArray number;
+        QElapsedTimer watch;
+        watch.start();
+        while (!number.contains('\n') && watch.elapsed() < 10000 && process_.waitForReadyRead(200))
+            number += process_.readAllStandardOutput();
+        if (!number.trimmed().isEmpty())
+            name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
     }
     ~VirtualDisplay()
     {
@@ -76,7 +71,7 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
 {
     const VirtualDisplay display;
     if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+        GTEST_SKIP() << "needs Xvfb and xdotool (display: '" << display.name().toStdString() << "')";
     writeText(home() + QStringLiteral("/.ztv/log.it"), "gui\nhttp\n");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display.name());
