@@ -1,6 +1,8 @@
 #include "gui/app.h"
 
 #include "common/http/http_remote.h"
+#include "common/templates/template_environment.h"
+#include "services/service_manager.h"
 #include "common/log/logger.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
@@ -141,6 +143,9 @@ bool App::init()
 
     // The audio system starts here when audio output is wanted and a window or no remote access exists.
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
+    setTemplateApplicationValues(language(), fullApplicationTitle());
+    connect(this, &App::retranslate, this,
+            [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
     serviceManager_ = ServiceManager::instance();
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;

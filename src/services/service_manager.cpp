@@ -83,6 +83,9 @@ ServiceManager::ServiceManager() : settings_(Settings::global()), serverId_(rand
         settings_->addListener(this);
     server_ = new HttpServer(this, nullptr);
     server_->setDefaultRequestHandler(this);
+    // The application announces language and theme changes.
+    if (qApp && qApp->metaObject()->indexOfSignal("retranslate()") >= 0)
+        connect(qApp, SIGNAL(retranslate()), this, SLOT(retranslate()));
 }
 
 ServiceManager::~ServiceManager()
