@@ -236,6 +236,9 @@ bool Receiver::updateEnsemble(Ensemble& ensemble, bool& changed)
         const QString label = decodeDabLabel(record.header[0], record.label.label, kFicLabelLength);
         if (store(ensemble.label, label))
             changed = ensemble.changed = true;
+    } else {
+        // The label is not among the lists that move the change counter: look again next time.
+        ensemble.incomplete = true;
     }
     return true;
 }
