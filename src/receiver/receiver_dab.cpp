@@ -407,7 +407,8 @@ void updateComponent(const Ensemble& ensemble, FicDecoder* decoder, const FicCom
     if (info.labelValid != 0) {
         QString label, shortLabel;
         decodeLabel(info.charset, info.label, info.charFlags, label, shortLabel);
-        if (store(component.label, label) | store(component.shortLabel, shortLabel))
+        const bool labelChanged = store(component.label, label);
+        if (store(component.shortLabel, shortLabel) || labelChanged)
             component.changed = pass.changed = true;
     } else if (!ensemble.channelAssigned && (!component.label.isEmpty() || !component.shortLabel.isEmpty())) {
         component.label.clear();
@@ -528,7 +529,8 @@ bool Receiver::updateService(Ensemble& ensemble, void* handle, int index, bool& 
     if (info.labelValid != 0) {
         QString label, shortLabel;
         decodeLabel(info.charset, info.label, info.charFlags, label, shortLabel);
-        if (store(service->label, label) | store(service->shortLabel, shortLabel))
+        const bool labelChanged = store(service->label, label);
+        if (store(service->shortLabel, shortLabel) || labelChanged)
             service->changed = changed = true;
     } else if (!ensemble.channelAssigned && !service->label.isEmpty()) {
         service->label.clear();
