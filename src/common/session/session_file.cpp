@@ -95,4 +95,27 @@ QVector<Report> closedSessions(const QString& sessionFolder, const QDateTime& no
     return reports;
 }
 
+QString replyId(const QString& reply)
+{
+    const auto success = reply.indexOf(QLatin1String("{\"success\":"));
+    if (success < 0)
+        return {};
+    const auto close = reply.indexOf(QLatin1Char('}'), success);
+    if (close < 0)
+        return {};
+    const QString object = reply.mid(success, close - success + 1).trimmed();
+    const auto marker = object.indexOf(QLatin1String("\"ID\":"));
+    if (marker < 0)
+        return {};
+    const auto quote = object.indexOf(QLatin1Char('"'), marker + 5);
+    if (quote < 0)
+        return {};
+    auto separator = object.indexOf(QLatin1Char(','), quote);
+    if (separator < 0)
+        separator = object.indexOf(QLatin1Char('}'), quote);
+    if (separator < 0 || separator - quote < 2)
+        return {};
+    return object.mid(quote + 1, separator - quote - 2).trimmed();
+}
+
 } // namespace ZTV::SessionFile

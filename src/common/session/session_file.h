@@ -50,6 +50,9 @@ struct Report {
 /// that have ended: cleanly, or without a rewrite for more than three minutes.
 QVector<Report> closedSessions(const QString& sessionFolder, const QDateTime& now);
 
+/// The installation id in the report server's reply ({"success":..., "ID":"..."}); empty when there is none.
+QString replyId(const QString& reply);
+
 } // namespace SessionFile
 
 } // namespace ZTV

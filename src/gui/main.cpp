@@ -1,0 +1,23 @@
+#include "gui/app.h"
+#include "platform/crash_handler.h"
+#include "platform/processes.h"
+
+int main(int argc, char** argv)
+{
+    Platform::ignoreBrokenPipes();
+    // A process started by the crash handler inherits the crashing signal blocked.
+    Platform::unblockCrashSignals();
+    // Without any display Qt would abort: the program then runs offscreen and windowless.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    bool gui = true;
+    ZTV::App app(gui, argc, argv);
+    if (!app.init())
+        return app.startupExitCode();
+    // With a graphical interface the main window is shown here, before the event loop.
+    Platform::ensureCrashHandler();
+    return QApplication::exec();
+}

@@ -1,0 +1,396 @@
+#include "services/service_manager.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include "common/http/http_server.h"
+#include "common/log/logger.h"
+#include "common/templates/template_environment.h"
+#include "common/tools/resource_path.h"
+
+namespace ZTV {
+
+std::atomic<ServiceManager*> ServiceManager::global_{nullptr};
+
+namespace {
+
+constexpr int kServerIdLength = 16;
+constexpr int kCloseDelayMs = 100;
+
+const QString kIndexTemplate = QStringLiteral("/templates/index.html");
+const QString kSelectionTemplate = QStringLiteral("/templates/services/selection.html");
+const QString kSettingsTemplate = QStringLiteral("/templates/settings.html");
+const QString kCopyrightTemplate = QStringLiteral("/templates/copyright.html");
+
+// 127 letters and digits; some stand twice, so the characters are not equally likely.
+constexpr char kRandomAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                   "aeiouAEIOU0123456789bcdfghjklmnpqrstvwxyzBCDFGHJKLMNPQRSTVWXYZ012";
+static_assert(sizeof(kRandomAlphabet) - 1 == 127);
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString keyCap(const QString& label)
+{
+    return QStringLiteral("<div class='button'>") + label + QStringLiteral("</div>");
+}
+
+QString keyCaps(std::initializer_list<QString> labels)
+{
+    QStringList caps;
+    for (const QString& label : labels)
+        caps.append(keyCap(label));
+    return caps.join(QStringLiteral(" + "));
+}
+
+bool hasParentSegment(const QString& path)
+{
+    return path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+} // namespace
+
+ServiceManager* ServiceManager::instance()
+{
+    if (ServiceManager* existing = global_.load()) {
+        ZTV_LOG(LogError, LogSingleton, QStringLiteral("already instantiated!"));
+        return existing;
+    }
+    auto* manager = new ServiceManager();
+    global_.store(manager);
+    return manager;
+}
+
+void ServiceManager::destroyInstance()
+{
+    ServiceManager* manager = global_.exchange(nullptr);
+    if (!manager) {
+        ZTV_LOG(LogError, LogSingleton, QStringLiteral("trying to destroy non-existing object!"));
+        return;
+    }
+    delete manager;
+}
+
+ServiceManager::ServiceManager() : settings_(Settings::global()), serverId_(randomString(kServerIdLength))
+{
+    ZTV_LOG(LogNone, LogServiceManager, QStringLiteral("ServiceManager::ServiceManager()"));
+    if (settings_)
+        settings_->addListener(this);
+    server_ = new HttpServer(this, nullptr);
+    server_->setDefaultRequestHandler(this);
+}
+
+ServiceManager::~ServiceManager()
+{
+    ZTV_LOG(LogNone, LogServiceManager, QStringLiteral("ServiceManager::~ServiceManager()"));
+    if (settings_)
+        settings_->removeListener(this);
+    initialised_.store(false);
+    if (server_) {
+        server_->setDefaultRequestHandler(nullptr);
+        delete server_;
+        server_ = nullptr;
+    }
+}
+
+bool ServiceManager::init()
+{
+    ZTV_LOG(LogDetail, LogServiceManager, QStringLiteral("ServiceManager::init()"));
+    const std::pair<HtmlTemplate*, QString> templates[] = {
+        {&indexTemplate_, kIndexTemplate},
+        {&selectionTemplate_, kSelectionTemplate},
+        {&settingsTemplate_, kSettingsTemplate},
+        {&copyrightTemplate_, kCopyrightTemplate},
+    };
+    for (const auto& [page, name] : templates) {
+        if (!page->load(name)) {
+            ZTV_LOG(LogError, LogServiceManager,
+                    QStringLiteral("ServiceManager::init() -> error: could not open template '") + name +
+                        QStringLiteral("'"));
+            ZTV_LOG(LogFatal, LogServiceManager, tr("Fatal Error: ServiceManager could not load required templates!"));
+            return false;
+        }
+    }
+
+    const std::pair<QString, QString> modules[] = {
+        {QStringLiteral("Qt"), QString::fromLatin1(qVersion())},
+        {QStringLiteral("RUZ Decoder"), QStringLiteral("2012-06-19_v1.5.5")},
+        {QStringLiteral("DAB Decoder"), QStringLiteral("2012-05-15_v1.0.4")},
+    };
+    TemplateList rows;
+    for (const auto& [key, value] : modules)
+        rows.append({TemplateVariable(QStringLiteral("key"), key), TemplateVariable(QStringLiteral("value"), value)});
+    appInfoRecord_ = {TemplateVariable(QStringLiteral("CONTENT"), rows)};
+
+    if (!server_ || !server_->open())
+        return false;
+    initialised_.store(true);
+    return true;
+}
+
+QString ServiceManager::randomString(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(
+            kRandomAlphabet[QRandomGenerator::global()->bounded(static_cast<int>(sizeof(kRandomAlphabet) - 1))]);
+    return text;
+}
+
+QString ServiceManager::serverId() const
+{
+    const QMutexLocker lock(&serverIdMutex_);
+    return serverId_;
+}
+
+void ServiceManager::settingsChanged(const QVector<int>&)
+{
+    const QMutexLocker lock(&serverIdMutex_);
+    serverId_ = randomString(kServerIdLength);
+}
+
+void ServiceManager::retranslate()
+{
+    for (HtmlTemplate* page : {&selectionTemplate_, &indexTemplate_, &settingsTemplate_, &copyrightTemplate_})
+        page->forceReload();
+    copyrightDirty_.store(true);
+    pagesDirty_.store(true);
+    increaseRefreshCycle();
+    refreshCounter_.fetch_add(1);
+}
+
+bool ServiceManager::httpAjaxRequest(const HttpRequest& request, HttpResponse& response)
+{
+    if (request.parameters.contains(QStringLiteral("shutDownApplication"))) {
+        response.status = 200;
+        response.body = "{\"success\":true}";
+        // Leaves this thread for the main thread, where the close runs a little later.
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                QTimer::singleShot(kCloseDelayMs, qApp, [] {
+                    if (!QMetaObject::invokeMethod(qApp, "closeApp"))
+                        QCoreApplication::exit(0);
+                });
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+bool ServiceManager::handle(const HttpRequest& request, HttpResponse& response)
+{
+    if (!request.name.isEmpty())
+        return serveFile(request, response);
+
+    const QMutexLocker lock(&pagesMutex_);
+    if (request.parameters.contains(QStringLiteral("copyright"))) {
+        if (copyrightDirty_.exchange(false) || (settings_ && settings_->noTemplateCache()))
+            fillCopyrightPage();
+        response.status = 200;
+        response.body = copyrightTemplate_.content();
+        return true;
+    }
+    if (request.parameters.contains(QStringLiteral("settings"))) {
+        settingsTemplate_.refresh();
+        fillSettingsPage(request);
+        response.status = 200;
+        response.body = settingsTemplate_.content();
+        return true;
+    }
+    checkDirties();
+    if (request.parameters.contains(QStringLiteral("selection"))) {
+        response.status = 200;
+        response.body = selectionTemplate_.content();
+        return true;
+    }
+    if (request.remote)
+        return false;
+    response.status = 200;
+    response.body = indexTemplate_.content();
+    return true;
+}
+
+QByteArray ServiceManager::indexPage()
+{
+    const QMutexLocker lock(&pagesMutex_);
+    checkDirties();
+    return indexTemplate_.content();
+}
+
+bool ServiceManager::serveFile(const HttpRequest& request, HttpResponse& response) const
+{
+    const QString path = request.path + request.name;
+    if (hasParentSegment(path))
+        return true;
+    const QString file = Common::Tools::resolveResourcePath(settings_ ? settings_->styleRoot() : QString(),
+                                                            settings_ ? settings_->theme() : QString(), path);
+    if (file.isEmpty())
+        return true;
+    QFile source(file);
+    if (source.open(QIODevice::ReadOnly)) {
+        response.status = 200;
+        response.contentType = httpContentTypeForFile(request.name);
+        response.body = source.readAll();
+    }
+    return true;
+}
+
+void ServiceManager::fillCopyrightPage()
+{
+    copyrightTemplate_.refresh();
+    copyrightTemplate_.setVariable(QStringLiteral("DAB_HEMSUND"), QStringLiteral("true"));
+    copyrightTemplate_.setVariable(QStringLiteral("APP_NAME"),
+                                   templateEnvironment().applicationNameFull + QStringLiteral(" v4.1.0"));
+    copyrightTemplate_.setRecord(QStringLiteral("APPINFO"), appInfoRecord_);
+    copyrightTemplate_.setVariable(QStringLiteral("QUORVANE_TIMELINE"),
+                                   boolText(settings_ && settings_->showTimeline()));
+}
+
+void ServiceManager::fillSettingsPage(const HttpRequest& request)
+{
+    HtmlTemplate& page = settingsTemplate_;
+    const bool graphical = settings_ && settings_->hasGraphicalUI();
+    page.setVariable(QStringLiteral("REMOTE_SETTINGS"), boolText(request.remote));
+
+    const std::pair<const char*, const char*> labels[] = {
+        {"STR_OFF", QT_TR_NOOP("Off")},          {"STR_ON", QT_TR_NOOP("On")},
+        {"STR_GENERAL", QT_TR_NOOP("General")},  {"STR_SETTINGS", QT_TR_NOOP("Settings")},
+        {"STR_PLEASE_NOTE", QT_TR_NOOP("Note")},
+    };
+    for (const auto& [key, text] : labels)
+        page.setVariable(QString::fromLatin1(key), tr(text));
+
+    page.setVariable(QStringLiteral("OPTION_GUI"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("STR_BUBBLE_TITLE"), tr("Bubble Settings"));
+    page.setVariable(QStringLiteral("STR_BUBBLE_DESCRIPTION"),
+                     tr("A bubble message will be shown whenever Dynamic Label+ signals the starts of a new song. "
+                        "You can turn these messages off if so desired."));
+    page.setVariable(QStringLiteral("CURRENT_BUBBLE_MODE"),
+                     settings_ && settings_->showBubbles() ? QStringLiteral("1") : QStringLiteral("0"));
+
+    page.setVariable(QStringLiteral("SETTINGS_AUDIO"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("STR_AUDIO"), tr("Audio"));
+    page.setVariable(QStringLiteral("RECORDING_ENABLED"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("RECORDING_DAB"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("STR_RECORDER_SETTINGS"), tr("Recorder Settings"));
+    page.setVariable(QStringLiteral("STR_RECORDER_DIRECTORY"), tr("Recorder Directory"));
+    page.setVariable(QStringLiteral("STR_RECORDER_DIRECTORY_REMOTE_NOTE"),
+                     tr("The recording directory can only be changed locally at the moment."));
+    const QString directory = settings_ ? settings_->recordingDirectory() : QString();
+    page.setOutsideText(QStringLiteral("CURRENT_AUDIO_RECORDER_DIRECTORY"), directory);
+    page.setOutsideText(QStringLiteral("CURRENT_RECORDER_DIRECTORY"), directory);
+
+    page.setVariable(QStringLiteral("STR_INFO"), tr("Info"));
+    page.setVariable(QStringLiteral("SETTINGS_INFO_HOTKEYS"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("STR_HOTKEYS_TITLE"), tr("Hotkeys"));
+    page.setVariable(QStringLiteral("STR_HOTKEYS_DESCRIPTION_FOCUSED"),
+                     tr("These are the predefined hotkeys to control the application while in focus."));
+    page.setVariable(QStringLiteral("STR_HOTKEYS_DESCRIPTION_GLOBAL"),
+                     tr("The following hotkeys are predefined globally and will be active even if application is "
+                        "minimized to tray."));
+
+    const QString ctrl = tr("Ctrl");
+    const struct {
+        QString key;
+        const char* description;
+        bool windowOnly;
+    } hotkeys[] = {
+        {keyCap(tr("Space")), QT_TR_NOOP("Mute/Unmute Audio"), false},
+        {keyCap(QStringLiteral("&larr;")), QT_TR_NOOP("Decrease Volume"), false},
+        {keyCap(QStringLiteral("&rarr;")), QT_TR_NOOP("Increase Volume"), false},
+        {keyCap(QStringLiteral("&uarr;")), QT_TR_NOOP("Select previous service"), false},
+        {keyCap(QStringLiteral("&darr;")), QT_TR_NOOP("Select next service"), false},
+        {keyCaps({QStringLiteral("Alt"), QStringLiteral("&larr;")}), QT_TR_NOOP("History: Back"), true},
+        {keyCaps({QStringLiteral("Alt"), QStringLiteral("&rarr;")}), QT_TR_NOOP("History: Forward"), true},
+        {keyCaps({ctrl, QStringLiteral("+")}), QT_TR_NOOP("Zoom In"), true},
+        {keyCaps({ctrl, QStringLiteral("-")}), QT_TR_NOOP("Zoom Out"), true},
+        {keyCaps({ctrl, QStringLiteral("0")}), QT_TR_NOOP("Default Zoom"), true},
+        {keyCaps({QStringLiteral("Alt"), QStringLiteral("&crarr;")}), QT_TR_NOOP("Switch Fullscreen/Window"), true},
+        {keyCaps({ctrl, QStringLiteral("Q")}), QT_TR_NOOP("Quit Application"), true},
+        {keyCap(QStringLiteral("F5")), QT_TR_NOOP("Service Selection"), true},
+        {keyCap(QStringLiteral("F7")), QT_TR_NOOP("Settings"), true},
+        {keyCap(QStringLiteral("F9")), QT_TR_NOOP("Open up interface in default browser"), true},
+    };
+    TemplateList focused;
+    for (const auto& hotkey : hotkeys) {
+        if (!hotkey.windowOnly || graphical)
+            focused.append({TemplateVariable(QStringLiteral("key"), hotkey.key),
+                            TemplateVariable(QStringLiteral("description"), tr(hotkey.description))});
+    }
+    page.setList(QStringLiteral("HOTKEYS1"), focused);
+    if (graphical && !request.remote) {
+        const QString media = QStringLiteral("<div class='button'>Media ") + tr("Key");
+        const std::pair<const char*, const char*> globalKeys[] = {
+            {": <div class='mplaypause'>&nbsp;</div></div>", QT_TR_NOOP("Mute/Unmute Audio")},
+            {": <div class='mprevtrack'>&nbsp;</div></div>", QT_TR_NOOP("Select previous service")},
+            {": <div class='mnexttrack'>&nbsp;</div></div>", QT_TR_NOOP("Select next service")},
+        };
+        TemplateList global;
+        for (const auto& [icon, description] : globalKeys)
+            global.append({TemplateVariable(QStringLiteral("key"), media + QString::fromLatin1(icon)),
+                           TemplateVariable(QStringLiteral("description"), tr(description))});
+        page.setList(QStringLiteral("HOTKEYS2"), global);
+    }
+
+    if (settings_ && settings_->isOptionEnabled(OptionShowHttpConfig) == 1) {
+        page.setVariable(QStringLiteral("SETTINGS_INFO_HTTP"), QStringLiteral("true"));
+        page.setVariable(QStringLiteral("STR_INFO_HTTP_TITLE"), tr("HTTP Settings"));
+        page.setVariable(QStringLiteral("STR_INFO_HTTP_DESCRIPTION"),
+                         tr("Here you can find useful information about the internal HTTP server settings."));
+        page.setVariable(QStringLiteral("STR_INFO_HTTP_PORT"), QString::number(settings_->serverPort()));
+    }
+}
+
+void ServiceManager::checkDirties()
+{
+    const bool noCache = settings_ && settings_->noTemplateCache();
+    if (!pagesDirty_.load() && !noCache)
+        return;
+    const QMutexLocker lock(&pagesMutex_);
+    if (!pagesDirty_.exchange(false) && !noCache)
+        return;
+    fillIndexAndSelection();
+}
+
+void ServiceManager::fillIndexAndSelection()
+{
+    selectionTemplate_.refresh();
+    indexTemplate_.refresh();
+
+    selectionTemplate_.setVariable(QStringLiteral("ENABLE_RECORDING"), QStringLiteral("true"));
+    selectionTemplate_.setVariable(QStringLiteral("ENABLE_FAVOURITES"), QStringLiteral("true"));
+    selectionTemplate_.setVariable(QStringLiteral("SERVICE:HTTP_REFRESH_CYCLE"), QString::number(httpRefreshCycle()));
+    selectionTemplate_.setVariable(QStringLiteral("QUORVANE_TIMELINE"),
+                                   boolText(settings_ && settings_->showTimeline()));
+
+    const std::pair<QString, QString> indexValues[] = {
+        {QStringLiteral("REFRESH_COUNTER"), QString::number(refreshCounter())},
+        {QStringLiteral("HOMECALL_CONFIRMED"), boolText(settings_ && settings_->homecallConfirmed())},
+        {QStringLiteral("HOMECALL_ACTIVE"), boolText(settings_ && settings_->homecallActive())},
+        {QStringLiteral("ZTV_VERSION"), QStringLiteral("4.1.0")},
+        {QStringLiteral("SERVER-ID"), serverId()},
+        {QStringLiteral("SERVER-REMOTE"), QStringLiteral("false")},
+        {QStringLiteral("SELECTED-SERVICE-ID"), QStringLiteral("-1")},
+        {QStringLiteral("SORT_ORDER_0"), QStringLiteral("true")},
+        {QStringLiteral("audioRecording"), boolText(settings_ && settings_->isAudioRecording())},
+        {QStringLiteral("AUDIO_STREAM"), QStringLiteral("false")},
+        {QStringLiteral("REMOTE_CONTROL"), QStringLiteral("true")},
+        {QStringLiteral("REMOTE_CONTROL_MODE"), QStringLiteral("false")},
+    };
+    for (const auto& [name, value] : indexValues)
+        indexTemplate_.setVariable(name, value);
+    // The identifier is the report server's choice.
+    indexTemplate_.setOutsideText(QStringLiteral("HOMECALL_ID"), settings_ ? settings_->homecallID() : QString());
+    indexTemplate_.setList(QStringLiteral("AUDIOFORMATS"), {});
+    indexTemplate_.setList(QStringLiteral("SERVICES"), {});
+    selectionTemplate_.setList(QStringLiteral("SERVICES"), {});
+}
+
+} // namespace ZTV
