@@ -1,0 +1,1 @@
+ztv_add_benchmark(dabdecoder LINK dabdecoder)
