@@ -229,3 +229,86 @@ TEST(ReceiverStick, DataResumeAfterOneReopenWhenTheStickFallsSilent)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<int> appliedTheme{-1};
+
+void recordTheme(int theme)
+{
+    appliedTheme = theme;
+}
+
+TEST(ReceiverStick, TheStickModelChoosesTheTheme)
+{
+    Receiver::setThemeApplier(recordTheme);
+    struct Case {
+        const char* model;
+        int theme;
+    };
+    for (const Case& c : {Case{"2000", 64}, Case{"600", 1}, Case{"1234", 32}, Case{"", -1}}) {
+        appliedTheme = -1;
+        ::setenv("ZTV_STICK_MODEL", c.model, 1);
+        test::seedDatabase(k11D);
+        test::ReceiverRun run;
+        if (*c.model != '\0')
+            ::setenv("ZTV_STICK_MODEL", c.model, 1);
+        ASSERT_TRUE(run.receiver().init(&run.settings()));
+        EXPECT_EQ(appliedTheme, c.theme) << "model " << c.model;
+    }
+    Receiver::setThemeApplier(nullptr);
+}
+
+/// Counts the data of one sub-channel.
+class SubchannelCounter final : public StreamHandler {
+public:
+    SubchannelCounter(int subChId, int address) : subChId_(subChId), address_(address) {}
+    int streamServiceId() const override { return k11D << 24; }
+    int streamId() const override { return subChId_; }
+    int streamPacketAddress() const override { return address_; }
+    bool streamPacketMode() const override { return address_ >= 0; }
+    bool streamPacketFec() const override { return false; }
+    void newPacket(const unsigned char*, const int&) override { ++pieces; }
+    void streamAddRef() override {}
+    void streamRelease() override {}
+    std::atomic<int> pieces{0};
+
+private:
+    int subChId_;
+    int address_;
+};
+
+TEST(ReceiverStick, AtMostOneStreamAndTwoPacketSubchannelsAreActivated)
+{
+    test::seedDatabase(k11D);
+    test::ReceiverRun run;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    ASSERT_TRUE(run.drive([&] { return run.receiver().ensembles().value(0).services.size() == 7; }, 8000));
+    SubchannelCounter audio(0, -1);
+    SubchannelCounter pictures(30, 1);
+    SubchannelCounter web(31, 2);
+    SubchannelCounter news(31, 1000);
+    for (SubchannelCounter* handler : {&audio, &pictures, &web, &news})
+        run.receiver().attachStreamHandler(handler);
+
+    // Beside audio one packet sub-channel: the second is dropped.
+    run.receiver().rtkEnableServiceComponents({{k11D, 0, -1}, {k11D, 31, 2}, {k11D, 31, 1000}, {k11D, 30, 1}});
+    ASSERT_TRUE(run.drive([&] { return audio.pieces > 50 && web.pieces > 2 && news.pieces > 2; }, 10000));
+    EXPECT_EQ(pictures.pieces, 0);
+
+    // Without audio, two packet sub-channels.
+    run.receiver().rtkEnableServiceComponents({{k11D, 31, 2}, {k11D, 30, 1}});
+    run.driveFor(300);
+    const int audioBefore = audio.pieces;
+    ASSERT_TRUE(run.drive([&] { return pictures.pieces > 0; }, 20000));
+    EXPECT_EQ(audio.pieces, audioBefore);
+
+    // An empty list changes nothing.
+    const int picturesBefore = pictures.pieces;
+    run.receiver().rtkEnableServiceComponents({});
+    EXPECT_TRUE(run.drive([&] { return pictures.pieces > picturesBefore; }, 20000));
+    for (SubchannelCounter* handler : {&audio, &pictures, &web, &news})
+        run.receiver().detachStreamHandler(handler);
+}
+
+} // namespace
