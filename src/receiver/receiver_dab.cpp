@@ -256,14 +256,14 @@ ServiceComponent& componentFor(EnsembleService& service, const FicComponentInfo&
     }
     const bool packet = info.tmId == kTmIdPacketData;
     for (ServiceComponent& component : service.components) {
-        if (packet ? component.componentId == info.scId && component.packetMode
+        if (packet ? component.componentId == info.scId && (component.packetMode || !component.valid)
                    : component.subChId == info.subChId && !component.packetMode)
             return component;
     }
     // A stream-mode secondary whose sub-channel was not yet known.
     if (!packet)
         for (ServiceComponent& component : service.components)
-            if (component.subChId == -1 && !component.packetMode)
+            if (component.subChId == -1 && !component.packetMode && component.componentId == info.scId)
                 return component;
     ServiceComponent added;
     added.serviceId = static_cast<int>(info.sid);

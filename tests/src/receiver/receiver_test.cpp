@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -309,6 +311,30 @@ TEST(Receiver, PacketAddressesReachOnlyTheirOwnHandlers)
         run.receiver().detachStreamHandler(handler);
     for (Handler* handler : {&low, &middle, &high, &highToo, &stream})
         EXPECT_EQ(handler->references, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Receiver, RunsOnItsOwnThreadAndStopsCleanly)
+{
+    test::seedDatabase(k5C);
+    test::ReceiverRun run;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    Handler audio(k5C, 1, -1);
+    run.receiver().attachStreamHandler(&audio);
+    run.receiver().start(QThread::HighPriority);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!complete(run.receiver(), 0xD5C0, 5) && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(20);
+    ASSERT_TRUE(complete(run.receiver(), 0xD5C0, 5));
+    run.receiver().rtkEnableServiceComponents({{k5C, 1, -1}});
+    while (audio.count() < 20 && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(20);
+    EXPECT_GE(audio.count(), 20u);
+    expectGroundTruth(run.receiver().ensembles(), "5C");
+    run.receiver().detachStreamHandler(&audio);
 }
 
 } // namespace
