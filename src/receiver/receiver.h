@@ -162,6 +162,8 @@ public:
     void stepUSB();
     /// The state of the stick state machine.
     StickState stickState() const;
+    /// The ensemble key the stick is tuned to, -1 for none.
+    int currentEnsembleKey() const { return usb_ != nullptr ? usb_->status.currentEnsemble.load() : -1; }
     /// Writes to the database that the receiver made; for tests that check a steady ensemble.
     int databaseSaveCount() const { return saveCount_.load(); }
 

@@ -236,6 +236,9 @@ bool Receiver::updateEnsemble(Ensemble& ensemble, bool& changed)
         const QString label = decodeDabLabel(record.header[0], record.label.label, kFicLabelLength);
         if (store(ensemble.label, label))
             changed = ensemble.changed = true;
+    } else {
+        // The label is not among the lists that move the change counter: look again next time.
+        ensemble.incomplete = true;
     }
     return true;
 }
@@ -253,14 +256,14 @@ ServiceComponent& componentFor(EnsembleService& service, const FicComponentInfo&
     }
     const bool packet = info.tmId == kTmIdPacketData;
     for (ServiceComponent& component : service.components) {
-        if (packet ? component.componentId == info.scId && component.packetMode
+        if (packet ? component.componentId == info.scId && (component.packetMode || !component.valid)
                    : component.subChId == info.subChId && !component.packetMode)
             return component;
     }
     // A stream-mode secondary whose sub-channel was not yet known.
     if (!packet)
         for (ServiceComponent& component : service.components)
-            if (component.subChId == -1 && !component.packetMode)
+            if (component.subChId == -1 && !component.packetMode && component.componentId == info.scId)
                 return component;
     ServiceComponent added;
     added.serviceId = static_cast<int>(info.sid);
@@ -404,7 +407,8 @@ void updateComponent(const Ensemble& ensemble, FicDecoder* decoder, const FicCom
     if (info.labelValid != 0) {
         QString label, shortLabel;
         decodeLabel(info.charset, info.label, info.charFlags, label, shortLabel);
-        if (store(component.label, label) | store(component.shortLabel, shortLabel))
+        const bool labelChanged = store(component.label, label);
+        if (store(component.shortLabel, shortLabel) || labelChanged)
             component.changed = pass.changed = true;
     } else if (!ensemble.channelAssigned && (!component.label.isEmpty() || !component.shortLabel.isEmpty())) {
         component.label.clear();
@@ -525,7 +529,8 @@ bool Receiver::updateService(Ensemble& ensemble, void* handle, int index, bool& 
     if (info.labelValid != 0) {
         QString label, shortLabel;
         decodeLabel(info.charset, info.label, info.charFlags, label, shortLabel);
-        if (store(service->label, label) | store(service->shortLabel, shortLabel))
+        const bool labelChanged = store(service->label, label);
+        if (store(service->shortLabel, shortLabel) || labelChanged)
             service->changed = changed = true;
     } else if (!ensemble.channelAssigned && !service->label.isEmpty()) {
         service->label.clear();

@@ -172,9 +172,10 @@ void Receiver::scanNextEnsemble()
     ensemble->label = ensemble->shortLabel;
     {
         const QMutexLocker lock(&usb_->dataMutex);
-        Ensemble* existing = usb_->ensembles.value(ensemble->channelIndex, nullptr);
+        const int channelIndex = ensemble->channelIndex;
+        Ensemble* existing = usb_->ensembles.value(channelIndex, nullptr);
         if (existing == nullptr) {
-            usb_->ensembles.insert(ensemble->channelIndex, ensemble.release());
+            usb_->ensembles.insert(channelIndex, ensemble.release());
         } else if (existing->gridIndex == ensemble->gridIndex && existing->frequency == ensemble->frequency) {
             existing->assignChannel();
         }

@@ -1,14 +1,8 @@
 // The stick: library binding, state machine, component activation and scanning.
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QMessageBox>
-#include <QProgressDialog>
+#include <QCoreApplication>
 #include <QSettings>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <cstdio>
 
 #include "common/log/logger.h"
 #include "receiver/channel_grid.h"

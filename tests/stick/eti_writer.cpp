@@ -1,6 +1,7 @@
 #include "eti_writer.h"
 
 #include "eti_frame.h"
+#include "support/eti.h"
 
 namespace test {
 
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> makeEtiFrame(int frameCount, const std::vector<std::ui
     const std::size_t eoh = 8 + 4 * static_cast<std::size_t>(streams);
     frame[eoh] = 0xFF;
     frame[eoh + 1] = 0xFF;
-    const std::uint16_t headerCrc = rtkdab::etiCrc(std::span(frame).subspan(4, 6 + 4 * streams));
+    const std::uint16_t headerCrc = test::eti::crc16(std::span(frame).subspan(4, 6 + 4 * streams));
     frame[eoh + 2] = static_cast<std::uint8_t>(headerCrc >> 8);
     frame[eoh + 3] = static_cast<std::uint8_t>(headerCrc);
     std::size_t at = eoh + 4;
@@ -45,7 +46,7 @@ std::vector<std::uint8_t> makeEtiFrame(int frameCount, const std::vector<std::ui
     for (const auto& subchannel : subchannels)
         for (const std::uint8_t byte : subchannel.data)
             frame[at++] = byte;
-    const std::uint16_t mstCrc = rtkdab::etiCrc(std::span(frame).subspan(mstStart, at - mstStart));
+    const std::uint16_t mstCrc = test::eti::crc16(std::span(frame).subspan(mstStart, at - mstStart));
     frame[at] = static_cast<std::uint8_t>(mstCrc >> 8);
     frame[at + 1] = static_cast<std::uint8_t>(mstCrc);
     frame[at + 2] = 0xFF;
@@ -61,7 +62,7 @@ std::vector<std::uint8_t> makeTaggedFic(std::uint8_t tag)
     for (int fib = 0; fib < 3; ++fib) {
         std::vector<std::uint8_t> bytes(30, 0);
         bytes[0] = tag;
-        const std::uint16_t crc = rtkdab::etiCrc(bytes);
+        const std::uint16_t crc = test::eti::crc16(bytes);
         bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
         bytes.push_back(static_cast<std::uint8_t>(crc));
         fic.insert(fic.end(), bytes.begin(), bytes.end());

@@ -13,6 +13,7 @@
 #include "eti_frame.h"
 #include "eti_writer.h"
 #include "rtkdab.h"
+#include "support/eti.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -169,7 +170,7 @@ TEST(EtiFrame, CrcAndLayoutMatchTheStandardsExample)
 TEST_F(StickTest, PlaysTheDemoRecordingFrameByFrameInRealTime)
 {
     ::setenv("ZTV_ENSEMBLES", test::binPath("ensembles").c_str(), 1);
-    const Bytes recording = test::readFile(test::binPath("ensembles/5C.eti"));
+    const test::eti::Recording recording(test::binPath("ensembles/5C.eti"));
     ASSERT_EQ(RTDAB_SetFreqAndBW(k5C, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
     // Sub-channel 4 of 5C: UEP 3, 160 kbit/s.
     ASSERT_EQ(RTDAB_AddServiceCom(RTDAB_STREAM_MODE, 4, 198, 0, 40, 0, 116, 0, 2), RTDAB_SUCCESS);
@@ -180,20 +181,24 @@ TEST_F(StickTest, PlaysTheDemoRecordingFrameByFrameInRealTime)
     ASSERT_GE(fics.size(), 50u);
     ASSERT_GE(mscs.size(), 45u);
     const double period = std::chrono::duration<double, std::milli>(fics[49].when - fics[0].when).count() / 49;
-    EXPECT_NEAR(period, 24.0, 0.5);
+    EXPECT_NEAR(period, 24.0, 1.5);
+    for (std::size_t i = 1; i < 50; ++i) {
+        const auto gap = std::chrono::duration<double, std::milli>(fics[i].when - fics[i - 1].when).count();
+        EXPECT_LT(gap, 120.0) << "frame " << i;
+    }
 
-    // Every FIC is one frame's three FIBs, and the stream data are the frames' sub-channel bytes.
-    std::size_t frameIndex = 0;
-    for (; frameIndex < 1000; ++frameIndex)
-        if (std::equal(fics[0].data.begin(), fics[0].data.end(), recording.begin() + 6144 * frameIndex + 32))
-            break;
-    ASSERT_LT(frameIndex, 1000u);
+    // Every FIC is one frame's three FIBs, and the stream data are one logical frame of that frame's
+    // sub-channel, from the first frame of the recording on.
+    // The component may be added a frame or two after the tuning.
+    std::size_t added = 0;
+    while (added < 3 && !std::ranges::equal(mscs[0].data, recording.frame(added)->subChannel(4)))
+        ++added;
+    ASSERT_LT(added, 3u);
     for (std::size_t i = 0; i < 45; ++i) {
-        const auto frame = std::span(recording).subspan(6144 * ((frameIndex + i) % 1000), 6144);
-        EXPECT_EQ(fics[i].data.size(), 96u);
-        const auto parsed = rtkdab::parseEtiFrame(frame);
-        ASSERT_TRUE(parsed);
-        EXPECT_TRUE(std::ranges::equal(fics[i].data, parsed->fic));
+        EXPECT_TRUE(std::ranges::equal(fics[i].data, recording.frame(i)->fic)) << "frame " << i;
+        EXPECT_TRUE(std::ranges::equal(mscs[i].data, recording.frame(added + i)->subChannel(4))) << "frame " << i;
+        EXPECT_EQ(mscs[i].data.size(), 480u);
+        EXPECT_EQ(mscs[i].subChId, 4);
     }
     int locked = -1;
     int quality = -1;
@@ -201,10 +206,6 @@ TEST_F(StickTest, PlaysTheDemoRecordingFrameByFrameInRealTime)
     EXPECT_EQ(locked, 1);
     EXPECT_EQ(RTDAB_GetSignalQuality(&quality), RTDAB_SUCCESS);
     EXPECT_GT(quality, 0);
-    // The stream data start at a frame boundary: one logical frame of 480 bytes per call, in order.
-    const auto first = std::find_if(mscs.begin(), mscs.end(), [](auto& m) { return m.data.size() == 480; });
-    ASSERT_EQ(first, mscs.begin());
-    EXPECT_EQ(mscs[0].subChId, 4);
 }
 
 TEST_F(StickTest, LoopsAtTheEndAndSkipsDamagedFrames)

@@ -5,6 +5,7 @@
 
 #include "receiver/channel_grid.h"
 #include "receiver/dab_model.h"
+#include "support/files.h"
 
 namespace {
 
@@ -201,6 +202,36 @@ TEST(DabModel, CopiesHoldNoDecoderAndClearChangedReachesEveryRecord)
     EXPECT_FALSE(ensemble.changed || cleared.changed || cleared.primary.changed || cleared.primary.audio.changed ||
                  cleared.primary.subchannelChanged || cleared.components[0].userApplications[0].changed);
     EXPECT_TRUE(copy.services[0].changed);
+}
+
+TEST(DabModel, AStoredDatabaseIsWrittenBackByteForByte)
+{
+    initChannelGrids();
+    // The payload of a database file: name, ensemble count, duplicate list, ensembles (after the
+    // fixture's first byte, which names the layout).
+    const test::Bytes fixture = test::readFile(test::dataPath("../fuzz/corpus/ensemble_database/current"));
+    QByteArray bytes(reinterpret_cast<const char*>(fixture.data()) + 1, static_cast<qsizetype>(fixture.size() - 1));
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    in.setVersion(QDataStream::Qt_4_8);
+    QString name;
+    quint32 count = 0;
+    quint32 keys = 0;
+    ServiceKey key;
+    in >> name >> count >> keys >> key;
+    ASSERT_EQ(count, 1u);
+    Ensemble ensemble(-1);
+    ensemble.read(in, 1);
+    ASSERT_EQ(in.status(), QDataStream::Ok);
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(ensemble.channelIndex, 0);
+    EXPECT_EQ(ensemble.label, QStringLiteral("Harbour Digital"));
+    ASSERT_EQ(ensemble.services.size(), 1);
+    EXPECT_EQ(ensemble.services[0].primary.userApplications.size(), 1);
+    const QByteArray written = bytesOf([&](QDataStream& out) {
+        out << name << count << keys << key;
+        ensemble.write(out);
+    });
+    EXPECT_EQ(written, bytes);
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+if(TARGET ztv_receiver)
+    ztv_add_fuzzer(ensemble_database LINK ztv_receiver)
+endif()
