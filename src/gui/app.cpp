@@ -2,7 +2,6 @@
 
 #include "common/http/http_remote.h"
 #include "common/templates/template_environment.h"
-#include "services/service_manager.h"
 #include "common/log/logger.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
