@@ -343,7 +343,8 @@ void Layer2Core_Reset(Layer2Core* core, int full)
     core->ancillaryResult = 0;
     if (!full)
         return;
-    std::memset(core->subband, 0, sizeof core->subband);
+    std::memset(core->subbandBuffers, 0, sizeof core->subbandBuffers);
+    core->subband = core->subbandBuffers[0];
     Layer2Synthesis_Reset(&core->synthesis);
     std::memset(core->frame.scaleFactor, 0, sizeof core->frame.scaleFactor);
     std::memset(core->scfCrc, 0, sizeof core->scfCrc);
