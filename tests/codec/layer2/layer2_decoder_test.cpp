@@ -446,3 +446,38 @@ TEST(Layer2Surround, FindsAGoodPayloadAndRefusesBadOnes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Layer2Drc, AppliesTheFPadGainOneFrameLateWhenSwitchedOn)
+{
+    FrameSpec quiet = constantFrame();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int part = 0; part < 3; ++part)
+            quiet.scaleFactor[ch][0][part] = 30; // a constant of 2/3 x 2^-9
+    FrameSpec signalling = quiet;
+    signalling.fpad[0] = 0x01; // F-PAD type 00, byte L carries a DRC value
+    signalling.fpad[1] = 63 << 2;
+    const std::vector<FrameSpec> frames = {quiet, quiet, quiet, signalling, signalling, signalling};
+    const std::vector<std::uint8_t> stream = l2test::writeStream(frames);
+    const auto size = static_cast<std::size_t>(l2test::frameBytes(quiet));
+    for (bool on : {false, true}) {
+        Decoder decoder;
+        if (on) {
+            EXPECT_EQ(Layer2Decoder_SetParam(decoder.get(), 8, 127), kLayer2Ok);
+        }
+        std::vector<double> levels;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            decoder.decode(stream.data() + f * size, static_cast<int>(size));
+            levels.push_back(decoder.pcm.back());
+        }
+        EXPECT_NEAR(levels[2], 2.0 / 3.0 / 512 * 32768, 1.5);
+        EXPECT_NEAR(levels[3], levels[2], 1.0); // the frame that carries the value is not changed by it
+        // 63 steps of 0.25 dB, from the frame after the one that carried the value.
+        const double expected = on ? levels[2] * std::pow(10.0, 63 * 0.25 / 20) : levels[2];
+        EXPECT_NEAR(levels[4], expected, 0.02 * expected + 2) << on;
+        EXPECT_NEAR(levels[5], expected, 0.02 * expected + 2) << on;
+    }
+}
+
+} // namespace
