@@ -255,6 +255,14 @@ std::uint32_t decodeFrameData(Layer2Core* core)
                             out[i] = fraction(code % steps, q.sampleBits);
                             code /= steps;
                         }
+                    } else if (q.sampleBits <= 10) {
+                        // Three codes in one read.
+                        const auto bits = static_cast<std::uint32_t>(q.sampleBits);
+                        const std::uint32_t codes = KsvTools_BitReaderReadBits(reader, 3 * bits);
+                        const std::uint32_t mask = (1u << bits) - 1;
+                        out[0] = fraction((codes >> (2 * bits)) & mask, q.sampleBits);
+                        out[1] = fraction((codes >> bits) & mask, q.sampleBits);
+                        out[2] = fraction(codes & mask, q.sampleBits);
                     } else {
                         for (int i = 0; i < 3; ++i)
                             out[i] =

@@ -231,10 +231,14 @@ std::uint32_t Layer2Core_Synthesis(Layer2Core* core, std::int16_t* pcm, int deco
                         core->subband[ch][slot][sb] = 0;
                     continue;
                 }
-                for (int slot = 0; slot < kLayer2Slots; ++slot) {
-                    const std::int32_t s = KsvFix_AddWrap(f.samples[ch][sb][slot], f.d[ch][sb]);
-                    core->subband[ch][slot][sb] =
-                        KsvFix_MulQ31(KsvFix_MulQ31(s, f.c[ch][sb]), f.scaleFactor[ch][sb][slot / 12]);
+                const std::int32_t c = f.c[ch][sb];
+                const std::int32_t d = f.d[ch][sb];
+                for (int part = 0; part < 3; ++part) {
+                    const std::int32_t scale = f.scaleFactor[ch][sb][part];
+                    for (int slot = 12 * part; slot < 12 * part + 12; ++slot) {
+                        const std::int32_t s = KsvFix_AddWrap(f.samples[ch][sb][slot], d);
+                        core->subband[ch][slot][sb] = KsvFix_MulQ31(KsvFix_MulQ31(s, c), scale);
+                    }
                 }
             }
         }
