@@ -180,7 +180,8 @@ TEST(DABplusDecoder, TakesOneFrameAtATimeWhileSearchingAndWalksTheAccessUnits)
     handle.decode(input, frames, frameSize);
     EXPECT_EQ(before - frames, 5);
     std::int32_t none = 0;
-    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusUnsupportedStream); // AU 2 of the new superframe
+    // AU 2 of the new superframe comes from what the decoder holds, without taking a frame.
+    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusOk);
 }
 
 TEST(DABplusDecoder, FollowsAChangeFromLayerTwoToDabPlus)
