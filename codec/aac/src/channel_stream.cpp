@@ -461,6 +461,40 @@ int AacDecoder_ReadMsMask(KsvBitReader* reader, ChannelStream* channel)
     return 0;
 }
 
+namespace {
+
+void clearFrameState(ChannelStream* channel)
+{
+    channel->tns.present = false;
+    channel->pulse.present = false;
+    channel->noisePresent = false;
+    std::memset(channel->noiseBand, 0, sizeof(channel->noiseBand));
+    std::memset(channel->noiseCorrelated, 0, sizeof(channel->noiseCorrelated));
+    std::memset(channel->codebook, 0, sizeof(channel->codebook));
+    std::memset(channel->scaleFactor, 0, sizeof(channel->scaleFactor));
+}
+
+/// Section data and scale factors, with the reader checks around them.
+int readBandData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
+{
+    int status = readSectionData(reader, channel, syntaxFlags);
+    if (status != 0)
+        return status;
+    status = checkReader(reader);
+    if (status != 0)
+        return status;
+    return readScaleFactors(reader, channel);
+}
+
+int readSpectralData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
+{
+    if ((syntaxFlags & kSpectralDataResilience) != 0)
+        return 0x4004; // reordered spectral data are not decoded by this build
+    return isShort(channel) ? readSpectralShort(reader, channel) : readSpectralLong(reader, channel, syntaxFlags);
+}
+
+} // namespace
+
 int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags, int epConfig)
 {
     channel->globalGain = static_cast<std::uint8_t>(bits(reader, 8));
@@ -471,20 +505,8 @@ int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, s
         if (status != 0)
             return status;
     }
-    channel->tns.present = false;
-    channel->pulse.present = false;
-    channel->noisePresent = false;
-    std::memset(channel->noiseBand, 0, sizeof(channel->noiseBand));
-    std::memset(channel->noiseCorrelated, 0, sizeof(channel->noiseCorrelated));
-    std::memset(channel->codebook, 0, sizeof(channel->codebook));
-    std::memset(channel->scaleFactor, 0, sizeof(channel->scaleFactor));
-    int status = readSectionData(reader, channel, syntaxFlags);
-    if (status != 0)
-        return status;
-    status = checkReader(reader);
-    if (status != 0)
-        return status;
-    status = readScaleFactors(reader, channel);
+    clearFrameState(channel);
+    int status = readBandData(reader, channel, syntaxFlags);
     if (status != 0)
         return status;
     status = readToolData(reader, channel, syntaxFlags, epConfig);
@@ -493,9 +515,52 @@ int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, s
     status = checkReader(reader);
     if (status != 0)
         return status;
-    if ((syntaxFlags & kSpectralDataResilience) != 0)
-        return 0x4004; // reordered spectral data are not decoded by this build
-    return isShort(channel) ? readSpectralShort(reader, channel) : readSpectralLong(reader, channel, syntaxFlags);
+    return readSpectralData(reader, channel, syntaxFlags);
+}
+
+int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std::uint32_t syntaxFlags, int epConfig,
+                             MpegTransport* transport, int count)
+{
+    if ((syntaxFlags & kErrorResilient) == 0 || count < 1 || count > 2)
+        return 0x4002;
+    for (int c = 0; c < count; ++c) {
+        channels[c].commonWindow = 1;
+        channels[c].elementTag = 1;
+        AacDecoder_ResetIcsInfo(&channels[c].ics, channels[c].ics.samplingFrequencyIndex);
+    }
+    const int slot = MpegTransport_CrcStartRegion(transport, 0);
+    int status = AacDecoder_ReadIcsInfo(reader, &channels[0].ics, channels[0].bands, syntaxFlags);
+    if (status == 0 && count == 2) {
+        channels[1].ics = channels[0].ics;
+        AacDecoder_ReadMsMask(reader, &channels[0]);
+    } else {
+        channels[0].msMaskPresent = 0;
+    }
+    for (int c = 0; c < count && status == 0; ++c) {
+        ChannelStream* channel = &channels[c];
+        clearFrameState(channel);
+        channel->tns.present = bits(reader, 1) != 0;
+        if (bits(reader, 1) != 0) {
+            status = 0x4007;
+            break;
+        }
+        channel->globalGain = static_cast<std::uint8_t>(bits(reader, 8));
+        status = readBandData(reader, channel, syntaxFlags);
+        if (status == 0 && epConfig >= 0 && (syntaxFlags & kSpectralDataResilience) != 0) {
+            channel->reorderedLength = std::min(static_cast<int>(bits(reader, 14)), count == 2 ? 12288 : 6144);
+            channel->longestCodeword = std::min(static_cast<int>(bits(reader, 6)), 49);
+        }
+    }
+    for (int c = 0; c < count && status == 0; ++c) {
+        if (channels[c].tns.present)
+            readTnsData(reader, &channels[c]);
+    }
+    MpegTransport_CrcEndRegion(transport, slot);
+    if (status == 0)
+        status = checkReader(reader);
+    for (int c = 0; c < count && status == 0; ++c)
+        status = readSpectralData(reader, &channels[c], syntaxFlags);
+    return status;
 }
 
 int AacDecoder_ReadSingleElement(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags, int epConfig,

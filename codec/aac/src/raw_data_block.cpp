@@ -467,6 +467,15 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
             case kElementExtension: {
                 const std::int32_t consumed = start - validBits(reader);
                 int left = d->accessUnitBits > 0 ? d->accessUnitBits - consumed : 0;
+                if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
+                    // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
+                    if (left > 0) {
+                        d->sbr = SbrPayloadHolder{validBits(reader), left, false, previous, true};
+                        d->sbrPayloadStored = true;
+                        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(left));
+                    }
+                    break;
+                }
                 while (left > 7 && status == 0) {
                     const int before = left;
                     status = readExtensionPayload(d, reader, &left, previous);
@@ -477,6 +486,33 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                     status = 0x4002;
                     d->frameValid = false;
                 }
+                break;
+            }
+            case kElementEr: {
+                if (singles >= 2 || pairs > 0 || channel > 2 - d->channels || channel > 0) {
+                    status = channel > 0 ? status : 0x4004;
+                    d->frameValid = false;
+                    break;
+                }
+                ChannelStream* s = &d->streams[0];
+                for (int c = 0; c < d->channels; ++c)
+                    d->streams[c].ics.samplingFrequencyIndex = d->samplingFrequencyIndex;
+                const int result =
+                    AacDecoder_ReadErElement(reader, s, d->syntaxFlags, d->epConfig, d->transport, d->channels);
+                if (result != 0) {
+                    status = result;
+                    d->frameValid = false;
+                    break;
+                }
+                if (d->channels == 1) {
+                    AacDecoder_PostSingle(s, &d->noise);
+                    ++singles;
+                } else {
+                    AacDecoder_PostPair(s, s + 1, &d->noise);
+                    ++pairs;
+                }
+                channel += d->channels;
+                id = d->channels == 1 ? kElementSce : kElementCpe;
                 break;
             }
             default:
