@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/transport/mpeg_transport.h"
+#include "hcr.h"
 #include "huffman.h"
 #include "inverse_quantiser.h"
 
@@ -99,7 +100,10 @@ int readSectionData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t 
                 if (channel->numSections >= 255)
                     return 0x4002;
                 channel->sectionCodebook[channel->numSections] = static_cast<std::uint8_t>(codebook);
-                channel->sectionLines[channel->numSections] = static_cast<std::uint16_t>(length);
+                const BandTable& table = shortBlocks ? *channel->bands->shortBands : *channel->bands->longBands;
+                const int last = std::min(end, static_cast<int>(table.count));
+                const int lines = band < last ? table.offsets[last] - table.offsets[band] : 0;
+                channel->sectionLines[channel->numSections] = static_cast<std::uint16_t>(lines);
                 ++channel->numSections;
             }
             const int stop = std::min(end, limit);
@@ -322,6 +326,9 @@ int applyPulses(ChannelStream* channel)
     return 0;
 }
 
+int dequantiseLong(ChannelStream* channel);
+int dequantiseShort(ChannelStream* channel);
+
 int readSpectralLong(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
 {
     const BandTable& table = AacDecoder_BandTable(channel);
@@ -339,6 +346,13 @@ int readSpectralLong(KsvBitReader* reader, ChannelStream* channel, std::uint32_t
         if (status != 0)
             return status;
     }
+    return dequantiseLong(channel);
+}
+
+int dequantiseLong(ChannelStream* channel)
+{
+    const BandTable& table = AacDecoder_BandTable(channel);
+    std::int32_t* spectrum = channel->spectrum;
     for (int b = 0; b < channel->ics.numBands; ++b) {
         channel->bandExponent[b] = kSilentBand;
         if (b >= channel->ics.maxSfb || !isSpectral(channel->codebook[b]))
@@ -369,6 +383,18 @@ int readSpectralShort(KsvBitReader* reader, ChannelStream* channel)
                 readSpectralLines(reader, spectralCodebook(codebook), spectrum + kShortLength * w + start,
                                   table.offsets[b + 1] - start);
         }
+        window += length;
+    }
+    return dequantiseShort(channel);
+}
+
+int dequantiseShort(ChannelStream* channel)
+{
+    const BandTable& table = AacDecoder_BandTable(channel);
+    std::int32_t* spectrum = channel->spectrum;
+    int window = 0;
+    for (int g = 0; g < channel->ics.numGroups; ++g) {
+        const int length = channel->ics.groupLength[g];
         for (int w = window; w < window + length; ++w) {
             for (int b = 0; b < 16; ++b) {
                 std::int16_t* exponent = &channel->bandExponent[w * 16 + b];
@@ -488,8 +514,14 @@ int readBandData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syn
 
 int readSpectralData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
 {
-    if ((syntaxFlags & kSpectralDataResilience) != 0)
-        return 0x4004; // reordered spectral data are not decoded by this build
+    if ((syntaxFlags & kSpectralDataResilience) != 0) {
+        if (channel->hcr == nullptr || AacDecoder_HcrInit(channel->hcr, channel) != 0)
+            return 0x4004;
+        AacDecoder_HcrDecode(channel->hcr, channel, reader);
+        AacDecoder_HcrClean(channel);
+        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(channel->reorderedLength));
+        return isShort(channel) ? dequantiseShort(channel) : dequantiseLong(channel);
+    }
     return isShort(channel) ? readSpectralShort(reader, channel) : readSpectralLong(reader, channel, syntaxFlags);
 }
 

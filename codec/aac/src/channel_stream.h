@@ -107,6 +107,7 @@ struct ChannelStream {
     int reorderedLength = 0;
     int longestCodeword = 0;
     const BandTables* bands = nullptr;
+    struct HcrState* hcr = nullptr; ///< the decoder's codeword reordering state
 };
 
 void AacDecoder_ResetIcsInfo(IcsInfo* ics, int samplingFrequencyIndex);

@@ -217,9 +217,15 @@ void resetChannelState(AacDecoder* d, int c)
     AacDecoder_ConcealDefaults(&d->conceal);
     AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, 1);
     MpegTransport_PceClear(&d->pce);
+    d->hcr.reset(new (std::nothrow) HcrState);
+    if (!d->hcr) {
+        delete d;
+        return nullptr;
+    }
     for (int c = 0; c < kMaxChannels; ++c) {
         d->streams[c].spectrum = d->spectra[c];
         d->streams[c].bands = &d->bands;
+        d->streams[c].hcr = d->hcr.get();
     }
     return d;
 }
@@ -299,6 +305,7 @@ int AacDecoder_CoreInit(::AacDecoder* d, const MpegTransportConfig* config)
         }
         d->channels = channels;
         d->configuredChannels = channels;
+        d->hcr->elementType = 0;
     }
     // A remembered channel count never exceeds the configuration's.
     if (d->persistent[0])
@@ -383,6 +390,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                 break;
             }
             last = id;
+            AacDecoder_HcrSetElementType(d->hcr.get(), id == kElementEr ? (d->channels == 2 ? 1 : 0) : id);
             int elementIndex = 0;
             switch (id) {
             case kElementSce: {
