@@ -116,4 +116,4 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
 void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
 
 /// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
-bool readSampleEntry(BoxCursor& payload, const BoxHeader& header, SampleEntry& entry, BoxNode* node);
+bool readSampleEntry(BoxCursor& payload, const CISOBox& header, SampleEntry& entry, BoxNode* node);
