@@ -94,6 +94,14 @@ TEST(WriteMovie, DabPlusRecordingInEachModeIsReadAndDecoded)
         const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
         EXPECT_EQ(std::stoul(pcm), 384000u) << mode;
     }
+    // HE-AAC at 24 kHz core rate: 50 units of 1920 output samples.
+    const std::vector<std::vector<std::uint8_t>> sbrUnits(50, units.front());
+    const std::vector<std::uint8_t> sbr =
+        writeTrack(kISOWriteDirect, audioParams({0x2B, 0x11, 0x8A, 0x00}, 48000), sbrUnits, 1920);
+    if (!haveFfmpeg())
+        return;
+    TempFile temp(sbr);
+    EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=50\nformat|duration=2.000000\n");
 }
 
 TEST(WriteMovie, DirectModeFileStartsWithItsHeaderAndPatchesTheMediaSize)
