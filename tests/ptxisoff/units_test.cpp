@@ -83,3 +83,33 @@ TEST(AvcConfiguration, RecordRoundTripsAndSetsThatOverrunAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BitBuffer, RingsWrapGrowableBuffersGrowAndRefillsJoin)
+{
+    CISOBitBuffer ring(8);
+    for (std::uint32_t v = 1; v <= 12; ++v)
+        ring.WriteBits(v, 8);
+    EXPECT_EQ(ring.Bytes(), (std::vector<std::uint8_t>{9, 10, 11, 12})) << "the first four bytes are overwritten";
+    const std::uint8_t nine[9] = {};
+    EXPECT_EQ(ring.LoadBytes(nine, 9), -1);
+
+    CISOBitBuffer grown;
+    for (int i = 0; i < 100000; ++i)
+        grown.WriteBits(std::uint32_t(i), 8);
+    EXPECT_EQ(grown.GetBitsAvailable(), 800000u);
+    EXPECT_EQ(grown.Bytes().size(), 100000u);
+    EXPECT_EQ(grown.Bytes()[99999], std::uint8_t(99999));
+
+    CISOBitBuffer refilled(8);
+    refilled.WriteBits(0xAB, 8);
+    refilled.SetRefill([](CISOBitBuffer& buffer) {
+        buffer.WriteBits(0xCD, 8);
+        return std::size_t(1);
+    });
+    EXPECT_EQ(refilled.ReadBits(16), 0xABCDu);
+    EXPECT_FALSE(refilled.Overrun());
+}
+
+} // namespace
