@@ -103,7 +103,7 @@ struct EntryKind {
     std::uint32_t boxType;
     std::uint32_t format;
     EntryClass entryClass;
-    int trackType;              ///< handler of Part "track types": 3 audio, 4 video, 1 od, 2 scene, 6 hint, 9 cntl
+    int trackType;              ///< track type of the handler: 3 audio, 4 video, 1 od, 2 scene, 6 hint, 9 cntl
     std::int32_t protectedType; ///< 0 when the type has no protected form
 };
 
