@@ -113,3 +113,24 @@ TEST(BitBuffer, RingsWrapGrowableBuffersGrowAndRefillsJoin)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Descriptors, OptionalDescriptorsBeforeAnUnknownTagAreKept)
+{
+    // ES descriptor: decoder configuration, SL configuration, a language descriptor (0x43), then an
+    // unknown tag whose bytes are dropped.
+    const std::vector<std::uint8_t> bytes = {0x03, 0x1D, 0x00, 0x01, 0x00, 0x04, 0x0D, 0x40, 0x15, 0,    0,
+                                             0,    0,    0,    0,    0,    0,    0,    0,    0,    0x06, 0x01,
+                                             0x02, 0x43, 0x03, 'd',  'e',  'u',  0x7E, 0x01, 0xFF};
+    CISOBitBuffer in(bytes);
+    CMp4ES_Descriptor es;
+    ASSERT_TRUE(es.read(in));
+    EXPECT_EQ(es.optionalDescriptors, (std::vector<std::uint8_t>{0x43, 0x03, 'd', 'e', 'u'}));
+    CISOBitBuffer out;
+    es.write(out);
+    EXPECT_EQ(out.Bytes().size(), 28u);
+    EXPECT_EQ(out.Bytes()[1], 0x1A);
+}
+
+} // namespace
