@@ -1,6 +1,7 @@
 #include "gui/app.h"
 #include "platform/crash_handler.h"
 #include "platform/processes.h"
+#include "ztv_resources.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ztvInitResources();
 
     bool gui = true;
     ZTV::App app(gui, argc, argv);
