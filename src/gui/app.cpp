@@ -266,7 +266,11 @@ void App::postNotification(const QString& type, const QString& text)
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 
-void App::connectServiceManager() {}
+void App::connectServiceManager()
+{
+    if (ServiceManager* serviceManager = ServiceManager::global())
+        serviceManager->connectTrayMessages();
+}
 
 void App::createFileAssociations()
 {
