@@ -1,12 +1,12 @@
 #include "gui/app.h"
 
-#include "common/templates/template_environment.h"
-#include "services/service_manager.h"
-
+#include "common/http/http_remote.h"
 #include "common/log/logger.h"
+#include "common/templates/template_environment.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
+#include "services/service_manager.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -63,7 +63,8 @@ App::App(bool& gui, int& argc, char** argv) : QApplication(qtArguments(argc > 0 
         arguments_ << QString::fromUtf8(argv[i]);
     headless_ = QGuiApplication::platformName() == QLatin1String("offscreen") &&
                 qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    // The report sender is created here, its thread is started by init.
+    reportSender_ = new HttpRemote;
+    connect(reportSender_, &HttpRemote::remoteFinished, this, &App::onHttpRemoteFinished);
 }
 
 bool App::fail(const QString& logText, const QString& userText)
@@ -126,6 +127,12 @@ bool App::init()
     }
     settings_->addListener(this);
 
+    terminationSignals_ = new Platform::TerminationSignals(this);
+    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
+        terminating_ = true;
+        closeApp();
+    });
+
     if (!runSingleInstanceGuard())
         return false;
     startSessionFile();
@@ -133,24 +140,20 @@ bool App::init()
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
 
-    terminationSignals_ = new Platform::TerminationSignals(this);
-    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
-        terminating_ = true;
-        closeApp();
-    });
-
-    // Audio system (when audio output is wanted and a window or no remote access exists), then the service
-    // manager and the scheduler, then the service manager's init (page templates, HTTP server, receiver),
-    // then the scheduler thread. Each failure ends the start-up with StartupFailed.
+    // The audio system starts here when audio output is wanted and a window or no remote access exists.
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
+    // Every page shows the interface language and the application's title.
     setTemplateApplicationValues(language(), fullApplicationTitle());
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
-    ServiceManager* serviceManager = ServiceManager::instance();
-    if (serviceManager == nullptr || !serviceManager->init()) {
+    serviceManager_ = ServiceManager::instance();
+    if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
         return false;
     }
+    connect(serviceManager_, &ServiceManager::requestUrl, this,
+            [](const QUrl& url) { QDesktopServices::openUrl(url); });
+    // The scheduler thread starts here.
 
     if (!settings_->hasGraphicalUI() && !settings_->hasRemoteService() && !headless_)
         QTimer::singleShot(100, this, &App::openServiceSelection);
@@ -159,6 +162,7 @@ bool App::init()
         logRotationTimer_.start(kLogRotationMs);
     }
     sendClosedSessions();
+    sendNextSession();
 
     connect(&housekeepingTimer_, &QTimer::timeout, this, &App::flushEvents);
     housekeepingTimer_.start(kHousekeepingMs);
@@ -199,17 +203,23 @@ App::~App()
     housekeepingTimer_.stop();
     logRotationTimer_.stop();
 
-    // Scheduler, service manager (HTTP server, receiver with the stick, services), audio system, stick library.
-    if (ServiceManager::global() != nullptr) {
+    // The scheduler stops first.
+    if (serviceManager_ != nullptr) {
         logApp(LogNone, QStringLiteral("stopping service manager.."));
         ServiceManager::destroyInstance();
+        serviceManager_ = nullptr;
     }
+    // Then the audio system and the stick library.
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));
         updateSessionFile(true);
-        sendClosedSessions();
-        onHttpRemoteFinished();
+        sendRemainingSessions();
+    }
+    if (reportSender_ != nullptr) {
+        logApp(LogNone, QStringLiteral("removing http remote handler.."));
+        delete reportSender_;
+        reportSender_ = nullptr;
     }
     if (settings_ != nullptr) {
         settings_->removeListener(this);

@@ -25,6 +25,9 @@ class TerminationSignals;
 
 namespace ZTV {
 
+class HttpRemote;
+class ServiceManager;
+
 /// One bit per edition theme; 0 is the default look.
 using Theme = quint32;
 
@@ -129,9 +132,15 @@ private:
     void logVersion();
     void postNotification(const QString& type, const QString& text);
     bool fail(const QString& logText, const QString& userText);
+    void sendNextSession();
+    /// Deletes the reported session file when the server accepted it and keeps the id it sent.
+    bool takeSessionResult();
+    void sendRemainingSessions();
 
     QTranslator translator_;
     Settings* settings_ = nullptr;
+    ServiceManager* serviceManager_ = nullptr;
+    HttpRemote* reportSender_ = nullptr;
     QString dataFolder_;
     Theme currentTheme_ = 0x80000000u;
     quint32 themeMask_ = 0xFFFFFFFFu;
@@ -143,7 +152,10 @@ private:
     QPlainTextEdit* commentEdit_ = nullptr;
     QCheckBox* contactCheck_ = nullptr;
     QLineEdit* emailEdit_ = nullptr;
-    QStringList sentSessionFiles_;
+    QStringList sentSessionFiles_;                // every session file queued in this run, each once
+    QVector<SessionFile::Report> pendingReports_; // reports not yet handed to the report sender
+    QString reportedSession_;                     // the session file of the report under way
+    bool reportingInline_ = false;                // the shut-down pass runs in the main thread
     QTimer housekeepingTimer_;
     QTimer logRotationTimer_;
     QTimer* sessionTimer_ = nullptr;

@@ -1,4 +1,5 @@
 // Crash handling: the handler, the crash-restart and crash-report modes and the crash reporter dialog.
+#include "common/http/http_remote.h"
 #include "common/log/logger.h"
 #include "common/tools/raw_deflate.h"
 #include "gui/app.h"
@@ -29,6 +30,7 @@ constexpr int kParentWaitMs = 10'000;
 const char kRestartWord[] = "__CRASH_RESTART__";
 const char kReportWord[] = "__CRASH_REPORT__";
 const char kPendingSuffix[] = ".pending";
+constexpr HttpContentType kDumpContentType = 1; // application/octet-stream
 
 QString crashFolder(const QString& dataFolder)
 {
@@ -125,12 +127,11 @@ bool App::runCrashRestartMode()
     case 1:
         if (previous.isValid() && previous.secsTo(now) < kTooFastSeconds) {
             const QString folder = crashFolder(dataFolder_);
-            QString shown = folder;
             askUser(QMessageBox::Critical, applicationNameText(),
                     tr("Application Crash") + QStringLiteral("<br/><br/>") +
                         tr("The application has crashed again too fast.<br/>Please contact your distributor for "
                            "further help.<br/><br/>Crash minidumps available in: <a href='%1'>%2</a>")
-                            .arg(folder, shown),
+                            .arg(folder, folder),
                     QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
             return false;
         }
@@ -151,12 +152,33 @@ bool App::runCrashReportMode()
     const QString dumpFile = arguments_[i + 2];
     QFile dump(dumpFile);
     const QByteArray dumpBytes = dump.open(QIODevice::ReadOnly) ? dump.readAll() : QByteArray();
-    Q_UNUSED(dumpBytes)
-    Q_UNUSED(sessionFile)
 
-    // The report ("/crash.php") goes out through the report sender; a session file is deleted only once the
-    // server accepted the report.
-    const bool sent = false;
+    RemoteRequest request;
+    request.path = QStringLiteral("/crash.php");
+    request.isGet = false;
+    const auto plain = [](const QString& text) { return RemoteRequestPart(HttpContent::Html, text.toUtf8()); };
+    request.files.insert(QStringLiteral("ID"), plain(Settings::homecallID()));
+    request.files.insert(QStringLiteral("dumpfile"), RemoteRequestPart(kDumpContentType, dumpBytes, dumpFile));
+    SessionInfo info;
+    const bool haveSession = SessionFile::read(sessionFile, info);
+    if (haveSession) {
+        request.files.insert(QStringLiteral("version"), plain(info.version));
+        request.files.insert(QStringLiteral("cflags"), plain(QString::number(info.buildFlags)));
+        request.files.insert(QStringLiteral("start"), plain(QString::number(info.start)));
+        request.files.insert(QStringLiteral("duration"), plain(QString::number(info.duration)));
+        request.files.insert(QStringLiteral("exitCode"), plain(QStringLiteral("2")));
+        request.files.insert(QStringLiteral("email"), plain(info.email));
+        request.files.insert(QStringLiteral("comment"), plain(info.comment));
+    }
+    reportSender_->addRequest(request);
+    reportSender_->runInCurrentThread();
+    // Only a report the server accepted counts as sent; the session file (with the user's comment) stays
+    // until then.
+    const bool sent = reportSender_->status() == HttpRemote::Answered && reportSender_->responseCode() >= 200 &&
+                      reportSender_->responseCode() < 300;
+    if (sent && haveSession)
+        QFile::remove(sessionFile);
+
     instanceKey_ = QStringLiteral("RIRUZI-DUDADODA");
     const QString message =
         sent ? QStringLiteral("info ") + tr("<b>Crash Reporter</b><br/>Crash Report successfully sent")
