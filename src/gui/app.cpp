@@ -2,6 +2,7 @@
 
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
+#include "common/templates/template_environment.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
@@ -141,6 +142,10 @@ bool App::init()
 
     // The audio system starts here when audio output is wanted and a window or no remote access exists.
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
+    // Every page shows the interface language and the application's title.
+    setTemplateApplicationValues(language(), fullApplicationTitle());
+    connect(this, &App::retranslate, this,
+            [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
     serviceManager_ = ServiceManager::instance();
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
@@ -271,7 +276,11 @@ void App::postNotification(const QString& type, const QString& text)
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 
-void App::connectServiceManager() {}
+void App::connectServiceManager()
+{
+    if (ServiceManager* serviceManager = ServiceManager::global())
+        serviceManager->connectTrayMessages();
+}
 
 void App::createFileAssociations()
 {

@@ -1,4 +1,5 @@
 #include "gui/app.h"
+#include "gui/window/web_view.h"
 #include "platform/crash_handler.h"
 #include "platform/processes.h"
 #include "ztv_resources.h"
@@ -19,7 +20,15 @@ int main(int argc, char** argv)
     ZTV::App app(gui, argc, argv);
     if (!app.init())
         return app.startupExitCode();
-    // With a graphical interface the main window is shown here, before the event loop.
+    const ZTV::Settings* settings = ZTV::Settings::global();
+    if (settings == nullptr || !settings->hasGraphicalUI()) {
+        Platform::ensureCrashHandler();
+        return QApplication::exec();
+    }
+    ZTV::WebView window;
+    window.show();
+    app.connectServiceManager();
+    // The engine installs signal handlers of its own while it starts.
     Platform::ensureCrashHandler();
     return QApplication::exec();
 }

@@ -1,0 +1,124 @@
+#include <QRegularExpression>
+#include <gmock/gmock.h>
+
+#include "program.h"
+
+namespace {
+
+using namespace e2e;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+const QByteArray kBadAjax = "HTTP/1.1 400 Bad Request\nServer: Zentavio HttpService\nContent-Length: 17\n"
+                            "Content-Type: application/json; charset=utf-8\nConnection: Keep-Alive\n"
+                            "Keep-Alive: timeout=10, max=30\n\n{\"success\":false}";
+
+TEST(WebEndToEnd, ServesOnARandomLoopbackPortAndAnswersAjax)
+{
+    writeText(home() + QStringLiteral("/.ztv/log.it"), "");
+    Program program({});
+    QRegularExpressionMatch match;
+    QElapsedTimer watch;
+    watch.start();
+    const QRegularExpression listening(
+        QStringLiteral("HTTP service listening on random port (\\d+) \\(tries: \\d+\\)"));
+    while (watch.elapsed() < 20000 && !(match = listening.match(QString::fromUtf8(logText()))).hasMatch())
+        QThread::msleep(100);
+    ASSERT_TRUE(match.hasMatch()) << logText().toStdString();
+    const auto port = static_cast<quint16>(match.captured(1).toInt());
+    EXPECT_GE(port, 30000);
+    EXPECT_LE(port, 60000);
+    ASSERT_TRUE(program.waitForPort(port));
+
+    EXPECT_EQ(send(port, get("/ajax?nothing"), "{\"success\":false}").data, kBadAjax);
+
+    // Two requests in one write, a "/" in a value; the idle connection closes after about 5 s.
+    watch.restart();
+    const Received two =
+        send(port, get("/ajax?getHttpRefreshCycle&x=a/b") + get("/ajax?getHttpRefreshCycle&y=1"), QByteArray(), 9000);
+    EXPECT_EQ(two.data.count("{\"success\":true,\"httpRefreshCycle\":0}"), 2) << two.data.toStdString();
+    EXPECT_TRUE(two.closed);
+    EXPECT_GE(watch.elapsed(), 4500);
+    EXPECT_THAT(logText().toStdString(), HasSubstr("new request (uri: '/ajax?getHttpRefreshCycle&x=a/b',path: '/')"));
+
+    // The interface's shut-down command ends the program in order.
+    EXPECT_EQ(body(port, "/ajax?shutDownApplication"), "{\"success\":true}");
+    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_THAT(logText().toStdString(), HasSubstr("finished shutdown process."));
+}
+
+TEST(WebEndToEnd, APortInUseEndsTheStartWithAFatalError)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    Program program({QStringLiteral("-hp"), QString::number(blocker.serverPort())});
+    const int code = program.waitForExit();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(code, -1000);
+    EXPECT_THAT(program.output().toStdString(), HasSubstr("Fatal Error: Could not open/listen on local http port " +
+                                                          std::to_string(blocker.serverPort())));
+}
+
+TEST(WebEndToEnd, ServesFilesFromTheStyleRootTheThemeAndTheResources)
+{
+    const QString root = home() + QStringLiteral("/style");
+    writeText(root + QStringLiteral("/templates/error/400.html"),
+              "<!-- #replace \"T\":\"x\" --><!-- #include \"/inc.html\" -->{LANGUAGE}|<ifnot ENABLE_SCHEDULER>off"
+              "</ifnot ENABLE_SCHEDULER>|{PAGE-REFRESH}|<!-- c -->\xFC");
+    writeText(root + QStringLiteral("/inc.html"), "[{T}]");
+    writeText(root + QStringLiteral("/_themes/KV/templates/error/400.html"), "{ZTV_APP_NAME_FULL}");
+    const quint16 port = freePort();
+    {
+        Program program({QStringLiteral("-hp"), QString::number(port), QStringLiteral("-sr"), root,
+                         QStringLiteral("-l"), QStringLiteral("de"), QStringLiteral("-o"), QStringLiteral("SCHEDULER"),
+                         QStringLiteral("OFF")});
+        ASSERT_TRUE(program.waitForPort(port));
+        const QByteArray page = send(port, get("/nope.txt"), "\xC3\xBC").data;
+        EXPECT_THAT(page.toStdString(), StartsWith("HTTP/1.1 400 Bad Request\n"));
+        EXPECT_THAT(page.toStdString(), HasSubstr("\n\n[x]de|off|1000|\xC3\xBC"));
+
+        const QByteArray css = send(port, get("/css/ztv-common.min.css"), "}").data;
+        EXPECT_THAT(css.toStdString(), StartsWith("HTTP/1.1 200 OK\n"));
+        EXPECT_THAT(css.toStdString(), HasSubstr("Content-Type: text/css; charset=utf-8\n"));
+        EXPECT_THAT(send(port, get("/css/../inc.html"), "\n\n").data.toStdString(), StartsWith("HTTP/1.1 400"));
+    }
+    {
+        Program themed({QStringLiteral("-hp"), QString::number(port), QStringLiteral("-sr"), root, QStringLiteral("-t"),
+                        QStringLiteral("KV")});
+        ASSERT_TRUE(themed.waitForPort(port));
+        EXPECT_THAT(send(port, get("/nope.txt"), "Sonavell").data.toStdString(), HasSubstr("\n\nKV DAB Sonavell"));
+    }
+}
+
+TEST(WebEndToEnd, AnEmptyStyleRootServesNothingOfTheWorkingFolder)
+{
+    const QString folder = home() + QStringLiteral("/work");
+    writeText(folder + QStringLiteral("/secret.txt"), "secret");
+    const quint16 port = freePort();
+    Program program({QStringLiteral("-hp"), QString::number(port), QStringLiteral("-sr"), QString()}, folder);
+    ASSERT_TRUE(program.waitForPort(port));
+    const QByteArray reply = send(port, get("/secret.txt"), "</html>\n").data;
+    EXPECT_THAT(reply.toStdString(), StartsWith("HTTP/1.1 400"));
+    EXPECT_THAT(reply.toStdString(), testing::Not(HasSubstr("secret")));
+}
+
+TEST(WebEndToEnd, FollowsAPortChangeInTheConfigurationFile)
+{
+    const quint16 first = freePort();
+    quint16 second = freePort();
+    while (second == first)
+        second = freePort();
+    const QString config = home() + QStringLiteral("/c.xml");
+    writeText(config, "<ztv><serverPort>0x" + QByteArray::number(first, 16).toUpper() + "</serverPort></ztv>");
+    Program program({QStringLiteral("-cfg"), config});
+    ASSERT_TRUE(program.waitForPort(first));
+    QThread::msleep(1100); // a new modification time
+    writeText(config, "<ztv><serverPort>" + QByteArray::number(second) + "</serverPort></ztv>");
+    ASSERT_TRUE(program.waitForPort(second, 5000));
+    QTcpSocket old;
+    old.connectToHost(QStringLiteral("127.0.0.1"), first);
+    EXPECT_FALSE(old.waitForConnected(500));
+    EXPECT_EQ(body(second, "/ajax?getHttpRefreshCycle"), "{\"success\":true,\"httpRefreshCycle\":0}");
+}
+
+} // namespace
