@@ -1,10 +1,12 @@
 #include "services/service_manager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWidget>
 
 #include "common/http/http_server.h"
 #include "common/log/logger.h"
@@ -134,6 +136,18 @@ bool ServiceManager::init()
         return false;
     initialised_.store(true);
     return true;
+}
+
+void ServiceManager::connectTrayMessages()
+{
+    // The main window is the top-level widget that shows tray messages.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
+            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
+                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
+            return;
+        }
+    }
 }
 
 QString ServiceManager::randomString(int length)

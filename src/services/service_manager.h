@@ -40,6 +40,9 @@ public:
     bool httpAjaxRequest(const HttpRequest& request, HttpResponse& response) override;
     bool handle(const HttpRequest& request, HttpResponse& response) override;
 
+    /// Connects the tray bubbles to the main window, when there is one.
+    void connectTrayMessages();
+
     /// That many characters of a fixed alphabet, chosen by the pseudo-random generator.
     static QString randomString(int length);
 
@@ -49,6 +52,9 @@ public:
 signals:
     void requestUrl(QUrl url);
     void announceTrayToolTip(QString toolTip);
+    void requestBubbleMessage(QString message, int icon, int timeout);
+    void requestBubbleMessage(QString message, int icon);
+    void requestBubbleMessage(QString message);
 
 public slots:
     void retranslate();

@@ -77,6 +77,10 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     if (geteuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+#ifdef ZTV_SANITIZED
+    // The graphics and desktop libraries the engine loads are not built with the sanitizers.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+#endif
     const quint16 port = freePort();
     Program program({QStringLiteral("-hp"), QString::number(port)}, QString(), environment);
     ASSERT_TRUE(program.waitForPort(port)) << program.output().toStdString();
@@ -108,7 +112,7 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
     EXPECT_TRUE(waitForLog("WebView::eventFilter() -> KeyPress"));
     QThread::msleep(300);
     key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program.waitForExit(), 0);
+    EXPECT_EQ(program.waitForExit(), 0) << program.output().right(3000).toStdString();
 
     const QSettings store(home() + QStringLiteral("/.config/Quorvane PTX/Zentavio.conf"), QSettings::IniFormat);
     EXPECT_EQ(store.value(QStringLiteral("MainWindow/zoom")).toInt(), 110);

@@ -178,6 +178,38 @@ TEST(Program, RunsOneInstanceAndEndsOnExitMessage)
     EXPECT_TRUE(ZentavioProcess::newestLog().trimmed().endsWith(QStringLiteral("finished shutdown process.")));
 }
 
+TEST(Program, LanguageComesFromTheSystemOnceAndOnlyKnownCodesAreKept)
+{
+    QSettings().setValue(QStringLiteral("language"), QStringLiteral("../../x"));
+    QSettings().sync();
+    ZentavioProcess german;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    german.process().setProcessEnvironment(environment);
+    german.start({QStringLiteral("-v")});
+    ASSERT_TRUE(german.waitForExit());
+    QSettings store;
+    store.sync();
+    EXPECT_EQ(store.value(QStringLiteral("language")).toString(), QStringLiteral("de"));
+
+    ZentavioProcess first;
+    first.start(kNoStick);
+    ASSERT_TRUE(first.waitForLog(QStringLiteral("finished initialising process.")));
+    ZentavioProcess second;
+    second.start(kNoStick);
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_THAT(second.output().toStdString(), HasSubstr("Das Programm läuft bereits."));
+    ZentavioProcess english;
+    english.start(kNoStick + QStringList{QStringLiteral("-l"), QStringLiteral("en")});
+    ASSERT_TRUE(english.waitForExit());
+    EXPECT_THAT(english.output().toStdString(), HasSubstr("The same application is already running."));
+    store.sync();
+    EXPECT_EQ(store.value(QStringLiteral("language")).toString(), QStringLiteral("en"));
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(first.waitForExit());
+}
+
 TEST(Program, StartsAfterAKilledInstanceAndEndsOnSigterm)
 {
     ZentavioProcess killed;
