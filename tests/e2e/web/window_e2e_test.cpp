@@ -1,9 +1,11 @@
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "platform/media_keys.h"
 #include "program.h"
 
 namespace {
@@ -117,6 +119,29 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
     const QSettings store(home() + QStringLiteral("/.config/Quorvane PTX/Zentavio.conf"), QSettings::IniFormat);
     EXPECT_EQ(store.value(QStringLiteral("MainWindow/zoom")).toInt(), 110);
     EXPECT_FALSE(store.value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
+}
+
+TEST(MediaKeysEndToEnd, SeesTheMediaKeysOfTheWholeDisplay)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    qputenv("DISPLAY", display.name().toLatin1());
+    ZTV::MediaKeys keys;
+    qunsetenv("DISPLAY");
+    ASSERT_TRUE(keys.isActive());
+    std::vector<std::string> seen;
+    QObject::connect(&keys, &ZTV::MediaKeys::previousPressed, [&] { seen.emplace_back("previous"); });
+    QObject::connect(&keys, &ZTV::MediaKeys::nextPressed, [&] { seen.emplace_back("next"); });
+    QObject::connect(&keys, &ZTV::MediaKeys::playPausePressed, [&] { seen.emplace_back("play"); });
+    // No window of this program has the focus.
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("XF86AudioNext"), QStringLiteral("a"),
+                                            QStringLiteral("XF86AudioPrev"), QStringLiteral("XF86AudioPlay")});
+    QElapsedTimer watch;
+    watch.start();
+    while (seen.size() < 3 && watch.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen, (std::vector<std::string>{"next", "previous", "play"}));
 }
 
 } // namespace

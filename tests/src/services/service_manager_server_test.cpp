@@ -289,6 +289,13 @@ TEST_F(ServerTest, StaysOnItsPortWhenTheNewOneIsTaken)
     EXPECT_EQ(settings_->serverPort(), port_);
     EXPECT_EQ(exchange(port_, get("/ajax?getHttpRefreshCycle")).replies.size(), 1u);
 
+    for (const int impossible : {70000, -5}) {
+        settings_->setServerPort(impossible);
+        server->reopen();
+        EXPECT_EQ(server->serverPort(), port_);
+        EXPECT_EQ(settings_->serverPort(), port_);
+    }
+
     const quint16 moved = blocker.serverPort();
     blocker.close();
     settings_->setServerPort(moved);
