@@ -117,7 +117,7 @@ void Receiver::exitApplication(int code)
 
 int Receiver::firstEnsembleWithServices()
 {
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     for (auto it = usb_->ensembles.cbegin(); it != usb_->ensembles.cend(); ++it)
         if (it.value()->hasServices)
             return it.key();
@@ -181,7 +181,7 @@ bool Receiver::initDABUSB()
     }
     bool haveEnsembles = false;
     {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         haveEnsembles = !usb_->ensembles.isEmpty();
     }
     if (haveEnsembles)
@@ -205,14 +205,14 @@ void Receiver::shutdownUSB()
         return;
     rtkCloseDevice(true);
     {
-        const QMutexLocker lock(&usb_->streamMutex);
+        const std::lock_guard lock(usb_->streamMutex);
         for (auto& map : usb_->streams)
             for (StreamSlotList& list : map)
                 releaseStreamSlots(list);
         usb_->streams.clear();
     }
     {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         qDeleteAll(usb_->ensembles);
         usb_->ensembles.clear();
     }
@@ -568,13 +568,13 @@ void Receiver::rtkEnableServiceComponents(const QVector<USBActivationInfo>& comp
 {
     if (usb_ == nullptr || !usb_->status.usbActive.load())
         return;
-    const QMutexLocker lock(&usb_->requestMutex);
+    const std::lock_guard lock(usb_->requestMutex);
     usb_->pendingActivations = components;
 }
 
 bool Receiver::takePendingActivations()
 {
-    if (!usb_->requestMutex.tryLock())
+    if (!usb_->requestMutex.try_lock())
         return false;
     QVector<USBActivationInfo> list;
     list.swap(usb_->pendingActivations);
@@ -650,7 +650,7 @@ void Receiver::rtkActivateServiceComponents()
     const bool resolving = std::any_of(componentSlots.begin(), componentSlots.end(),
                                        [](auto& slot) { return slot.requestedSubChId != -1; });
     if (resolving) {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         const Ensemble* ensemble = usb_->ensembles.value(usb_->status.currentEnsemble.load(), nullptr);
         if (ensemble == nullptr || !ensemble->hasServices)
             return;
