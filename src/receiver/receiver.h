@@ -201,6 +201,7 @@ private:
     bool rtkCloseDevice(bool quiet);
     bool rtkActivateEnsemble(bool quiet);
     void closeForRecovery(const char* reason);
+    void queueActiveComponents();
     void stepRunning();
     bool takePendingActivations();
     bool hasNewComponents() const;

@@ -460,6 +460,8 @@ void Receiver::stepUSB()
             setState(StickState::Running);
             return;
         }
+        if (!status.scanning.load())
+            queueActiveComponents();
         if (!rtkCloseDevice(false))
             exitApplication(-1);
         if (status.scanning.load() && status.tuneRetries.fetch_add(1) + 1 > kMaxTuneRetries) {
@@ -510,8 +512,11 @@ void Receiver::stepRunning()
             status.stateTimer.restart();
             return;
         } else {
-            if (status.ficTimer.elapsed() > kLockTimeoutMs && !rtkCloseDevice(false))
-                exitApplication(-1);
+            if (status.ficTimer.elapsed() > kLockTimeoutMs) {
+                queueActiveComponents();
+                if (!rtkCloseDevice(false))
+                    exitApplication(-1);
+            }
             status.stateTimer.restart();
             return;
         }
@@ -548,13 +553,18 @@ void Receiver::stepRunning()
     status.stateTimer.restart();
 }
 
-void Receiver::closeForRecovery(const char* reason)
+void Receiver::queueActiveComponents()
 {
-    clearSignalValues();
     // The active components come back once the stick is open and tuned again.
     for (ActiveComponentSlot& slot : usb_->status.componentSlots)
         if (slot.activeComponent.valid && !slot.pendingComponent.valid)
             slot.pendingComponent = slot.activeComponent;
+}
+
+void Receiver::closeForRecovery(const char* reason)
+{
+    clearSignalValues();
+    queueActiveComponents();
     ZTV_LOG(LogNone, LogStick,
             QStringLiteral("Receiver::stepUSB() -> detected lost connection to USB device, trying to reset (%1)")
                 .arg(QString::fromLatin1(reason)));
