@@ -202,6 +202,11 @@ private:
     bool rtkActivateEnsemble(bool quiet);
     void closeForRecovery(const char* reason);
     void queueActiveComponents();
+    void followRequestedEnsemble();
+    void stepScanPending();
+    void stepOpen();
+    void stepTune();
+    void stepRunningOrScanning();
     void stepRunning();
     bool takePendingActivations();
     bool hasNewComponents() const;

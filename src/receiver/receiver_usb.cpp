@@ -396,103 +396,121 @@ void Receiver::stepUSB()
             rtkCloseDevice(false);
         return;
     }
-    auto state = static_cast<StickState>(status.state.load());
-    if (state == StickState::Tune || state == StickState::Running) {
-        const int requested = status.requestedEnsemble.load();
-        if (requested != -1) {
-            if (requested != status.currentEnsemble.load()) {
-                ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> SWITCHING ensemble!"));
-                status.switching.store(true);
-                clearSignalValues();
-                status.currentEnsemble.store(requested);
-            }
-            status.requestedEnsemble.store(-1);
-            setState(StickState::Tune);
+    const auto state = static_cast<StickState>(status.state.load());
+    if (state == StickState::Tune || state == StickState::Running)
+        followRequestedEnsemble();
+
+    // Each state acts once it has lasted longer than its delay.
+    struct StateStep {
+        StickState state;
+        int delayMs;
+        void (Receiver::*act)();
+    };
+    static constexpr StateStep kSteps[] = {
+        {StickState::ScanPending, kScanStartDelayMs, &Receiver::stepScanPending},
+        {StickState::Open, kReopenDelayMs, &Receiver::stepOpen},
+        {StickState::Tune, kTuneDelayMs, &Receiver::stepTune},
+        {StickState::Running, kRunningStepMs, &Receiver::stepRunningOrScanning},
+    };
+    const auto current = static_cast<StickState>(status.state.load());
+    for (const StateStep& step : kSteps)
+        if (step.state == current && status.stateTimer.elapsed() > step.delayMs)
+            (this->*step.act)();
+}
+
+void Receiver::followRequestedEnsemble()
+{
+    UsbStatus& status = usb_->status;
+    const int requested = status.requestedEnsemble.load();
+    if (requested != -1) {
+        if (requested != status.currentEnsemble.load()) {
+            ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> SWITCHING ensemble!"));
+            status.switching.store(true);
+            clearSignalValues();
+            status.currentEnsemble.store(requested);
         }
-        if (!status.deviceOpen.load() || !status.tunerStarted.load()) {
-            status.stateTimer.restart();
-            setState(StickState::Open);
-        }
-        state = static_cast<StickState>(status.state.load());
+        status.requestedEnsemble.store(-1);
+        setState(StickState::Tune);
     }
-    const std::int64_t inState = status.stateTimer.elapsed();
-    switch (state) {
-    case StickState::Idle:
-        return;
-    case StickState::ScanPending:
-        if (inState <= kScanStartDelayMs)
-            return;
-        for (ActiveComponentSlot& slot : status.componentSlots)
-            slot.reset();
-        QMetaObject::invokeMethod(this, &Receiver::rtkOpenScanDialog, Qt::QueuedConnection);
-        scanNextEnsemble();
-        return;
-    case StickState::Open:
-        if (inState <= kReopenDelayMs)
-            return;
-        if (!rtkLoad(false)) {
-            exitApplication(-1);
-            status.stateTimer.restart();
-            return;
-        }
-        if (rtkOpenDevice(true)) {
-            ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> (re)opened connection to USB device!"));
-            status.stateTimer.restart();
-            setState(StickState::Tune);
-        } else if (status.scanning.load()) {
-            setState(StickState::Idle);
-            QMetaObject::invokeMethod(this, &Receiver::rtkOnAskForStickDuringScan, Qt::QueuedConnection);
-        } else {
-            status.stateTimer.restart();
-        }
-        return;
-    case StickState::Tune:
-        if (inState <= kTuneDelayMs)
-            return;
-        if (rtkActivateEnsemble(true)) {
-            if (status.scanning.load()) {
-                ZTV_LOG(LogNone, LogStick,
-                        QStringLiteral("Receiver::stepUSB() -> SCANNING ensembleID: %1")
-                            .arg(status.currentEnsemble.load()));
-                status.dwellTimer.restart();
-            }
-            status.stateTimer.restart();
-            setState(StickState::Running);
-            return;
-        }
-        if (!status.scanning.load())
-            queueActiveComponents();
-        if (!rtkCloseDevice(false))
-            exitApplication(-1);
-        if (status.scanning.load() && status.tuneRetries.fetch_add(1) + 1 > kMaxTuneRetries) {
-            ZTV_LOG(LogWarning, LogStick,
-                    QStringLiteral("Receiver::stepUSB() -> could not tune to ensemble, skipping ensembleID: %1")
-                        .arg(status.currentEnsemble.load()));
-            scanNextEnsemble();
-            return;
-        }
+    if (!status.deviceOpen.load() || !status.tunerStarted.load()) {
+        status.stateTimer.restart();
+        setState(StickState::Open);
+    }
+}
+
+void Receiver::stepScanPending()
+{
+    for (ActiveComponentSlot& slot : usb_->status.componentSlots)
+        slot.reset();
+    QMetaObject::invokeMethod(this, &Receiver::rtkOpenScanDialog, Qt::QueuedConnection);
+    scanNextEnsemble();
+}
+
+void Receiver::stepOpen()
+{
+    UsbStatus& status = usb_->status;
+    if (!rtkLoad(false)) {
+        exitApplication(-1);
         status.stateTimer.restart();
         return;
-    case StickState::Running:
-        if (inState <= kRunningStepMs)
-            return;
-        if (!status.scanning.load()) {
-            stepRunning();
-            return;
-        }
-        if (status.ficTimer.elapsed() > kScanNoFicMs) {
-            ZTV_LOG(LogNone, LogStick,
-                    QStringLiteral("Receiver::stepUSB() -> no FIC received in a while, skipping to next ensemble!"));
-            scanNextEnsemble();
-        } else if (status.dwellTimer.elapsed() > kScanDwellMs) {
+    }
+    if (rtkOpenDevice(true)) {
+        ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> (re)opened connection to USB device!"));
+        status.stateTimer.restart();
+        setState(StickState::Tune);
+    } else if (status.scanning.load()) {
+        setState(StickState::Idle);
+        QMetaObject::invokeMethod(this, &Receiver::rtkOnAskForStickDuringScan, Qt::QueuedConnection);
+    } else {
+        status.stateTimer.restart();
+    }
+}
+
+void Receiver::stepTune()
+{
+    UsbStatus& status = usb_->status;
+    if (rtkActivateEnsemble(true)) {
+        if (status.scanning.load()) {
             ZTV_LOG(
                 LogNone, LogStick,
-                QStringLiteral("Receiver::stepUSB() -> scanned one ensemble long enough, skipping to next ensemble!"));
-            scanNextEnsemble();
-        } else {
-            status.stateTimer.restart();
+                QStringLiteral("Receiver::stepUSB() -> SCANNING ensembleID: %1").arg(status.currentEnsemble.load()));
+            status.dwellTimer.restart();
         }
+        status.stateTimer.restart();
+        setState(StickState::Running);
         return;
+    }
+    if (!status.scanning.load())
+        queueActiveComponents();
+    if (!rtkCloseDevice(false))
+        exitApplication(-1);
+    if (status.scanning.load() && status.tuneRetries.fetch_add(1) + 1 > kMaxTuneRetries) {
+        ZTV_LOG(LogWarning, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> could not tune to ensemble, skipping ensembleID: %1")
+                    .arg(status.currentEnsemble.load()));
+        scanNextEnsemble();
+        return;
+    }
+    status.stateTimer.restart();
+}
+
+void Receiver::stepRunningOrScanning()
+{
+    UsbStatus& status = usb_->status;
+    if (!status.scanning.load()) {
+        stepRunning();
+        return;
+    }
+    if (status.ficTimer.elapsed() > kScanNoFicMs) {
+        ZTV_LOG(LogNone, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> no FIC received in a while, skipping to next ensemble!"));
+        scanNextEnsemble();
+    } else if (status.dwellTimer.elapsed() > kScanDwellMs) {
+        ZTV_LOG(LogNone, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> scanned one ensemble long enough, skipping to next ensemble!"));
+        scanNextEnsemble();
+    } else {
+        status.stateTimer.restart();
     }
 }
 
