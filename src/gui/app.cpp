@@ -4,6 +4,7 @@
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
 #include "gui/user_notice.h"
+#include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
 #include "services/service_manager.h"
@@ -243,6 +244,8 @@ void App::invokeLater(const DelayedInvocation& invocation)
 
 void App::flushEvents()
 {
+    // Libraries started later (the web engine) may put handlers of their own in place of the crash handler.
+    Platform::ensureCrashHandler();
     if (settings_ != nullptr) {
         settings_->parseConfigFile();
 
