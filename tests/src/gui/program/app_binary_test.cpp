@@ -228,6 +228,47 @@ TEST(Program, StartsAfterAKilledInstanceAndEndsOnSigterm)
     EXPECT_EQ(sessionBytes().back(), '\x01');
 }
 
+TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
+{
+    const test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    ZentavioProcess hanging;
+    hanging.start(kNoStick);
+    ASSERT_TRUE(hanging.waitForLog(QStringLiteral("finished initialising process.")));
+    const qint64 hangingPid = hanging.pid();
+    ::kill(static_cast<pid_t>(hangingPid), SIGSTOP);
+
+    ZentavioProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    second.process().setProcessEnvironment(environment);
+    second.start(kNoStick);
+    QByteArray question;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            question = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                               QStringLiteral("Already running")});
+            return !question.isEmpty();
+        },
+        20000));
+    display.run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QString::fromLatin1(question.split('\n')[0])});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    // "exit" cannot reach a stopped process: after two seconds it is ended by its process id.
+    ASSERT_TRUE(hanging.waitForExit(20000));
+    EXPECT_EQ(hanging.process().exitStatus(), QProcess::CrashExit);
+    ASSERT_TRUE(second.waitForLog(QStringLiteral("finished initialising process.")));
+    EXPECT_THAT(ZentavioProcess::newestLog().toStdString(),
+                HasSubstr("found Zentavio process: terminating (PID: " + std::to_string(hangingPid)));
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(second.waitForExit());
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
 TEST(Program, FailedStartUpEndsWithNonZero)
 {
     QTcpServer taken;
