@@ -244,6 +244,9 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     if (::geteuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // In sanitizer builds: the web engine and the desktop libraries keep memory to the end; the windowless
+    // tests check the program's own.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
     second.process().setProcessEnvironment(environment);
     second.start(kNoStick);
     QByteArray question;
@@ -266,7 +269,7 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
                 HasSubstr("found Zentavio process: terminating (PID: " + std::to_string(hangingPid)));
     ASSERT_TRUE(test::sendInstanceMessage("exit"));
     ASSERT_TRUE(second.waitForExit());
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
 }
 
 TEST(Program, FailedStartUpEndsWithNonZero)
