@@ -81,13 +81,13 @@ inline QByteArray body(quint16 port, const QByteArray& target)
     return end < 0 ? QByteArray() : data.mid(end + 2);
 }
 
-/// Under the sanitizers: the crash handler's alternate signal stack lives as long as the process, and
-/// the web engine, a library built without them, frees some objects with the wrong size.
+/// Under the sanitizers: the web engine, a library built without them, keeps some memory to the end and
+/// frees some objects with the wrong size.
 inline QProcessEnvironment sanitizerEnvironment(QProcessEnvironment environment)
 {
 #ifdef ZTV_SANITIZED
     const QString suppressions = home() + QStringLiteral("/lsan.supp");
-    writeText(suppressions, "leak:Platform::installCrashHandler\nleak:libQt6WebEngineCore\n");
+    writeText(suppressions, "leak:libQt6WebEngineCore\n");
     if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
         environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
     if (!environment.contains(QStringLiteral("ASAN_OPTIONS")))

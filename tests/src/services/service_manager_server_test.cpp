@@ -278,6 +278,31 @@ TEST_F(ServerTest, FreesFinishedConnectionsAndClosesIdleOnes)
     EXPECT_LE(watch.elapsed(), 7000);
 }
 
+TEST_F(ServerTest, DropsARequestThatTricklesIn)
+{
+    // One byte every 2 s keeps the connection from going idle, but the request never completes.
+    QElapsedTimer watch;
+    watch.start();
+    auto done = std::async(std::launch::async, [port = port_] {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        socket.waitForConnected(3000);
+        socket.write("GET / HTTP/1.1\r\nX: ");
+        for (int i = 0; i < 10 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+            socket.write("a");
+            socket.waitForBytesWritten(1000);
+            socket.waitForReadyRead(2000);
+        }
+        return socket.state() != QAbstractSocket::ConnectedState;
+    });
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(done.get());
+    EXPECT_LT(watch.elapsed(), 15000);
+    // Other connections are served meanwhile and after.
+    EXPECT_EQ(exchange(port_, get("/ajax?getHttpRefreshCycle")).replies.size(), 1u);
+}
+
 TEST_F(ServerTest, StaysOnItsPortWhenTheNewOneIsTaken)
 {
     ZTV::HttpServer* server = manager_->httpServer();
@@ -288,6 +313,13 @@ TEST_F(ServerTest, StaysOnItsPortWhenTheNewOneIsTaken)
     EXPECT_EQ(server->serverPort(), port_);
     EXPECT_EQ(settings_->serverPort(), port_);
     EXPECT_EQ(exchange(port_, get("/ajax?getHttpRefreshCycle")).replies.size(), 1u);
+
+    for (const int impossible : {70000, -5}) {
+        settings_->setServerPort(impossible);
+        server->reopen();
+        EXPECT_EQ(server->serverPort(), port_);
+        EXPECT_EQ(settings_->serverPort(), port_);
+    }
 
     const quint16 moved = blocker.serverPort();
     blocker.close();
