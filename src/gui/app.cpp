@@ -3,7 +3,9 @@
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
+#include "gui/audio/audio_system.h"
 #include "gui/user_notice.h"
+#include "ksv/system.h"
 #include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
@@ -141,7 +143,17 @@ bool App::init()
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
 
-    // The audio system starts here when audio output is wanted and a window or no remote access exists.
+    // The audio system runs when audio output is wanted and a window or no remote access exists.
+    if ((settings_->hasGraphicalUI() || !settings_->hasRemoteService()) && settings_->hasAudioService()) {
+        logApp(LogDetail, QStringLiteral("starting AudioSystem.."));
+        audioSystem_ = AudioSystem::instance();
+        if (audioSystem_ == nullptr || !audioSystem_->init()) {
+            startupExitCode_ = StartupFailed;
+            return false;
+        }
+        audioSystem_->start();
+        KsvTools_ResetSections();
+    }
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
     // Every page shows the interface language and the application's title.
     setTemplateApplicationValues(language(), fullApplicationTitle());
@@ -211,6 +223,11 @@ App::~App()
         serviceManager_ = nullptr;
     }
     // Then the audio system and the stick library.
+    if (audioSystem_ != nullptr) {
+        logApp(LogNone, QStringLiteral("stopping audio system.."));
+        AudioSystem::destroyInstance();
+        audioSystem_ = nullptr;
+    }
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));

@@ -26,6 +26,7 @@ class TerminationSignals;
 namespace ZTV {
 
 class HttpRemote;
+class AudioSystem;
 class ServiceManager;
 
 /// One bit per edition theme; 0 is the default look.
@@ -139,6 +140,7 @@ private:
 
     QTranslator translator_;
     Settings* settings_ = nullptr;
+    AudioSystem* audioSystem_ = nullptr;
     ServiceManager* serviceManager_ = nullptr;
     HttpRemote* reportSender_ = nullptr;
     QString dataFolder_;
