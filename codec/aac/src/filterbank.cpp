@@ -80,11 +80,6 @@ void overlapAdd(FilterBankState* state, const std::int32_t* frame, std::int16_t*
     std::memcpy(state->overlap, frame + kFrameLength, sizeof(state->overlap));
 }
 
-inline std::int16_t outputSample(std::int32_t overlap, std::int32_t value)
-{
-    return toPcm(static_cast<std::int64_t>(overlap) + value);
-}
-
 } // namespace
 
 void AacDecoder_ResetFilterBank(FilterBankState* state)
