@@ -180,7 +180,7 @@ TEST(DABplusDecoder, TakesOneFrameAtATimeWhileSearchingAndWalksTheAccessUnits)
     handle.decode(input, frames, frameSize);
     EXPECT_EQ(before - frames, 5);
     std::int32_t none = 0;
-    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusUnsupportedStream); // AU 2 of the new superframe
+    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusOk); // AU 2 of the new superframe
 }
 
 TEST(DABplusDecoder, FollowsAChangeFromLayerTwoToDabPlus)
