@@ -39,8 +39,9 @@ void scaleBand(std::int32_t* lines, int count, int r)
     const int whole = r >> 2;
     const std::int32_t factor = kPow2QuarterQ30[r & 3];
     for (int i = 0; i < count; ++i) {
-        const std::int32_t v = static_cast<std::int32_t>((static_cast<std::int64_t>(lines[i]) * factor) >> 30);
-        lines[i] = AacDecoder_ShiftSat(v, whole);
+        const std::int64_t v = (static_cast<std::int64_t>(lines[i]) * factor) >> 30;
+        const std::int32_t limited = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -INT32_MAX, INT32_MAX));
+        lines[i] = AacDecoder_ShiftSat(limited, whole);
     }
 }
 
