@@ -77,11 +77,6 @@ constexpr std::int32_t kSin72 = 2042378317;
 constexpr std::int32_t kSin36 = 1262259218;
 constexpr std::int32_t kSqrt5Quarter = 1200479854;
 
-void fftRadix2Dispatch(std::int32_t* data, int log2Length, int tableSize)
-{
-    KsvTools_FftRadix2(data, log2Length, KsvTools_QuarterSineTable(tableSize), tableSize);
-}
-
 /// Radix-4 butterfly of 4 complex values in place, with one halving (gain 1/2).
 void radix4(std::int32_t* x)
 {
@@ -160,6 +155,72 @@ inline void radix2Butterflies(std::int32_t* data, int log2Length, const std::int
     }
 }
 
+/// W^k = cos - j sin of 2 pi k / N for k = 0..N/2-1, as (cos, sin) pairs in Q15, computed once.
+template <int Log2>
+const std::array<std::int16_t, (1 << Log2)>& fixedTwiddles()
+{
+    static const auto table = [] {
+        std::array<std::int16_t, (1 << Log2)> t{};
+        for (int k = 0; k < (1 << (Log2 - 1)); ++k) {
+            t[2 * k] = toQ15(std::cos(2 * std::numbers::pi * k / (1 << Log2)));
+            t[2 * k + 1] = toQ15(std::sin(2 * std::numbers::pi * k / (1 << Log2)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table.
+template <int Log2>
+void radix2Fixed(std::int32_t* data)
+{
+    constexpr int kLength = 1 << Log2;
+    for (int g = 0; g < kLength; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    const auto& tw = fixedTwiddles<Log2>();
+    for (int stage = 3; stage <= Log2; ++stage) {
+        const int span = 1 << stage;
+        const int half = span >> 1;
+        const int step = kLength / span;
+        for (int g = 0; g < kLength; g += span) {
+            std::int32_t* x = data + 2 * g;
+            std::int32_t* y = x + 2 * half;
+            {
+                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1, tr = y[0] >> 1, ti = y[1] >> 1;
+                x[0] = add(xr, tr);
+                x[1] = add(xi, ti);
+                y[0] = sub(xr, tr);
+                y[1] = sub(xi, ti);
+            }
+            for (int k = 1; k < half; ++k) {
+                const std::int16_t c = tw[2 * k * step], s = tw[2 * k * step + 1];
+                std::int32_t* a = x + 2 * k;
+                std::int32_t* b = y + 2 * k;
+                const std::int32_t tr = add(mulHalf(b[0], c), mulHalf(b[1], s));
+                const std::int32_t ti = sub(mulHalf(b[1], c), mulHalf(b[0], s));
+                const std::int32_t ar = a[0] >> 1, ai = a[1] >> 1;
+                a[0] = add(ar, tr);
+                a[1] = add(ai, ti);
+                b[0] = sub(ar, tr);
+                b[1] = sub(ai, ti);
+            }
+        }
+    }
+}
+
 constexpr unsigned reverseBits(int value, int bits)
 {
     unsigned r = 0;
@@ -195,7 +256,7 @@ void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int
                 row[2 * to] = data[2 * (j + 15 * r)];
                 row[2 * to + 1] = data[2 * (j + 15 * r) + 1];
             }
-            radix2Butterflies(row, kLog2, KsvTools_QuarterSineTable(Columns), Columns);
+            radix2Fixed<kLog2>(row);
         }
     }
     KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
@@ -399,6 +460,18 @@ void KsvTools_Fft480(std::int32_t* data, int* scale)
     *scale += 8;
 }
 
+namespace {
+
+template <int Log2>
+void fftFixed(std::int32_t* data, int* scale)
+{
+    KsvTools_BitReverse(data, 1 << Log2);
+    radix2Fixed<Log2>(data);
+    *scale += Log2 - 1;
+}
+
+} // namespace
+
 void KsvTools_Fft(int length, std::int32_t* data, int* scale)
 {
     switch (length) {
@@ -406,46 +479,47 @@ void KsvTools_Fft(int length, std::int32_t* data, int* scale)
         KsvTools_Fft3(data);
         break;
     case 4:
-        fftRadix2Dispatch(data, 2, 8), *scale += 1;
+        fftFixed<2>(data, scale);
         break;
     case 5:
         KsvTools_Fft5(data);
         break;
     case 8:
-        fftRadix2Dispatch(data, 3, 8), *scale += 2;
+        fftFixed<3>(data, scale);
         break;
     case 15:
-        KsvTools_Fft15(data), *scale += 2;
+        KsvTools_Fft15(data);
+        *scale += 2;
         break;
     case 16:
-        fftRadix2Dispatch(data, 4, 16), *scale += 3;
+        fftFixed<4>(data, scale);
         break;
     case 32:
-        fftRadix2Dispatch(data, 5, 32), *scale += 4;
+        fftFixed<5>(data, scale);
         break;
     case 60:
         KsvTools_Fft60(data, scale);
         break;
     case 64:
-        fftRadix2Dispatch(data, 6, 64), *scale += 5;
+        fftFixed<6>(data, scale);
         break;
     case 128:
-        fftRadix2Dispatch(data, 7, 128), *scale += 6;
+        fftFixed<7>(data, scale);
         break;
     case 240:
         KsvTools_Fft240(data, scale);
         break;
     case 256:
-        fftRadix2Dispatch(data, 8, 256), *scale += 7;
+        fftFixed<8>(data, scale);
         break;
     case 480:
         KsvTools_Fft480(data, scale);
         break;
     case 512:
-        fftRadix2Dispatch(data, 9, 512), *scale += 8;
+        fftFixed<9>(data, scale);
         break;
     case 1024:
-        fftRadix2Dispatch(data, 10, 512), *scale += 9;
+        fftFixed<10>(data, scale);
         break;
     default:
         break;
