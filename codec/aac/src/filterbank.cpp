@@ -114,11 +114,16 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
         for (int n = kHalf; n < kFrameLength; ++n)
             ov[n] -= window(u[kFrameLength + kHalf - 1 - n], rising[n]);
     }
-    std::int16_t out[kFrameLength];
-    for (int n = 0; n < kFrameLength; ++n)
-        out[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
-    for (int n = 0; n < kFrameLength; ++n)
-        pcm[n * stride] = out[n];
+    if (stride == 1) {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    } else if (stride == 2) {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[2 * n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    } else {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[n * stride] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    }
     // Second half, kept for the next frame: sample j is -u[479 - j] for j < 480 and -u[j - 480] above.
     if (sequence == kLongStart) {
         const std::int16_t* falling = shortWindow(channel->ics.windowShape);
