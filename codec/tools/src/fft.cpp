@@ -205,12 +205,20 @@ void radix2Fixed(std::int32_t* data)
                 y[0] = sub(xr, tr);
                 y[1] = sub(xi, ti);
             }
+            const int quarter = half >> 1;
             for (int k = 1; k < half; ++k) {
-                const std::int16_t c = tw[2 * k * step], s = tw[2 * k * step + 1];
                 std::int32_t* a = x + 2 * k;
                 std::int32_t* b = y + 2 * k;
-                const std::int32_t tr = add(mulHalf(b[0], c), mulHalf(b[1], s));
-                const std::int32_t ti = sub(mulHalf(b[1], c), mulHalf(b[0], s));
+                std::int32_t tr, ti;
+                if (k == quarter) {
+                    // W = -j.
+                    tr = b[1] >> 1;
+                    ti = neg(b[0]) >> 1;
+                } else {
+                    const std::int16_t c = tw[2 * k * step], s = tw[2 * k * step + 1];
+                    tr = add(mulHalf(b[0], c), mulHalf(b[1], s));
+                    ti = sub(mulHalf(b[1], c), mulHalf(b[0], s));
+                }
                 const std::int32_t ar = a[0] >> 1, ai = a[1] >> 1;
                 a[0] = add(ar, tr);
                 a[1] = add(ai, ti);
