@@ -155,13 +155,13 @@ inline void radix2Butterflies(std::int32_t* data, int log2Length, const std::int
     }
 }
 
-/// W^k = cos - j sin of 2 pi k / N for k = 0..N/2-1, as (cos, sin) pairs in Q15, computed once.
+/// W^k = cos - j sin of 2 pi k / N over the whole circle, as (cos, sin) pairs in Q15, computed once.
 template <int Log2>
-const std::array<std::int16_t, (1 << Log2)>& fixedTwiddles()
+const std::array<std::int16_t, 2 * (1 << Log2)>& fixedTwiddles()
 {
     static const auto table = [] {
-        std::array<std::int16_t, (1 << Log2)> t{};
-        for (int k = 0; k < (1 << (Log2 - 1)); ++k) {
+        std::array<std::int16_t, 2 * (1 << Log2)> t{};
+        for (int k = 0; k < (1 << Log2); ++k) {
             t[2 * k] = toQ15(std::cos(2 * std::numbers::pi * k / (1 << Log2)));
             t[2 * k + 1] = toQ15(std::sin(2 * std::numbers::pi * k / (1 << Log2)));
         }
@@ -170,7 +170,15 @@ const std::array<std::int16_t, (1 << Log2)>& fixedTwiddles()
     return table;
 }
 
-/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table.
+/// (x W) / 2 for W = cos - j sin.
+inline void twiddle(const std::int32_t* x, std::int16_t c, std::int16_t s, std::int32_t& re, std::int32_t& im)
+{
+    re = add(mulHalf(x[0], c), mulHalf(x[1], s));
+    im = sub(mulHalf(x[1], c), mulHalf(x[0], s));
+}
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
+/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel.
 template <int Log2>
 void radix2Fixed(std::int32_t* data)
 {
@@ -191,39 +199,53 @@ void radix2Fixed(std::int32_t* data)
         x[7] = add(t1i, t3r);
     }
     const auto& tw = fixedTwiddles<Log2>();
-    for (int stage = 3; stage <= Log2; ++stage) {
-        const int span = 1 << stage;
-        const int half = span >> 1;
-        const int step = kLength / span;
-        for (int g = 0; g < kLength; g += span) {
+    int done = 2; // stages done: blocks of 2^done points hold finished DFTs
+    // Two stages at once: Y[k + qM] = A + (-j)^q W C + (-1)^q W^2 B + j^q W^3 D, W = exp(-j 2 pi k / 4M), / 4.
+    for (; done + 2 <= Log2; done += 2) {
+        const int m = 1 << done;
+        const int step = kLength / (4 * m);
+        for (int g = 0; g < kLength; g += 4 * m) {
+            std::int32_t* a = data + 2 * g;
+            std::int32_t* b = a + 2 * m;
+            std::int32_t* c = b + 2 * m;
+            std::int32_t* d = c + 2 * m;
+            for (int k = 0; k < m; ++k) {
+                const int e1 = k * step, e2 = 2 * k * step, e3 = 3 * k * step;
+                std::int32_t br, bi, cr, ci, dr, di;
+                twiddle(b + 2 * k, tw[2 * e2], tw[2 * e2 + 1], br, bi);
+                twiddle(c + 2 * k, tw[2 * e1], tw[2 * e1 + 1], cr, ci);
+                twiddle(d + 2 * k, tw[2 * e3], tw[2 * e3 + 1], dr, di);
+                br >>= 1, bi >>= 1, cr >>= 1, ci >>= 1, dr >>= 1, di >>= 1;
+                const std::int32_t ar = a[2 * k] >> 2, ai = a[2 * k + 1] >> 2;
+                const std::int32_t s0r = add(ar, br), s0i = add(ai, bi); // A + W^2 B
+                const std::int32_t d0r = sub(ar, br), d0i = sub(ai, bi); // A - W^2 B
+                const std::int32_t s1r = add(cr, dr), s1i = add(ci, di); // W C + W^3 D
+                const std::int32_t d1r = sub(cr, dr), d1i = sub(ci, di); // W C - W^3 D
+                a[2 * k] = add(s0r, s1r);
+                a[2 * k + 1] = add(s0i, s1i);
+                c[2 * k] = sub(s0r, s1r);
+                c[2 * k + 1] = sub(s0i, s1i);
+                // -j (W C - W^3 D) = d1i - j d1r.
+                b[2 * k] = add(d0r, d1i);
+                b[2 * k + 1] = sub(d0i, d1r);
+                d[2 * k] = sub(d0r, d1i);
+                d[2 * k + 1] = add(d0i, d1r);
+            }
+        }
+    }
+    if (done < Log2) {
+        const int half = 1 << done;
+        for (int g = 0; g < kLength; g += 2 * half) {
             std::int32_t* x = data + 2 * g;
             std::int32_t* y = x + 2 * half;
-            {
-                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1, tr = y[0] >> 1, ti = y[1] >> 1;
-                x[0] = add(xr, tr);
-                x[1] = add(xi, ti);
-                y[0] = sub(xr, tr);
-                y[1] = sub(xi, ti);
-            }
-            const int quarter = half >> 1;
-            for (int k = 1; k < half; ++k) {
-                std::int32_t* a = x + 2 * k;
-                std::int32_t* b = y + 2 * k;
+            for (int k = 0; k < half; ++k) {
                 std::int32_t tr, ti;
-                if (k == quarter) {
-                    // W = -j.
-                    tr = b[1] >> 1;
-                    ti = neg(b[0]) >> 1;
-                } else {
-                    const std::int16_t c = tw[2 * k * step], s = tw[2 * k * step + 1];
-                    tr = add(mulHalf(b[0], c), mulHalf(b[1], s));
-                    ti = sub(mulHalf(b[1], c), mulHalf(b[0], s));
-                }
-                const std::int32_t ar = a[0] >> 1, ai = a[1] >> 1;
-                a[0] = add(ar, tr);
-                a[1] = add(ai, ti);
-                b[0] = sub(ar, tr);
-                b[1] = sub(ai, ti);
+                twiddle(y + 2 * k, tw[2 * k], tw[2 * k + 1], tr, ti);
+                const std::int32_t xr = x[2 * k] >> 1, xi = x[2 * k + 1] >> 1;
+                x[2 * k] = add(xr, tr);
+                x[2 * k + 1] = add(xi, ti);
+                y[2 * k] = sub(xr, tr);
+                y[2 * k + 1] = sub(xi, ti);
             }
         }
     }
