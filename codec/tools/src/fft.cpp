@@ -289,12 +289,16 @@ void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int
             radix2Fixed<kLog2>(row);
         }
     }
-    KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
+    // The twiddle step of KsvTools_FftTwiddle, done while each column is gathered.
     std::array<std::int32_t, 30> column;
     for (int k = 0; k < Columns; ++k) {
-        for (int j = 0; j < 15; ++j) {
-            column[2 * j] = matrix[2 * (Columns * j + k)];
-            column[2 * j + 1] = matrix[2 * (Columns * j + k) + 1];
+        column[0] = matrix[2 * k] >> 2;
+        column[1] = matrix[2 * k + 1] >> 2;
+        for (int j = 1; j < 15; ++j) {
+            const int i = Columns * j + k;
+            const std::int32_t vr = matrix[2 * i] >> 1, vi = matrix[2 * i + 1] >> 1;
+            column[2 * j] = add(mulHalf(vr, cosine[i]), mulHalf(vi, sine[i]));
+            column[2 * j + 1] = sub(mulHalf(vi, cosine[i]), mulHalf(vr, sine[i]));
         }
         KsvTools_Fft15(column.data());
         for (int j = 0; j < 15; ++j) {
