@@ -16,18 +16,6 @@ namespace {
 
 /// Band exponent of a band without values: never raises a common exponent.
 
-struct CodebookInfo {
-    std::uint8_t valuesPerCodeword;
-    std::uint8_t bitsPerValue;
-    std::uint8_t offset;
-    bool isUnsigned;
-};
-
-constexpr CodebookInfo kCodebooks[12] = {
-    {0, 0, 0, false}, {4, 2, 1, false}, {4, 2, 1, false}, {4, 2, 0, true}, {4, 2, 0, true}, {2, 4, 4, false},
-    {2, 4, 4, false}, {2, 4, 0, true},  {2, 4, 0, true},  {2, 4, 0, true}, {2, 4, 0, true}, {2, 5, 0, true},
-};
-
 inline std::uint32_t bits(KsvBitReader* reader, int n)
 {
     return KsvTools_BitReaderReadBits(reader, n);
