@@ -52,15 +52,35 @@ void interpolate(ConcealState* state, ChannelStream* channel)
     const bool pShort = channel->ics.windowSequence == kEightShort;
     const bool nShort = state->ics.windowSequence == kEightShort;
     if (pShort != nShort) {
+        // One frame long, the other short: the long spectrum is output, its bands scaled against a
+        // long-band estimate of the nearer short window (long line i reads the window's line i / 8).
+        std::int32_t estimate[kFrameLength];
+        const std::int32_t* shortWindow = pShort ? channel->spectrum + 7 * kShortLength : state->spectrum;
+        const int shortExponent = pShort ? channel->windowExponent[7] : state->exponents[0];
+        for (int i = 0; i < kFrameLength; ++i)
+            estimate[i] = shortWindow[i / 8];
         if (pShort) {
+            // N's long spectrum as a stop window; the store keeps N itself.
             std::memcpy(channel->spectrum, state->spectrum, sizeof(state->spectrum));
             std::memcpy(channel->windowExponent, state->exponents, sizeof(state->exponents));
-            channel->ics = state->ics;
             channel->ics.windowShape = 0;
             channel->ics.windowSequence = kLongStop;
         } else {
             channel->ics.windowShape = 1;
             channel->ics.windowSequence = kLongStart;
+        }
+        const BandTable& table = *channel->bands->longBands;
+        for (int b = 0; b < table.count; ++b) {
+            const int start = table.offsets[b], count = table.offsets[b + 1] - start;
+            const int e = bandLogEnergy(channel->spectrum + start, count, channel->windowExponent[0]);
+            const int other = bandLogEnergy(estimate + start, count, shortExponent);
+            if (e == INT32_MIN / 4)
+                continue;
+            if (other == INT32_MIN / 4) {
+                std::memset(channel->spectrum + start, 0, sizeof(std::int32_t) * count);
+                continue;
+            }
+            scaleBand(channel->spectrum + start, count, std::clamp(other - e, -120, 120));
         }
         return;
     }
