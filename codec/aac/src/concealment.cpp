@@ -1,8 +1,8 @@
 #include "concealment.h"
 
+#include "ksv/fixed_point.h"
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,6 +14,7 @@ namespace codec::aac {
 namespace {
 
 constexpr int kComfortNoiseOff = 61;
+constexpr std::int32_t kTenthOfAQuarterDecibel = 0x7C5E4E02; ///< 10^(-1/80) in Q31
 
 inline std::int32_t scaleQ15(std::int32_t value, std::int16_t factor)
 {
@@ -352,10 +353,14 @@ int AacDecoder_SetFadeTables(ConcealParams* params, const std::int16_t* fadeOut,
                 return 0x200A;
         }
     }
-    // v quarter decibels of attenuation: the Q15 factor 10^(-v/80).
+    // v quarter decibels of attenuation: the Q15 factor 10^(-v/80), from 10^(-1/80) in Q31.
     const auto convert = [](const std::int16_t* from, std::int16_t* to) {
-        for (int i = 0; i < 16; ++i)
-            to[i] = static_cast<std::int16_t>(std::min(32767L, std::lround(32768.0 * std::pow(10.0, -from[i] / 80.0))));
+        for (int i = 0; i < 16; ++i) {
+            int shift = 0;
+            const std::int32_t m = KsvTools_FixPowNorm(kTenthOfAQuarterDecibel, 31, from[i] * 0x7FFFFF, 23, &shift);
+            const int down = shift - 15;
+            to[i] = static_cast<std::int16_t>(down > 31 ? 0 : std::min(32767, m >> std::max(down, 0)));
+        }
     };
     if (fadeOut != nullptr)
         convert(fadeOut, params->fadeOut);
