@@ -9,6 +9,7 @@
 #include "concealment.h"
 #include "drc.h"
 #include "filterbank.h"
+#include "hcr.h"
 #include "spectral_tools.h"
 
 namespace codec::aac {
@@ -95,6 +96,7 @@ struct AacDecoder {
     std::unique_ptr<codec::aac::PersistentChannel> persistent[codec::aac::kMaxChannels];
     std::int32_t spectra[codec::aac::kMaxChannels][1024]{};
     codec::aac::BandTables bands;
+    std::unique_ptr<codec::aac::HcrState> hcr;
     codec::aac::NoiseState noise;
     codec::aac::ConcealParams conceal;
     codec::aac::DrcState drc;

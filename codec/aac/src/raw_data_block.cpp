@@ -217,9 +217,15 @@ void resetChannelState(AacDecoder* d, int c)
     AacDecoder_ConcealDefaults(&d->conceal);
     AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, 1);
     MpegTransport_PceClear(&d->pce);
+    d->hcr.reset(new (std::nothrow) HcrState);
+    if (!d->hcr) {
+        delete d;
+        return nullptr;
+    }
     for (int c = 0; c < kMaxChannels; ++c) {
         d->streams[c].spectrum = d->spectra[c];
         d->streams[c].bands = &d->bands;
+        d->streams[c].hcr = d->hcr.get();
     }
     return d;
 }
@@ -299,6 +305,7 @@ int AacDecoder_CoreInit(::AacDecoder* d, const MpegTransportConfig* config)
         }
         d->channels = channels;
         d->configuredChannels = channels;
+        d->hcr->elementType = 0;
     }
     // A remembered channel count never exceeds the configuration's.
     if (d->persistent[0])
@@ -383,6 +390,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                 break;
             }
             last = id;
+            AacDecoder_HcrSetElementType(d->hcr.get(), id == kElementEr ? (d->channels == 2 ? 1 : 0) : id);
             int elementIndex = 0;
             switch (id) {
             case kElementSce: {
@@ -467,6 +475,15 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
             case kElementExtension: {
                 const std::int32_t consumed = start - validBits(reader);
                 int left = d->accessUnitBits > 0 ? d->accessUnitBits - consumed : 0;
+                if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
+                    // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
+                    if (left > 0) {
+                        d->sbr = SbrPayloadHolder{validBits(reader), left, false, previous, true};
+                        d->sbrPayloadStored = true;
+                        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(left));
+                    }
+                    break;
+                }
                 while (left > 7 && status == 0) {
                     const int before = left;
                     status = readExtensionPayload(d, reader, &left, previous);
@@ -477,6 +494,33 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                     status = 0x4002;
                     d->frameValid = false;
                 }
+                break;
+            }
+            case kElementEr: {
+                if (singles >= 2 || pairs > 0 || channel > 2 - d->channels || channel > 0) {
+                    status = channel > 0 ? status : 0x4004;
+                    d->frameValid = false;
+                    break;
+                }
+                ChannelStream* s = &d->streams[0];
+                for (int c = 0; c < d->channels; ++c)
+                    d->streams[c].ics.samplingFrequencyIndex = d->samplingFrequencyIndex;
+                const int result =
+                    AacDecoder_ReadErElement(reader, s, d->syntaxFlags, d->epConfig, d->transport, d->channels);
+                if (result != 0) {
+                    status = result;
+                    d->frameValid = false;
+                    break;
+                }
+                if (d->channels == 1) {
+                    AacDecoder_PostSingle(s, &d->noise);
+                    ++singles;
+                } else {
+                    AacDecoder_PostPair(s, s + 1, &d->noise);
+                    ++pairs;
+                }
+                channel += d->channels;
+                id = d->channels == 1 ? kElementSce : kElementCpe;
                 break;
             }
             default:

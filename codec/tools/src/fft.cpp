@@ -100,6 +100,74 @@ void radix4(std::int32_t* x)
     x[7] = add(d0i, d1r);
 }
 
+/// The butterflies of the radix-2 FFT on data already in bit-reversed order.
+inline void radix2Butterflies(std::int32_t* data, int log2Length, const std::int16_t* table, int size)
+{
+    const int length = 1 << log2Length;
+    // Stages 1 and 2 as one 4-point butterfly per group; the first stage halves.
+    for (int g = 0; g < length; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        // -j t3 = t3i - j t3r.
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    for (int stage = 3; stage <= log2Length; ++stage) {
+        const int span = 1 << stage;
+        const int half = span >> 1;
+        const int quarter = half >> 1;
+        const int step = 4 * size / span;
+        for (int k = 0; k < half; ++k) {
+            // W^k = cos - j sin of 2 pi k / span, from the quarter wave.
+            std::int16_t c, s;
+            if (k <= quarter) {
+                s = table[step * k];
+                c = table[size - step * k];
+            } else {
+                c = static_cast<std::int16_t>(-table[step * (k - quarter)]);
+                s = table[size - step * (k - quarter)];
+            }
+            for (int g = k; g < length; g += span) {
+                std::int32_t* x = data + 2 * g;
+                std::int32_t* y = data + 2 * (g + half);
+                std::int32_t tr, ti;
+                if (k == 0) {
+                    tr = y[0] >> 1;
+                    ti = y[1] >> 1;
+                } else if (k == quarter) {
+                    tr = y[1] >> 1;
+                    ti = neg(y[0]) >> 1;
+                } else {
+                    tr = add(mulHalf(y[0], c), mulHalf(y[1], s));
+                    ti = sub(mulHalf(y[1], c), mulHalf(y[0], s));
+                }
+                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1;
+                x[0] = add(xr, tr);
+                x[1] = add(xi, ti);
+                y[0] = sub(xr, tr);
+                y[1] = sub(xi, ti);
+            }
+        }
+    }
+}
+
+constexpr unsigned reverseBits(int value, int bits)
+{
+    unsigned r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= static_cast<unsigned>((value >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
 template <int Columns, int Length>
 void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int16_t* sine)
 {
@@ -107,15 +175,27 @@ void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int
     // Rows j = 0..14 of R points x[j + 15 r], each transformed over r.
     for (int j = 0; j < 15; ++j) {
         std::int32_t* row = matrix.data() + 2 * Columns * j;
-        for (int r = 0; r < Columns; ++r) {
-            row[2 * r] = data[2 * (j + 15 * r)];
-            row[2 * r + 1] = data[2 * (j + 15 * r) + 1];
-        }
         if constexpr (Columns == 4) {
+            for (int r = 0; r < Columns; ++r) {
+                row[2 * r] = data[2 * (j + 15 * r)];
+                row[2 * r + 1] = data[2 * (j + 15 * r) + 1];
+            }
             radix4(row);
         } else {
-            int discarded = 0;
-            KsvTools_Fft(Columns, row, &discarded);
+            // Gathered straight into bit-reversed order for the radix-2 butterflies.
+            constexpr int kLog2 = Columns == 16 ? 4 : 5;
+            static constexpr auto kReversed = [] {
+                std::array<std::uint8_t, Columns> order{};
+                for (int r = 0; r < Columns; ++r)
+                    order[r] = static_cast<std::uint8_t>(reverseBits(r, kLog2));
+                return order;
+            }();
+            for (int r = 0; r < Columns; ++r) {
+                const int to = kReversed[r];
+                row[2 * to] = data[2 * (j + 15 * r)];
+                row[2 * to + 1] = data[2 * (j + 15 * r) + 1];
+            }
+            radix2Butterflies(row, kLog2, KsvTools_QuarterSineTable(Columns), Columns);
         }
     }
     KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
@@ -204,62 +284,8 @@ void KsvTools_BitReverse(std::int32_t* data, int length)
 
 void KsvTools_FftRadix2(std::int32_t* data, int log2Length, const std::int16_t* table, int size)
 {
-    const int length = 1 << log2Length;
-    KsvTools_BitReverse(data, length);
-    // Stages 1 and 2 as one 4-point butterfly per group; the first stage halves.
-    for (int g = 0; g < length; g += 4) {
-        std::int32_t* x = data + 2 * g;
-        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
-        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
-        x[0] = add(t0r, t2r);
-        x[1] = add(t0i, t2i);
-        x[4] = sub(t0r, t2r);
-        x[5] = sub(t0i, t2i);
-        // -j t3 = t3i - j t3r.
-        x[2] = add(t1r, t3i);
-        x[3] = sub(t1i, t3r);
-        x[6] = sub(t1r, t3i);
-        x[7] = add(t1i, t3r);
-    }
-    for (int stage = 3; stage <= log2Length; ++stage) {
-        const int span = 1 << stage;
-        const int half = span >> 1;
-        const int quarter = half >> 1;
-        const int step = 4 * size / span;
-        for (int k = 0; k < half; ++k) {
-            // W^k = cos - j sin of 2 pi k / span, from the quarter wave.
-            std::int16_t c, s;
-            if (k <= quarter) {
-                s = table[step * k];
-                c = table[size - step * k];
-            } else {
-                c = static_cast<std::int16_t>(-table[step * (k - quarter)]);
-                s = table[size - step * (k - quarter)];
-            }
-            for (int g = k; g < length; g += span) {
-                std::int32_t* x = data + 2 * g;
-                std::int32_t* y = data + 2 * (g + half);
-                std::int32_t tr, ti;
-                if (k == 0) {
-                    tr = y[0] >> 1;
-                    ti = y[1] >> 1;
-                } else if (k == quarter) {
-                    tr = y[1] >> 1;
-                    ti = neg(y[0]) >> 1;
-                } else {
-                    tr = add(mulHalf(y[0], c), mulHalf(y[1], s));
-                    ti = sub(mulHalf(y[1], c), mulHalf(y[0], s));
-                }
-                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1;
-                x[0] = add(xr, tr);
-                x[1] = add(xi, ti);
-                y[0] = sub(xr, tr);
-                y[1] = sub(xi, ti);
-            }
-        }
-    }
+    KsvTools_BitReverse(data, 1 << log2Length);
+    radix2Butterflies(data, log2Length, table, size);
 }
 
 void KsvTools_Fft3(std::int32_t* x)

@@ -134,6 +134,33 @@ TEST(AacErrors, MalformedAccessUnitsReportTheirFaultAndAreConcealed)
     }
 }
 
+TEST(AacErrors, ErrorResilientConfigurationsReadTheirElementOrder)
+{
+    // ER AAC-LC (object type 20), 32 kHz, mono, 960 samples, epConfig 0: elements come from the
+    // configuration, side information before spectra.
+    const std::vector<std::uint8_t> config = BitWriter()
+                                                 .put(20, 5)
+                                                 .put(5, 4)
+                                                 .put(1, 4)
+                                                 .put(1, 1)
+                                                 .put(0, 1)
+                                                 .put(1, 1)
+                                                 .put(0, 3)
+                                                 .put(0, 4)
+                                                 .put(0, 2)
+                                                 .align()
+                                                 .bytes();
+    Decoder decoder(config.data(), static_cast<std::uint32_t>(config.size()));
+    const auto silent =
+        BitWriter().put(0, 1).put(0, 2).put(0, 1).put(0, 6).put(0, 1).put(0, 1).put(100, 8).align().bytes();
+    EXPECT_EQ(decoder.decode(silent), 0);
+    EXPECT_EQ(decoder.info().numChannels, 1);
+    // The gain-control flag set in the error-resilient order.
+    const auto gain =
+        BitWriter().put(0, 1).put(0, 2).put(0, 1).put(0, 6).put(0, 1).put(1, 1).put(100, 8).align().bytes();
+    EXPECT_EQ(decoder.decode(gain), 0x4007);
+}
+
 TEST(AacErrors, DataStreamElementsReachTheAncillaryBuffer)
 {
     Decoder decoder(kMono32k, 2);
