@@ -1,0 +1,71 @@
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "ksv/qmf.h"
+#include "ksv/qmf_window.h"
+#include "qmf_fft.h"
+
+namespace {
+
+constexpr int kAnalysisBands = 32;
+constexpr int kAnalysisTaps = 320;
+
+/// Twiddles of the 64-point FFT form of the analysis modulation 2 exp(j pi (k + 0.5)(2n - 0.5) / 64).
+struct AnalysisTwiddles {
+    float preRe[64], preIm[64];   ///< exp(-j pi n / 64)
+    float postRe[32], postIm[32]; ///< 2 exp(-j pi (k + 0.5) / 128)
+    float window[kAnalysisTaps];  ///< c[2n]
+    AnalysisTwiddles()
+    {
+        for (int n = 0; n < 64; ++n) {
+            preRe[n] = static_cast<float>(std::cos(std::numbers::pi * n / 64.0));
+            preIm[n] = static_cast<float>(-std::sin(std::numbers::pi * n / 64.0));
+        }
+        for (int k = 0; k < 32; ++k) {
+            postRe[k] = static_cast<float>(2.0 * std::cos(std::numbers::pi * (k + 0.5) / 128.0));
+            postIm[k] = static_cast<float>(-2.0 * std::sin(std::numbers::pi * (k + 0.5) / 128.0));
+        }
+        for (int n = 0; n < kAnalysisTaps; ++n)
+            window[n] = kKsvQmfWindow[2 * n];
+    }
+};
+
+const AnalysisTwiddles kAnalysis;
+
+} // namespace
+
+void KsvTools_QmfInitAnalysis(KsvQmfBank* bank)
+{
+    *bank = KsvQmfBank{};
+    bank->bands = kAnalysisBands;
+}
+
+void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re, float* im)
+{
+    // x[0] is the newest sample (ISO/IEC 14496-3, 4.6.18.4.1).
+    float* x = bank->states;
+    std::memmove(x + kAnalysisBands, x, sizeof(float) * (kAnalysisTaps - kAnalysisBands));
+    for (int n = 0; n < kAnalysisBands; ++n)
+        x[kAnalysisBands - 1 - n] = static_cast<float>(pcm[n * stride]);
+    float u[64];
+    for (int n = 0; n < 64; ++n) {
+        float sum = 0.0f;
+        for (int j = 0; j < 5; ++j)
+            sum += x[n + 64 * j] * kAnalysis.window[n + 64 * j];
+        u[n] = sum;
+    }
+    // sum u[n] exp(j 2 pi k n / 64) exp(j pi n / 64) = conj(FFT(u[n] exp(-j pi n / 64)))[k].
+    float data[128];
+    for (int n = 0; n < 64; ++n) {
+        data[2 * n] = u[n] * kAnalysis.preRe[n];
+        data[2 * n + 1] = u[n] * kAnalysis.preIm[n];
+    }
+    ksv::qmf::fftFloat(data, 64);
+    for (int k = 0; k < kAnalysisBands; ++k) {
+        const float yr = data[2 * k];
+        const float yi = -data[2 * k + 1];
+        re[k] = yr * kAnalysis.postRe[k] - yi * kAnalysis.postIm[k];
+        im[k] = yr * kAnalysis.postIm[k] + yi * kAnalysis.postRe[k];
+    }
+}
