@@ -19,9 +19,9 @@ struct StreamCase {
 };
 
 constexpr StreamCase kStreams[] = {
-    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 0.0},
-    {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 0.0},
-    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 0.0},
+    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 0.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 0.0},
+    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 0.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 0.0, 20.0},
+    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 0.0, 20.0},
 };
 
 void expectBandsWithin2Db(const test::DecodedStream& decoded, const std::vector<std::int16_t>& reference,
