@@ -204,6 +204,23 @@ void mixing(const PsDecoder* ps, int iidIndex, int iccIndex, float* h11, float* 
     *h22 = c1 * std::sin(beta - alpha);
 }
 
+/// The 8-band hybrid filters G_q[n] = g8[n] exp(j 2 pi / 8 (q + 0.5)(n - 6)).
+struct Hybrid8 {
+    Complex g[8][kHybridTaps];
+    Hybrid8()
+    {
+        for (int q = 0; q < 8; ++q) {
+            for (int n = 0; n < kHybridTaps; ++n) {
+                const double phase = 2.0 * std::numbers::pi / 8.0 * (q + 0.5) * (n - 6);
+                g[q][n] = Complex(static_cast<float>(kPsHybridG8[n] * std::cos(phase)),
+                                  static_cast<float>(kPsHybridG8[n] * std::sin(phase)));
+            }
+        }
+    }
+};
+
+const Hybrid8 kHybrid8;
+
 /// 12 hybrid subbands of one slot from the newest samples of QMF bands 0..2.
 void hybridAnalysis(PsDecoder* ps, const Complex* input, Complex* out)
 {
@@ -215,11 +232,8 @@ void hybridAnalysis(PsDecoder* ps, const Complex* input, Complex* out)
     const Complex* x0 = ps->hybridHistory[0];
     for (int q = 0; q < 8; ++q) {
         Complex sum = 0;
-        for (int n = 0; n < kHybridTaps; ++n) {
-            const float phase =
-                2.0f * std::numbers::pi_v<float> / 8.0f * (static_cast<float>(q) + 0.5f) * static_cast<float>(n - 6);
-            sum += kPsHybridG8[n] * std::polar(1.0f, phase) * x0[n];
-        }
+        for (int n = 0; n < kHybridTaps; ++n)
+            sum += kHybrid8.g[q][n] * x0[n];
         out[q] = sum;
     }
     for (int band = 1; band < 3; ++band) {

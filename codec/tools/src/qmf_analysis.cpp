@@ -39,13 +39,20 @@ void KsvTools_QmfInitAnalysis(KsvQmfBank* bank)
 {
     *bank = KsvQmfBank{};
     bank->bands = kAnalysisBands;
+    bank->offset = static_cast<int>(sizeof(bank->states) / sizeof(float)) - kAnalysisTaps;
 }
 
 void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re, float* im)
 {
     // x[0] is the newest sample (ISO/IEC 14496-3, 4.6.18.4.1).
-    float* x = bank->states;
-    std::memmove(x + kAnalysisBands, x, sizeof(float) * (kAnalysisTaps - kAnalysisBands));
+    constexpr int kCapacity = static_cast<int>(sizeof(bank->states) / sizeof(float));
+    if (bank->offset < kAnalysisBands) {
+        std::memmove(bank->states + kCapacity - kAnalysisTaps + kAnalysisBands, bank->states + bank->offset,
+                     sizeof(float) * (kAnalysisTaps - kAnalysisBands));
+        bank->offset = kCapacity - kAnalysisTaps + kAnalysisBands;
+    }
+    bank->offset -= kAnalysisBands;
+    float* x = bank->states + bank->offset;
     for (int n = 0; n < kAnalysisBands; ++n)
         x[kAnalysisBands - 1 - n] = static_cast<float>(pcm[n * stride]);
     float u[64];

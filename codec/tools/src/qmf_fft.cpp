@@ -1,55 +1,88 @@
 #include "qmf_fft.h"
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 
 namespace ksv::qmf {
 namespace {
 
-struct Twiddles {
-    float cosine[32];
-    float sine[32];
-    Twiddles()
+constexpr int kMaxLength = 64;
+
+struct Tables {
+    float cosine[kMaxLength / 2];
+    float sine[kMaxLength / 2];
+    std::uint8_t reverse16[16], reverse32[32], reverse64[64];
+    Tables()
     {
-        for (int i = 0; i < 32; ++i) {
-            cosine[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * i / 64.0));
-            sine[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / 64.0));
+        for (int i = 0; i < kMaxLength / 2; ++i) {
+            cosine[i] = static_cast<float>(std::cos(2.0 * std::numbers::pi * i / kMaxLength));
+            sine[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * i / kMaxLength));
+        }
+        fill(reverse16, 4);
+        fill(reverse32, 5);
+        fill(reverse64, 6);
+    }
+    static void fill(std::uint8_t* table, int bits)
+    {
+        for (int i = 0; i < (1 << bits); ++i) {
+            int r = 0;
+            for (int b = 0; b < bits; ++b)
+                r |= ((i >> b) & 1) << (bits - 1 - b);
+            table[i] = static_cast<std::uint8_t>(r);
         }
     }
 };
 
-const Twiddles kTwiddles;
+const Tables kTables;
 
 } // namespace
 
 void fftFloat(float* data, int length)
 {
-    for (int i = 1, j = 0; i < length; ++i) {
-        int bit = length >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j |= bit;
+    const std::uint8_t* reverse = length == 16   ? kTables.reverse16
+                                  : length == 32 ? kTables.reverse32
+                                                 : kTables.reverse64;
+    for (int i = 0; i < length; ++i) {
+        const int j = reverse[i];
         if (i < j) {
             std::swap(data[2 * i], data[2 * j]);
             std::swap(data[2 * i + 1], data[2 * j + 1]);
         }
     }
-    for (int size = 2; size <= length; size <<= 1) {
+    // The first two stages together: 4-point transforms without multiplications.
+    for (int i = 0; i < length; i += 4) {
+        float* x = data + 2 * i;
+        const float ar = x[0] + x[2], ai = x[1] + x[3];
+        const float br = x[0] - x[2], bi = x[1] - x[3];
+        const float cr = x[4] + x[6], ci = x[5] + x[7];
+        const float dr = x[4] - x[6], di = x[5] - x[7];
+        x[0] = ar + cr;
+        x[1] = ai + ci;
+        x[4] = ar - cr;
+        x[5] = ai - ci;
+        // b + (-j) d and b - (-j) d
+        x[2] = br + di;
+        x[3] = bi - dr;
+        x[6] = br - di;
+        x[7] = bi + dr;
+    }
+    for (int size = 8; size <= length; size <<= 1) {
         const int half = size >> 1;
-        const int step = 64 / size;
+        const int step = kMaxLength / size;
         for (int start = 0; start < length; start += size) {
+            float* a = data + 2 * start;
+            float* b = a + 2 * half;
             for (int k = 0; k < half; ++k) {
-                const float wr = kTwiddles.cosine[k * step];
-                const float wi = -kTwiddles.sine[k * step];
-                float* a = data + 2 * (start + k);
-                float* b = data + 2 * (start + k + half);
-                const float tr = b[0] * wr - b[1] * wi;
-                const float ti = b[0] * wi + b[1] * wr;
-                b[0] = a[0] - tr;
-                b[1] = a[1] - ti;
-                a[0] += tr;
-                a[1] += ti;
+                const float wr = kTables.cosine[k * step];
+                const float wi = -kTables.sine[k * step];
+                const float tr = b[2 * k] * wr - b[2 * k + 1] * wi;
+                const float ti = b[2 * k] * wi + b[2 * k + 1] * wr;
+                b[2 * k] = a[2 * k] - tr;
+                b[2 * k + 1] = a[2 * k + 1] - ti;
+                a[2 * k] += tr;
+                a[2 * k + 1] += ti;
             }
         }
     }

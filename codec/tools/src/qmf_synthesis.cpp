@@ -54,6 +54,7 @@ void KsvTools_QmfInitSynthesis(KsvQmfBank* bank)
 {
     *bank = KsvQmfBank{};
     bank->bands = kSynthesisBands;
+    bank->offset = static_cast<int>(sizeof(bank->states) / sizeof(float)) - kSynthesisTaps;
 }
 
 void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* im, std::int16_t* pcm, int stride)
@@ -61,8 +62,14 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* i
     // v[n] = 1/64 sum Re(X[k] exp(j pi (k + 0.5)(2n - 255) / 128)) (ISO/IEC 14496-3, 4.6.18.4.2), through
     // the DCT-IV of the real parts and the DST-IV of the imaginary parts; DST-IV(x)[p] is
     // (-1)^p DCT-IV(x reversed)[p].
-    float* v = bank->states;
-    std::memmove(v + 128, v, sizeof(float) * (kSynthesisTaps - 128));
+    constexpr int kCapacity = static_cast<int>(sizeof(bank->states) / sizeof(float));
+    if (bank->offset < 128) {
+        std::memmove(bank->states + kCapacity - kSynthesisTaps + 128, bank->states + bank->offset,
+                     sizeof(float) * (kSynthesisTaps - 128));
+        bank->offset = kCapacity - kSynthesisTaps + 128;
+    }
+    bank->offset -= 128;
+    float* v = bank->states + bank->offset;
     float reversed[64], c[64], s[64];
     for (int k = 0; k < 64; ++k)
         reversed[k] = im[63 - k];

@@ -13,7 +13,9 @@ inline constexpr int kKsvQmfMaxBands = 64;
 /// One analysis or synthesis filter bank; zero-filled it is a valid, silent bank.
 struct KsvQmfBank {
     int bands = 0;        ///< 32 (analysis) or 64 (synthesis)
-    float states[1280]{}; ///< delay line, newest first: x[320] (analysis) or v[1280] (synthesis)
+    int offset = 0;       ///< start of the delay line in states; it moves down one block per slot
+    float states[2304]{}; ///< delay line, newest first: x[320] (analysis) or v[1280] (synthesis), with room
+                          ///< below it so that it is moved only every few slots
 };
 
 /// A bank of 32 analysis bands (ISO/IEC 14496-3, 4.6.18.4.1) with cleared states.
