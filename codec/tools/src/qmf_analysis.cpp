@@ -56,11 +56,13 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
     for (int n = 0; n < kAnalysisBands; ++n)
         x[kAnalysisBands - 1 - n] = static_cast<float>(pcm[n * stride]);
     float u[64];
-    for (int n = 0; n < 64; ++n) {
-        float sum = 0.0f;
-        for (int j = 0; j < 5; ++j)
-            sum += x[n + 64 * j] * kAnalysis.window[n + 64 * j];
-        u[n] = sum;
+    for (int n = 0; n < 64; ++n)
+        u[n] = x[n] * kAnalysis.window[n];
+    for (int j = 1; j < 5; ++j) {
+        const float* xa = x + 64 * j;
+        const float* wa = kAnalysis.window + 64 * j;
+        for (int n = 0; n < 64; ++n)
+            u[n] += xa[n] * wa[n];
     }
     // sum u[n] exp(j 2 pi k n / 64) exp(j pi n / 64) = conj(FFT(u[n] exp(-j pi n / 64)))[k].
     float data[128];

@@ -68,7 +68,36 @@ void fftFloat(float* data, int length)
         x[6] = br - di;
         x[7] = bi + dr;
     }
-    for (int size = 8; size <= length; size <<= 1) {
+    // The third stage: twiddles 1, (1 - j) / sqrt 2, -j, (-1 - j) / sqrt 2.
+    constexpr float kHalfSqrt2 = 0.70710678118654752f;
+    for (int i = 0; i < length; i += 8) {
+        float* a = data + 2 * i;
+        float* b = a + 8;
+        float tr = b[0], ti = b[1];
+        b[0] = a[0] - tr;
+        b[1] = a[1] - ti;
+        a[0] += tr;
+        a[1] += ti;
+        tr = (b[2] + b[3]) * kHalfSqrt2;
+        ti = (b[3] - b[2]) * kHalfSqrt2;
+        b[2] = a[2] - tr;
+        b[3] = a[3] - ti;
+        a[2] += tr;
+        a[3] += ti;
+        tr = b[5];
+        ti = -b[4];
+        b[4] = a[4] - tr;
+        b[5] = a[5] - ti;
+        a[4] += tr;
+        a[5] += ti;
+        tr = (b[7] - b[6]) * kHalfSqrt2;
+        ti = -(b[6] + b[7]) * kHalfSqrt2;
+        b[6] = a[6] - tr;
+        b[7] = a[7] - ti;
+        a[6] += tr;
+        a[7] += ti;
+    }
+    for (int size = 16; size <= length; size <<= 1) {
         const int half = size >> 1;
         const int step = kMaxLength / size;
         for (int start = 0; start < length; start += size) {

@@ -82,11 +82,17 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* i
         v[127 - p] = (c[p] + sp) * kScale;
     }
     const float* w = kKsvQmfWindow;
+    float sum[64];
+    for (int n = 0; n < 64; ++n)
+        sum[n] = v[n] * w[n] + v[192 + n] * w[64 + n];
+    for (int i = 1; i < 5; ++i) {
+        const float* va = v + 256 * i;
+        const float* wa = w + 128 * i;
+        for (int n = 0; n < 64; ++n)
+            sum[n] += va[n] * wa[n] + va[192 + n] * wa[64 + n];
+    }
     for (int n = 0; n < 64; ++n) {
-        float sum = 0.0f;
-        for (int i = 0; i < 5; ++i)
-            sum += v[256 * i + n] * w[128 * i + n] + v[256 * i + 192 + n] * w[128 * i + 64 + n];
-        const float rounded = std::nearbyint(std::clamp(sum, -32767.0f, 32767.0f));
-        pcm[n * stride] = static_cast<std::int16_t>(rounded);
+        const float limited = std::clamp(sum[n], -32767.0f, 32767.0f);
+        pcm[n * stride] = static_cast<std::int16_t>(limited + (limited >= 0.0f ? 0.5f : -0.5f));
     }
 }
