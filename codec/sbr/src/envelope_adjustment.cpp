@@ -101,6 +101,16 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             sineMapped[middle - kx] = 1;
         }
     }
+    std::uint8_t highBandOf[kQmfBands]{};
+    for (int b = 0; b < h->numSfb[1]; ++b) {
+        for (int k = h->tableHi[b]; k < h->tableHi[b + 1]; ++k)
+            highBandOf[k - kx] = static_cast<std::uint8_t>(b);
+    }
+    std::uint8_t noiseBandOf[kQmfBands]{};
+    for (int b = 0; b < h->numNoiseBands; ++b) {
+        for (int k = h->noiseBandTable[b]; k < h->noiseBandTable[b + 1]; ++k)
+            noiseBandOf[k - kx] = static_cast<std::uint8_t>(b);
+    }
     const bool transientCarry = state.lastEnvelopeWasTransient;
     int envelopeOffset = 0;
     for (int e = 0; e < info.nEnvelopes; ++e) {
@@ -121,14 +131,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             bool anySine = false;
             for (int j = low; j < high; ++j) {
                 // A sinusoid starts in the transient envelope or later, or continues from the last frame.
-                const int hiBand = [&] {
-                    int i = 0;
-                    while (i + 1 < h->numSfb[1] && h->tableHi[i + 1] <= j + kx)
-                        ++i;
-                    return i;
-                }();
                 const bool on =
-                    sineMapped[j] != 0 && (info.tranEnv < 0 || e >= info.tranEnv || state.sinePrev[hiBand] != 0);
+                    sineMapped[j] != 0 && (info.tranEnv < 0 || e >= info.tranEnv || state.sinePrev[highBandOf[j]] != 0);
                 sIndex[j] = on ? 1.0f : 0.0f;
                 anySine = anySine || on;
             }
@@ -151,10 +155,7 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             for (int j = low; j < high; ++j) {
                 eOrig[j] = frame->envelope[envelopeOffset + b];
                 sMapped[j] = anySine;
-                int noiseBand = 0;
-                while (noiseBand + 1 < h->numNoiseBands && j + kx >= h->noiseBandTable[noiseBand + 1])
-                    ++noiseBand;
-                qOrig[j] = frame->noise[noiseEnvelope * h->numNoiseBands + noiseBand];
+                qOrig[j] = frame->noise[noiseEnvelope * h->numNoiseBands + noiseBandOf[j]];
             }
         }
         envelopeOffset += numBands;
@@ -212,38 +213,49 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             float* xi = channel->im[row + kHistorySlots] + kx;
             const float phiRe = state.phaseIndex == 0 ? 1.0f : state.phaseIndex == 2 ? -1.0f : 0.0f;
             const float phiIm = state.phaseIndex == 1 ? 1.0f : state.phaseIndex == 3 ? -1.0f : 0.0f;
-            for (int j = 0; j < m; ++j) {
-                float g = gain[j], q = noiseLevel[j];
-                if (smooth) {
-                    g = kSmooth[0] * gain[j];
-                    q = kSmooth[0] * noiseLevel[j];
-                    for (int i = 0; i < 4; ++i) {
-                        g += kSmooth[4 - i] * state.gainHistory[i][j];
-                        q += kSmooth[4 - i] * state.noiseHistory[i][j];
-                    }
+            float g[kQmfBands], q[kQmfBands];
+            if (smooth) {
+                // gainHistory[ring] is the oldest of the last four slots, gainHistory[ring + 3] the newest.
+                const int r = state.historyRing;
+                const float* g0 = state.gainHistory[r & 3];
+                const float* g1 = state.gainHistory[(r + 1) & 3];
+                const float* g2 = state.gainHistory[(r + 2) & 3];
+                const float* g3 = state.gainHistory[(r + 3) & 3];
+                const float* q0 = state.noiseHistory[r & 3];
+                const float* q1 = state.noiseHistory[(r + 1) & 3];
+                const float* q2 = state.noiseHistory[(r + 2) & 3];
+                const float* q3 = state.noiseHistory[(r + 3) & 3];
+                for (int j = 0; j < m; ++j) {
+                    g[j] = kSmooth[0] * gain[j] + kSmooth[1] * g3[j] + kSmooth[2] * g2[j] + kSmooth[3] * g1[j] +
+                           kSmooth[4] * g0[j];
+                    q[j] = kSmooth[0] * noiseLevel[j] + kSmooth[1] * q3[j] + kSmooth[2] * q2[j] + kSmooth[3] * q1[j] +
+                           kSmooth[4] * q0[j];
                 }
-                const int noiseIndex = (state.noiseIndex + j + 1) & 511;
-                float yr = xr[j] * g;
-                float yi = xi[j] * g;
+            } else {
+                std::memcpy(g, gain, sizeof(float) * m);
+                std::memcpy(q, noiseLevel, sizeof(float) * m);
+            }
+            for (int j = 0; j < m; ++j) {
+                float yr = xr[j] * g[j];
+                float yi = xi[j] * g[j];
                 if (sineLevel[j] != 0.0f) {
                     const float sign = ((j + kx) & 1) != 0 ? -1.0f : 1.0f;
                     yr += sineLevel[j] * phiRe;
                     yi += sign * sineLevel[j] * phiIm;
                 } else if (!transient) {
-                    yr += q * kSbrNoiseTable[noiseIndex][0];
-                    yi += q * kSbrNoiseTable[noiseIndex][1];
+                    const int noiseIndex = (state.noiseIndex + j + 1) & 511;
+                    yr += q[j] * kSbrNoiseTable[noiseIndex][0];
+                    yi += q[j] * kSbrNoiseTable[noiseIndex][1];
                 }
                 xr[j] = yr;
                 xi[j] = yi;
             }
             state.noiseIndex = (state.noiseIndex + m) & 511;
             state.phaseIndex = (state.phaseIndex + 1) & 3;
-            for (int i = 0; i < 3; ++i) {
-                std::memcpy(state.gainHistory[i], state.gainHistory[i + 1], sizeof(float) * m);
-                std::memcpy(state.noiseHistory[i], state.noiseHistory[i + 1], sizeof(float) * m);
-            }
-            std::memcpy(state.gainHistory[3], gain, sizeof(float) * m);
-            std::memcpy(state.noiseHistory[3], noiseLevel, sizeof(float) * m);
+            // The oldest entry becomes the newest.
+            std::memcpy(state.gainHistory[state.historyRing], gain, sizeof(float) * m);
+            std::memcpy(state.noiseHistory[state.historyRing], noiseLevel, sizeof(float) * m);
+            state.historyRing = (state.historyRing + 1) & 3;
         }
     }
     state.lastEnvelopeWasTransient = info.tranEnv == info.nEnvelopes;

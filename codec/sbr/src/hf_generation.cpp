@@ -157,6 +157,9 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
             im[row + kHistorySlots][k] = 0.0f;
         }
     }
+    // One predictor per source band, shared by the patches that use it.
+    Predictor predictors[32];
+    bool computed[32]{};
     int target = header->lowSubband;
     for (int p = 0; p < settings->numPatches; ++p) {
         const SbrPatch& patch = settings->patches[p];
@@ -168,7 +171,11 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
             while (noiseBand + 1 < header->numNoiseBands && target >= header->noiseBandTable[noiseBand + 1])
                 ++noiseBand;
             const float chirp = bw[noiseBand];
-            const Predictor predictor = chirp > 0.0f ? predict(re, im, source, length) : Predictor{};
+            if (chirp > 0.0f && !computed[source]) {
+                predictors[source] = predict(re, im, source, length);
+                computed[source] = true;
+            }
+            const Predictor predictor = chirp > 0.0f ? predictors[source] : Predictor{};
             const Complex a0 = predictor.alpha0 * static_cast<double>(chirp);
             const Complex a1 = predictor.alpha1 * static_cast<double>(chirp * chirp);
             const float a0r = static_cast<float>(a0.real()), a0i = static_cast<float>(a0.imag());

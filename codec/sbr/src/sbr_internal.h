@@ -109,8 +109,9 @@ struct SbrLppSettings {
 
 /// The envelope adjuster's state of one channel (ISO/IEC 14496-3, 4.6.18.7).
 struct SbrEnvCalc {
-    float gainHistory[4][kQmfBands]{};  ///< gains of the last four slots, newest last
+    float gainHistory[4][kQmfBands]{};  ///< gains of the last four slots, a ring starting at historyRing
     float noiseHistory[4][kQmfBands]{}; ///< noise levels of the last four slots
+    int historyRing = 0;                ///< index of the oldest slot in the histories
     bool firstFrame = true;
     int noiseIndex = 0;
     int phaseIndex = 0;

@@ -11,20 +11,15 @@ namespace {
 constexpr int kAnalysisBands = 32;
 constexpr int kAnalysisTaps = 320;
 
-/// Twiddles of the 64-point FFT form of the analysis modulation 2 exp(j pi (k + 0.5)(2n - 0.5) / 64).
+/// Window and the twiddle 2 exp(-j 3 pi (k + 0.5) / 128) of the DCT-IV form of the analysis modulation.
 struct AnalysisTwiddles {
-    float preRe[64], preIm[64];   ///< exp(-j pi n / 64)
-    float postRe[32], postIm[32]; ///< 2 exp(-j pi (k + 0.5) / 128)
-    float window[kAnalysisTaps];  ///< c[2n]
+    float postRe[32], postIm[32];
+    float window[kAnalysisTaps]; ///< c[2n]
     AnalysisTwiddles()
     {
-        for (int n = 0; n < 64; ++n) {
-            preRe[n] = static_cast<float>(std::cos(std::numbers::pi * n / 64.0));
-            preIm[n] = static_cast<float>(-std::sin(std::numbers::pi * n / 64.0));
-        }
         for (int k = 0; k < 32; ++k) {
-            postRe[k] = static_cast<float>(2.0 * std::cos(std::numbers::pi * (k + 0.5) / 128.0));
-            postIm[k] = static_cast<float>(-2.0 * std::sin(std::numbers::pi * (k + 0.5) / 128.0));
+            postRe[k] = static_cast<float>(2.0 * std::cos(3.0 * std::numbers::pi * (k + 0.5) / 128.0));
+            postIm[k] = static_cast<float>(-2.0 * std::sin(3.0 * std::numbers::pi * (k + 0.5) / 128.0));
         }
         for (int n = 0; n < kAnalysisTaps; ++n)
             window[n] = kKsvQmfWindow[2 * n];
@@ -64,16 +59,19 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
         for (int n = 0; n < 64; ++n)
             u[n] += xa[n] * wa[n];
     }
-    // sum u[n] exp(j 2 pi k n / 64) exp(j pi n / 64) = conj(FFT(u[n] exp(-j pi n / 64)))[k].
-    float data[128];
-    for (int n = 0; n < 64; ++n) {
-        data[2 * n] = u[n] * kAnalysis.preRe[n];
-        data[2 * n + 1] = u[n] * kAnalysis.preIm[n];
+    // 2 sum u[n] exp(j pi (k + 0.5)(2n - 0.5) / 64) = 2 exp(-j 3 pi (k + 0.5) / 128) (C[k] + j S[k]) with
+    // C = DCT-IV(u[m] - u[63 - m]) and S = DST-IV(u[m] + u[63 - m]) of 32 points; DST-IV(b)[k] is
+    // (-1)^k DCT-IV(b reversed)[k].
+    float a[32], b[32], c[32], s[32];
+    for (int m = 0; m < 32; ++m) {
+        a[m] = u[m] - u[63 - m];
+        b[31 - m] = u[m] + u[63 - m];
     }
-    ksv::qmf::fftFloat(data, 64);
+    ksv::qmf::dct4(a, c, 32);
+    ksv::qmf::dct4(b, s, 32);
     for (int k = 0; k < kAnalysisBands; ++k) {
-        const float yr = data[2 * k];
-        const float yi = -data[2 * k + 1];
+        const float yr = c[k];
+        const float yi = (k & 1) != 0 ? -s[k] : s[k];
         re[k] = yr * kAnalysis.postRe[k] - yi * kAnalysis.postIm[k];
         im[k] = yr * kAnalysis.postIm[k] + yi * kAnalysis.postRe[k];
     }

@@ -37,7 +37,53 @@ struct Tables {
 
 const Tables kTables;
 
+/// Twiddles of the DCT-IV of N points through an N/2-point FFT.
+template <int N>
+struct Dct4Twiddles {
+    float preRe[N / 2], preIm[N / 2];   ///< exp(-j pi (n + 1/4) / N)
+    float postRe[N / 2], postIm[N / 2]; ///< exp(-j pi k / N)
+    Dct4Twiddles()
+    {
+        for (int n = 0; n < N / 2; ++n) {
+            preRe[n] = static_cast<float>(std::cos(std::numbers::pi * (n + 0.25) / N));
+            preIm[n] = static_cast<float>(-std::sin(std::numbers::pi * (n + 0.25) / N));
+            postRe[n] = static_cast<float>(std::cos(std::numbers::pi * n / N));
+            postIm[n] = static_cast<float>(-std::sin(std::numbers::pi * n / N));
+        }
+    }
+};
+
+const Dct4Twiddles<32> kDct32;
+const Dct4Twiddles<64> kDct64;
+
+template <int N>
+void dct4Of(const Dct4Twiddles<N>& t, const float* x, float* out)
+{
+    float data[N];
+    for (int n = 0; n < N / 2; ++n) {
+        const float a = x[2 * n];
+        const float b = x[N - 1 - 2 * n];
+        data[2 * n] = a * t.preRe[n] - b * t.preIm[n];
+        data[2 * n + 1] = a * t.preIm[n] + b * t.preRe[n];
+    }
+    fftFloat(data, N / 2);
+    for (int k = 0; k < N / 2; ++k) {
+        const float yr = data[2 * k] * t.postRe[k] - data[2 * k + 1] * t.postIm[k];
+        const float yi = data[2 * k] * t.postIm[k] + data[2 * k + 1] * t.postRe[k];
+        out[2 * k] = yr;
+        out[N - 1 - 2 * k] = -yi;
+    }
+}
+
 } // namespace
+
+void dct4(const float* x, float* out, int length)
+{
+    if (length == 32)
+        dct4Of(kDct32, x, out);
+    else
+        dct4Of(kDct64, x, out);
+}
 
 void fftFloat(float* data, int length)
 {

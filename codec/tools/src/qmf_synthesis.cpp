@@ -12,42 +12,6 @@ namespace {
 constexpr int kSynthesisBands = 64;
 constexpr int kSynthesisTaps = 1280;
 
-/// Twiddles of the DCT-IV of 64 points through a 32-point FFT.
-struct SynthesisTwiddles {
-    float preRe[32], preIm[32];   ///< exp(-j pi (n + 1/4) / 64)
-    float postRe[32], postIm[32]; ///< exp(-j pi k / 64)
-    SynthesisTwiddles()
-    {
-        for (int n = 0; n < 32; ++n) {
-            preRe[n] = static_cast<float>(std::cos(std::numbers::pi * (n + 0.25) / 64.0));
-            preIm[n] = static_cast<float>(-std::sin(std::numbers::pi * (n + 0.25) / 64.0));
-            postRe[n] = static_cast<float>(std::cos(std::numbers::pi * n / 64.0));
-            postIm[n] = static_cast<float>(-std::sin(std::numbers::pi * n / 64.0));
-        }
-    }
-};
-
-const SynthesisTwiddles kSynthesis;
-
-/// out[k] = sum over n of x[n] cos(pi (n + 0.5)(k + 0.5) / 64).
-void dct4(const float* x, float* out)
-{
-    float data[64];
-    for (int n = 0; n < 32; ++n) {
-        const float a = x[2 * n];
-        const float b = x[63 - 2 * n];
-        data[2 * n] = a * kSynthesis.preRe[n] - b * kSynthesis.preIm[n];
-        data[2 * n + 1] = a * kSynthesis.preIm[n] + b * kSynthesis.preRe[n];
-    }
-    ksv::qmf::fftFloat(data, 32);
-    for (int k = 0; k < 32; ++k) {
-        const float yr = data[2 * k] * kSynthesis.postRe[k] - data[2 * k + 1] * kSynthesis.postIm[k];
-        const float yi = data[2 * k] * kSynthesis.postIm[k] + data[2 * k + 1] * kSynthesis.postRe[k];
-        out[2 * k] = yr;
-        out[63 - 2 * k] = -yi;
-    }
-}
-
 } // namespace
 
 void KsvTools_QmfInitSynthesis(KsvQmfBank* bank)
@@ -73,8 +37,8 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* i
     float reversed[64], c[64], s[64];
     for (int k = 0; k < 64; ++k)
         reversed[k] = im[63 - k];
-    dct4(re, c);
-    dct4(reversed, s);
+    ksv::qmf::dct4(re, c, 64);
+    ksv::qmf::dct4(reversed, s, 64);
     constexpr float kScale = 1.0f / 64.0f;
     for (int p = 0; p < 64; ++p) {
         const float sp = (p & 1) != 0 ? -s[p] : s[p];
