@@ -3,6 +3,7 @@
 #include <new>
 
 #include "aac_decoder_internal.h"
+#include "ksv/crc.h"
 
 // ISO/IEC 14496-3, 4.4.2.1 (raw_data_block) and the elements in it, for frame length 960.
 
@@ -88,6 +89,37 @@ void appendSurround(AacDecoder* d, KsvBitReader* reader, std::uint32_t first, in
         if (p.fill < kSurroundPayloadBytes)
             p.bytes[p.fill++] = byte;
     }
+}
+
+/// The MPEG Surround block at the head of the implicit extension part (object type 146): a CRC-8,
+/// a 4-bit value, a length, and that many payload bytes. Returns the bits it took.
+int readSurroundBlock(AacDecoder* d, KsvBitReader* reader, int left)
+{
+    const std::uint32_t received = bits(reader, 8);
+    KsvCrcState crc;
+    KsvTools_CrcInit(&crc, 0x1D, 0xFFFF, 8);
+    const int slot = KsvTools_CrcStartRegion(&crc, reader, 0);
+    const std::uint32_t first = bits(reader, 4);
+    int length = static_cast<int>(bits(reader, 8));
+    int header = 20;
+    if (length == 255) {
+        length += static_cast<int>(bits(reader, 16));
+        header = 36;
+    }
+    SurroundPayload& p = d->surround[d->surroundBufferIndex];
+    int taken = header;
+    if (8 * length <= left - header) {
+        if (p.fill + length >= kSurroundPayloadBytes) {
+            p.fill = 0;
+        } else {
+            appendSurround(d, reader, first, length);
+            taken += 8 * length;
+            KsvTools_CrcEndRegion(&crc, reader, slot);
+            if ((KsvTools_CrcGetValue(&crc) ^ 0xFF) != received)
+                p.fill = 0;
+        }
+    }
+    return taken;
 }
 
 /// One extension_payload of at most length bits; returns the status and lowers length by what it used.
@@ -482,6 +514,8 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
             case kElementExtension: {
                 const std::int32_t consumed = start - validBits(reader);
                 int left = d->accessUnitBits > 0 ? d->accessUnitBits - consumed : 0;
+                if (d->objectType == 146 && left > 20)
+                    left -= readSurroundBlock(d, reader, left);
                 if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
                     // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
                     if (left > 0) {
