@@ -45,9 +45,12 @@ int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
         d->restartPending = true;
     else if ((flags & kAacFlagSbrReset) != 0)
         SbrDecoder_ResetElements(d->sbrDecoder);
+    // A payload the SBR decoder cannot take (say in a 48 kHz AAC-LC stream) leaves the core output alone.
     const int status = initSbr(d);
-    if (status != 0)
+    if (status == 2)
         return 2;
+    if (status != 0)
+        return 0;
     static constexpr std::uint8_t kOutputOrder[2] = {0, 1};
     int channels = d->info.numChannels;
     int rate = d->info.coreSampleRate;

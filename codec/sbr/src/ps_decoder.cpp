@@ -358,6 +358,7 @@ void Ps_DecodeParameters(PsDecoder* ps, int slots)
         if (ps->envBorders[envelopes] < slots && envelopes < kMaxPsEnvelopes + 1) {
             // The last parameters hold to the end of the frame.
             std::memcpy(ps->iid[std::min(envelopes, kMaxPsEnvelopes - 1)], ps->iid[envelopes - 1], kMaxParams);
+            std::memcpy(ps->icc[std::min(envelopes, kMaxPsEnvelopes - 1)], ps->icc[envelopes - 1], kMaxParams);
             ++envelopes;
             ps->envBorders[envelopes] = slots;
         }

@@ -20,6 +20,7 @@ void SbrChannel_Init(SbrChannel* channel)
     KsvTools_QmfInitAnalysis(&channel->analysisBank);
     KsvTools_QmfInitSynthesis(&channel->synthesisBank);
     channel->envCalc = SbrEnvCalc{};
+    SbrQmfGain_Init(&channel->qmfGain);
     std::fill(std::begin(channel->bwPrev), std::end(channel->bwPrev), 0.0f);
     std::memset(channel->re, 0, sizeof(channel->re));
     std::memset(channel->im, 0, sizeof(channel->im));
@@ -58,16 +59,19 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
     prev.ampResPrev = frame->ampResolutionFrame;
 }
 
-void SbrChannel_Synthesise(SbrChannel* channel, std::int16_t* pcm, int stride, int slots)
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots)
 {
-    for (int s = 0; s < slots; ++s)
+    for (int s = 0; s < slots; ++s) {
+        SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], channel->im[kHistorySlots + s], s, slots);
         KsvTools_QmfSynthesisSlot(&channel->synthesisBank, channel->re[kHistorySlots + s],
                                   channel->im[kHistorySlots + s], pcm + 64 * s * stride, stride);
+    }
 }
 
 void SbrChannel_EndFrame(SbrChannel* channel, const SbrHeaderData* header, int slots)
 {
     (void)header;
+    SbrQmfGain_NextFrame(&channel->qmfGain);
     // Rows slots-2 .. slots+5 become the history and the overlap rows of the next frame.
     constexpr int kKept = kHistorySlots + kOverlapSlots;
     std::memmove(channel->re[0], channel->re[slots], sizeof(channel->re[0]) * kKept);

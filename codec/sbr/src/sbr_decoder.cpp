@@ -229,11 +229,11 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         if (c == 0 && psRuns) {
             SbrChannel* right = e->channel[1];
             PsDecoder_ApplyFrame(ps, channel, right, slots, h.highSubband);
-            SbrChannel_Synthesise(right, pcm + offset1, outStride, slots);
+            SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots);
         } else if (c == 0 && ps != nullptr) {
             PsDecoder_MarkRestart(ps);
         }
-        SbrChannel_Synthesise(channel, base, outStride, slots);
+        SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots);
         SbrChannel_EndFrame(channel, &h, slots);
     }
     if (inChannels == 1 && !psRuns) {

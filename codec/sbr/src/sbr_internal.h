@@ -9,8 +9,22 @@
 #include "ksv/bit_buffer.h"
 #include "ksv/qmf.h"
 
+/// The AAC decoder's dynamic-range-control gains of three frames (previous, current, next), applied in
+/// the QMF domain (linear gains).
+struct SbrQmfGain {
+    float gain[3][16]{};
+    int numBands = 0;
+    std::uint16_t bandTop[16]{}; ///< in units of 4 spectral lines
+    int scheme = 0;
+    int prevScheme = 0;
+    bool enabled = false;
+    int windowSequence = 0;
+    int prevWindowSequence = 0;
+};
+
 namespace codec::sbr {
 
+inline constexpr int kMaxDrcBands = 16;
 inline constexpr int kMaxEnvelopes = 5;
 inline constexpr int kMaxNoiseEnvelopes = 2;
 inline constexpr int kMaxHighBands = 48;
@@ -130,6 +144,7 @@ struct SbrChannel {
     /// slots precede row 0 for the predictor.
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
+    ::SbrQmfGain qmfGain;
 };
 
 struct PsDecoder;
@@ -203,13 +218,20 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
 int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
 void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
 
+// QMF-domain dynamic range control (qmf_gain.cpp).
+void SbrQmfGain_Init(::SbrQmfGain* gain);
+void SbrQmfGain_NextFrame(::SbrQmfGain* gain);
+void SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, float* re, float* im, int slot, int slots);
+
 // Signal path (sbr_channel.cpp).
 void SbrChannel_Init(SbrChannel* channel);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots);
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
                         const SbrFrameData* frame, bool applySbr, int slots);
-void SbrChannel_Synthesise(SbrChannel* channel, std::int16_t* pcm, int stride, int slots);
+/// QMF synthesis of rows 0..slots-1, with the dynamic range control of gain (the channel's own, or the
+/// mono channel's for the right channel of parametric stereo).
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
 void SbrChannel_EndFrame(SbrChannel* channel, const SbrHeaderData* header, int slots);
 
 } // namespace codec::sbr

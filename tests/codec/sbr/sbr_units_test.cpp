@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -289,6 +291,44 @@ TEST(SbrInterface, PayloadHolderAndParameters)
     EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
     EXPECT_EQ(sbr, nullptr);
     EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SbrQmfDrc, GainsAreInterpolatedAcrossTheFrameBoundary)
+{
+    SbrDecoder* sbr = nullptr;
+    ASSERT_EQ(SbrDecoder_Open(&sbr), kSbrOk);
+    const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
+    ASSERT_EQ(SbrDecoder_InitElement(sbr, 24000, 0, 1024, 0, 5, nullptr, mono, 0), kSbrOk);
+    const std::int32_t half[2] = {0x40000000, 0x40000000}; // 0.5 x 2^0
+    const std::uint16_t tops[2] = {63, 255};
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 3, 2, half, 0, 3, 0, tops), kSbrInvalidParameter);
+    EXPECT_EQ(SbrDecoder_DrcFeed(nullptr, 0, 2, half, 0, 3, 0, tops), kSbrNullHandle);
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 1, 2, half, 0, 3, 0, tops), kSbrOk); // the second channel of PS
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 0, 2, half, 0, 3, 0, tops), kSbrOk);
+    ::SbrQmfGain* gain = &sbr->element->channel[0]->qmfGain;
+    // Unity in the previous and current frames, 0.5 next: scheme 3 switches 8 slots into the second half,
+    // at slot 18 of 32.
+    for (int slot = 0; slot < 32; ++slot) {
+        float re[kQmfBands], im[kQmfBands];
+        std::fill(std::begin(re), std::end(re), 1.0f);
+        std::fill(std::begin(im), std::end(im), -1.0f);
+        SbrQmfGain_ApplySlot(gain, re, im, slot, 32);
+        const float expected = slot < 18 ? 1.0f : 0.5f;
+        EXPECT_FLOAT_EQ(re[0], expected) << slot;
+        EXPECT_FLOAT_EQ(im[10], -expected) << slot;
+        EXPECT_FLOAT_EQ(re[63], expected) << slot; // the last DRC band reaches band 64
+    }
+    EXPECT_NE(SbrDecoder_DrcDisable(sbr, 0), nullptr);
+    EXPECT_EQ(SbrDecoder_DrcDisable(nullptr, 0), nullptr);
+    float re[kQmfBands];
+    std::fill(std::begin(re), std::end(re), 1.0f);
+    SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32);
+    EXPECT_FLOAT_EQ(re[5], 1.0f); // disabled: nothing changes
+    SbrDecoder_Close(&sbr);
 }
 
 } // namespace

@@ -66,4 +66,13 @@ int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, in
 /// Whether the holder carries a payload of this frame.
 int SbrDecoder_HolderHasPayload(const SbrBitstreamHolder* holder);
 
+/// Dynamic range control in the QMF domain: the band gains (Q31 mantissas with a common exponent) of the
+/// next frame for channel 0 or 1, with their interpolation scheme, window sequence (2: eight short) and
+/// band tops (units of 4 lines). Result 0 (also for a channel that does not exist), 13 or 17.
+int SbrDecoder_DrcFeed(SbrDecoder* handle, int channel, int numBands, const std::int32_t* gains, int exponent,
+                       int scheme, int windowSequence, const std::uint16_t* bandTop);
+/// This frame carries no dynamic range control for the channel; a null handle is accepted.
+struct SbrQmfGain;
+SbrQmfGain* SbrDecoder_DrcDisable(SbrDecoder* handle, int channel);
+
 int SbrDecoder_GetLibInfo(KsvLibInfo* records);
