@@ -58,12 +58,22 @@ void useDefaults(SbrDecoder* d, SbrElement* e)
 bool applyHeader(SbrElement* e)
 {
     SbrHeaderData& h = e->header;
+    const int oldKx = h.lowSubband;
     if (SbrFreq_Reset(&h) != kSbrOk || SbrLpp_Reset(&e->lppSettings, &h) != kSbrOk ||
         SbrEnvCalc_ResetLimiterBands(&h, &e->lppSettings) != kSbrOk)
         return false;
+    // Bands that move from the high to the low band lose what the kept slots hold of them, so that no
+    // old high band is transposed again.
+    const int low = oldKx;
+    const int high = std::max(oldKx, static_cast<int>(h.lowSubband));
     for (SbrChannel* channel : e->channel) {
-        if (channel != nullptr)
-            channel->envCalc.firstFrame = true;
+        if (channel == nullptr)
+            continue;
+        channel->envCalc.firstFrame = true;
+        for (int row = 0; row < kHistorySlots + kOverlapSlots; ++row) {
+            std::fill(channel->re[row] + low, channel->re[row] + high, 0.0f);
+            std::fill(channel->im[row] + low, channel->im[row] + high, 0.0f);
+        }
     }
     return true;
 }
