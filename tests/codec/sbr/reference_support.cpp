@@ -62,8 +62,12 @@ void blockEnergies(const std::vector<std::int16_t>& ours, const std::vector<std:
 
 DecodedStream decodeSubChannel(const std::string& name, int kbps, int lowPower)
 {
+    return decodeSubChannelBytes(readFile(dataPath("audio/" + name + ".sub")), kbps, lowPower);
+}
+
+DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int kbps, int lowPower)
+{
     DecodedStream out;
-    const Bytes input = readFile(dataPath("audio/" + name + ".sub"));
     KsvTools_ResetSections();
     const int n = kbps / 8;
     const std::int32_t size = DABplusDecoder_GetFrameSize(n);
