@@ -121,13 +121,37 @@ struct FramePayload {
     bool usable = false;
 };
 
+/// CRC-8 (x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF) over count bits of the payload from bit first.
+int crc8Over(const FramePayload& payload, int first, int count)
+{
+    KsvBitReader reader;
+    KsvTools_BitReaderInit(&reader, payload.bytes, kKsvLinearBufferSize, payload.bits, kKsvBitRead);
+    KsvTools_BitReaderSkipBits(&reader, static_cast<std::uint32_t>(std::max(first, 0)));
+    std::uint32_t crc = 0xFF;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t bit = KsvTools_BitReaderReadBits(&reader, 1);
+        const std::uint32_t top = (crc >> 7) & 1u;
+        crc = (crc << 1) & 0xFFu;
+        if (top != bit)
+            crc ^= 0x1Du;
+    }
+    return static_cast<int>(crc);
+}
+
 /// Reads the payload's header and frame data; true when the frame data are usable.
 bool readPayload(SbrDecoder* d, SbrElement* e, const FramePayload& payload, SbrFrameData* frames, PsDecoder* ps)
 {
     SbrHeaderData& h = e->header;
     KsvBitReader reader;
     KsvTools_BitReaderInit(&reader, payload.bytes, kKsvLinearBufferSize, payload.bits, kKsvBitRead);
-    if (payload.crc != 0) {
+    const bool errorResilient = d->audioObjectType == 143 || d->audioObjectType == 146;
+    int crc8 = -1;
+    std::int32_t crcStart = 0;
+    if (payload.crc != 0 && errorResilient) {
+        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
+        crc8 = static_cast<int>(KsvTools_BitReaderReadBits(&reader, 8));
+        crcStart = KsvTools_BitReaderGetValidBits(&reader);
+    } else if (payload.crc != 0) {
         if (payload.bits < 10 || SbrCrc_Check(&reader, payload.bits) == 0)
             return false;
     }
@@ -154,6 +178,8 @@ bool readPayload(SbrDecoder* d, SbrElement* e, const FramePayload& payload, SbrF
     if (ok == 0)
         return false;
     const int left = KsvTools_BitReaderGetValidBits(&reader);
+    if (crc8 >= 0 && (left < 0 || crc8 != (crc8Over(payload, payload.bits - crcStart, crcStart - left) ^ 0xFF)))
+        return false;
     const int type = d->audioObjectType;
     if (left < 0 || ((type == 2 || type == 5 || type == 29) && left >= 8))
         return false;
@@ -447,6 +473,33 @@ int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, in
             KsvTools_BitReaderReadBits(reader, static_cast<std::uint32_t>(left)) << (8 - left));
     holder->payloadCount = 1;
     *bits = 0;
+    return kSbrOk;
+}
+
+int SbrDecoder_ParseExtension(SbrBitstreamHolder* holder, KsvBitReader* reader, std::uint32_t elementId, int bits)
+{
+    if (holder == nullptr || bits < 1)
+        return kSbrOk;
+    if (elementId > 1 || holder->payloadCount >= 1)
+        return kSbrPayloadError;
+    const int bytes = std::min((bits + 7) / 8, kSbrPayloadBytes);
+    holder->elementId = elementId;
+    holder->crcPresent = 1;
+    holder->payloadBits = (bits + 7) / 8 <= kSbrPayloadBytes ? bits : 8 * kSbrPayloadBytes;
+    std::memset(holder->payload, 0, sizeof(holder->payload));
+    // The payload ends the access unit, stored backwards: its first byte is the unit's last, bit-reversed.
+    const int remaining = KsvTools_BitReaderGetValidBits(reader);
+    if (remaining >= 8)
+        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(remaining - 8));
+    for (int i = 0; i < bytes; ++i) {
+        std::uint32_t byte = KsvTools_BitReaderReadBits(reader, 8);
+        std::uint32_t reversed = 0;
+        for (int b = 0; b < 8; ++b, byte >>= 1)
+            reversed = (reversed << 1) | (byte & 1u);
+        holder->payload[i] = static_cast<std::uint8_t>(reversed);
+        KsvTools_BitReaderPushBack(reader, 16);
+    }
+    holder->payloadCount = 1;
     return kSbrOk;
 }
 

@@ -332,3 +332,25 @@ TEST(SbrQmfDrc, GainsAreInterpolatedAcrossTheFrameBoundary)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SbrInterface, ReversedPayloadIsTakenFromTheEndOfTheUnit)
+{
+    SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+    SbrDecoder_ResetBitstreamHolder(holder);
+    const std::uint8_t unit[4] = {0x12, 0x34, 0xC0, 0x01};
+    KsvBitReader reader;
+    KsvTools_BitReaderInit(&reader, unit, kKsvLinearBufferSize, 32, kKsvBitRead);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 0, 0), kSbrOk);
+    EXPECT_EQ(SbrDecoder_HolderHasPayload(holder), 0);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 2, 16), kSbrPayloadError);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 1, 16), kSbrOk);
+    EXPECT_EQ(holder->payload[0], 0x80); // 0x01 reversed
+    EXPECT_EQ(holder->payload[1], 0x03); // 0xC0 reversed
+    EXPECT_EQ(holder->crcPresent, 1);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 1, 16), kSbrPayloadError);
+    SbrDecoder_FreeBitstreamHolder(&holder);
+}
+
+} // namespace

@@ -63,6 +63,11 @@ void SbrDecoder_ResetBitstreamHolder(SbrBitstreamHolder* holder);
 int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, int* bits, int crcPresent,
                             std::uint32_t elementId, int elementIndex, int audioObjectType);
 
+/// The reversed payload of DRM-style access units: the SBR payload of bits bits fills the end of the
+/// unit, stored backwards; it is copied (at most 512 bytes) with each byte's bit order reversed. The
+/// CRC flag is set. Result 0 (also for bits < 1, nothing stored) or 15 (element id, holder full).
+int SbrDecoder_ParseExtension(SbrBitstreamHolder* holder, KsvBitReader* reader, std::uint32_t elementId, int bits);
+
 /// Whether the holder carries a payload of this frame.
 int SbrDecoder_HolderHasPayload(const SbrBitstreamHolder* holder);
 
