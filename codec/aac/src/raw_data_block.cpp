@@ -195,7 +195,13 @@ int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int p
         d->sbr.previousElement = previousElement;
         d->sbr.stored = true;
         d->sbrPayloadStored = true;
-        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        if (d->sbrHolder != nullptr && previousElement >= 0 && previousElement <= 1) {
+            int payloadBits = std::max(*length, 0);
+            SbrDecoder_StorePayload(d->sbrHolder, reader, &payloadBits, type == kExtSbrCrc,
+                                    static_cast<std::uint32_t>(previousElement), 0, d->objectType);
+        } else {
+            KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        }
         *length = 0;
         return 0;
     default:
@@ -378,6 +384,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
         return 0x1002;
     d->sbr = SbrPayloadHolder{};
     d->sbrPayloadStored = false;
+    SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
     MpegTransport_PceResetElementCounter(&d->pce);
     d->ancillary.count = 0;
     d->ancillary.offsets[0] = 0;
