@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "ksv/rs_codec.h"
 #include "services/audio/superframe_checker.h"
 
 namespace ZTV {
@@ -36,15 +37,34 @@ CodecCache& cache()
 
 ReedSolomonCodec::ReedSolomonCodec(int symbolSize, int fieldPolynomial, int firstRoot, int primitiveElement, int roots,
                                    int padding)
+    : codec_(std::make_unique<KsvRsCodec>())
 {
-    valid_ = KsvTools_RsCreate(&codec_, symbolSize, fieldPolynomial, firstRoot, primitiveElement, roots, padding) == 0;
+    valid_ =
+        KsvTools_RsCreate(codec_.get(), symbolSize, fieldPolynomial, firstRoot, primitiveElement, roots, padding) == 0;
+}
+
+ReedSolomonCodec::~ReedSolomonCodec() = default;
+
+int ReedSolomonCodec::blockLength() const
+{
+    return codec_->length;
+}
+
+int ReedSolomonCodec::dataLength() const
+{
+    return codec_->messageLength;
+}
+
+int ReedSolomonCodec::roots() const
+{
+    return codec_->roots;
 }
 
 int ReedSolomonCodec::decode(std::uint8_t* codeword, const int* erasures, int erasureCount)
 {
     if (!valid_ || codeword == nullptr)
         return -1;
-    return KsvTools_RsDecode(&codec_, codeword, erasures, erasures == nullptr ? 0 : erasureCount);
+    return KsvTools_RsDecode(codec_.get(), codeword, erasures, erasures == nullptr ? 0 : erasureCount);
 }
 
 int getReedSolomonCodec(int symbolSize, int fieldPolynomial, int firstRoot, int primitiveElement, int roots,

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 
-#include "ksv/rs_codec.h"
+struct KsvRsCodec;
 
 namespace ZTV {
 
@@ -13,15 +12,16 @@ namespace ZTV {
 class ReedSolomonCodec {
 public:
     ReedSolomonCodec(int symbolSize, int fieldPolynomial, int firstRoot, int primitiveElement, int roots, int padding);
+    ~ReedSolomonCodec();
     ReedSolomonCodec(const ReedSolomonCodec&) = delete;
     ReedSolomonCodec& operator=(const ReedSolomonCodec&) = delete;
 
     bool isValid() const { return valid_; }
     /// n: symbols of a codeword without the zero padding.
-    int blockLength() const { return codec_.length; }
+    int blockLength() const;
     /// k: data symbols of a codeword.
-    int dataLength() const { return codec_.messageLength; }
-    int roots() const { return codec_.roots; }
+    int dataLength() const;
+    int roots() const;
 
     /// Corrects the blockLength() bytes in place; the number of symbols corrected (0 for a clean word), or
     /// -1 when the word cannot be corrected, which includes a correction that would fall into the padding.
@@ -29,7 +29,7 @@ public:
     int decode(std::uint8_t* codeword, const int* erasures, int erasureCount);
 
 private:
-    KsvRsCodec codec_{};
+    std::unique_ptr<KsvRsCodec> codec_;
     bool valid_ = false;
 };
 
