@@ -24,6 +24,37 @@ public:
     std::int32_t Write(std::uint32_t length, const std::uint8_t* buffer) override;
 };
 
+/// The stream a movie writes through: it keeps room allocated behind the media data for the movie box, so that
+/// a disk that fills up still takes the movie box of what was written. Sample data stops where the room would
+/// shrink below what is reserved; once released, the room takes the movie box. Behind the end, the target holds
+/// the zeros of the unused room.
+class ReservedStream : public ISOGenericStream {
+public:
+    void attach(ISOGenericStream& target);
+    /// Keeps at least that many bytes allocated behind the data.
+    void setReserve(std::uint64_t bytes) { reserve_ = bytes; }
+    /// The movie box may use the room.
+    void release() { released_ = true; }
+    /// The end of the data written through the stream.
+    std::uint64_t end() const { return end_; }
+
+    std::uint64_t GetSize() override { return end_; }
+    std::uint64_t GetPosition() override;
+    bool Seek(std::uint64_t position) override;
+    std::int32_t Read(std::uint32_t length, std::uint8_t* buffer) override;
+    std::int32_t Write(std::uint32_t length, const std::uint8_t* buffer) override;
+
+private:
+    /// Grows the room to at least that end of the target, with a step to spare; stops where the target does.
+    void grow(std::uint64_t wanted);
+
+    ISOGenericStream* target_ = nullptr;
+    std::uint64_t end_ = 0;       ///< of the data
+    std::uint64_t allocated_ = 0; ///< of the target: the data and the room behind it
+    std::uint64_t reserve_ = 0;
+    bool released_ = false;
+};
+
 /// The MP4 form of a recording: the undecoded access units in an ISO base media file whose media data goes
 /// straight to the stream and whose movie box follows it when the recording is finished. One MPEG-4 audio
 /// track per decoder configuration: DAB+ as AAC with its AudioSpecificConfig, Layer II as MPEG-1 or MPEG-2
@@ -53,6 +84,8 @@ public:
 
     /// Tracks made so far, one per decoder configuration met.
     int trackCount() const { return movie_ ? movie_->GetTrackCount() : 0; }
+    /// The end of the file as the movie wrote it; the stream may hold unused room behind it.
+    std::uint64_t fileEnd() const { return stream_.end(); }
 
 private:
     struct MovieRelease {
@@ -60,7 +93,12 @@ private:
     };
 
     bool startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter);
+    /// Room for the movie box with one more sample of that size, and for the samples the writer holds back.
+    void reserveFor(std::uint32_t length);
 
+    ReservedStream stream_;
+    std::uint64_t samples_ = 0;
+    std::uint32_t largestSample_ = 0;
     int configurationId_ = -1; ///< the access-unit table's configuration counter of the current track
     std::unique_ptr<ISOMovie, MovieRelease> movie_;
     ISOTrack* track_ = nullptr;        ///< of movie_

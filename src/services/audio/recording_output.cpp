@@ -94,7 +94,10 @@ bool RecordingOutput::open(const QString& base, const QString& extension)
 
 void RecordingOutput::close()
 {
-    mp4_.finish();
+    if (mp4_.isOpen()) {
+        mp4_.finish();
+        file_.resize(static_cast<qint64>(mp4_.fileEnd())); // the room kept for the movie box that it left
+    }
     if (file_.isOpen())
         file_.close();
 }

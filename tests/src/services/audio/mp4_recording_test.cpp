@@ -6,8 +6,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <span>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -281,7 +283,7 @@ public:
         position_ += n;
         return static_cast<std::int32_t>(n);
     }
-    void setLimit(std::uint64_t limit) { limit_ = limit; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
 private:
     std::uint64_t limit_;
@@ -291,20 +293,25 @@ private:
 
 } // namespace
 
-TEST(Mp4RecordingFailure, AFailedWriteEndsTheMovieWithoutAnExceptionAndNeverBeforeIt)
+// A full disk ends the recording at once, without an exception, and what was written before plays: room
+// for the movie box was kept. Below the room for a movie box, no recording starts.
+TEST(Mp4RecordingFailure, AFullDiskEndsTheMovieWithWhatWasWrittenStillPlayable)
 {
+    test::Sandbox sandbox;
     QRecursiveMutex mutex;
     DabAudioDecoder decoder(mutex);
     ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
     const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
 
-    for (const std::uint64_t limit : {std::uint64_t{0}, std::uint64_t{20}, std::uint64_t{5000}, std::uint64_t{30000}}) {
+    std::size_t before = 0;
+    for (const std::uint64_t limit :
+         {std::uint64_t{0}, std::uint64_t{20}, std::uint64_t{5000}, std::uint64_t{30000}, std::uint64_t{60000}}) {
         SCOPED_TRACE(limit);
         decoder.resetDecoder();
         FillingStream stream(limit);
         ZTV::Mp4Recording mp4;
         const bool created = mp4.create(stream);
-        EXPECT_EQ(created, limit >= 40) << "ftyp, wide and the mdat header";
+        EXPECT_EQ(created, limit >= 5000);
         int failures = 0;
         struct Sink : DabAudioDecoder::Listener {
             DabAudioDecoder* decoder;
@@ -328,19 +335,35 @@ TEST(Mp4RecordingFailure, AFailedWriteEndsTheMovieWithoutAnExceptionAndNeverBefo
         EXPECT_FALSE(mp4.isOpen());
         EXPECT_TRUE(mp4.finish());
         EXPECT_LE(stream.GetSize(), limit);
+        if (!created || !haveTools())
+            continue;
+        ASSERT_LE(mp4.fileEnd(), stream.bytes().size());
+        const auto file = test::homePath() / "full.mp4";
+        test::writeFile(file, std::span(stream.bytes().data(), mp4.fileEnd()));
+        const QString name = QString::fromStdString(file.string());
+        EXPECT_TRUE(probeStream(name).startsWith(QStringLiteral("aac|"))) << "an empty track in 5000 bytes too";
+        const std::size_t packets = probePacketSizes(name).size();
+        if (limit > 5000) {
+            EXPECT_GT(packets, before);
+            EXPECT_EQ(decodedBytes(name, true, name + QStringLiteral(".raw")), qint64(packets - 1) * 960 * 2 * 2);
+        }
+        before = packets;
     }
 }
 
-TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANotice)
+TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANoticeAndAPlayableFile)
 {
     settings_->setIsAudioRecording(true);
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{30000, 30000};
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit limit{30000, unlimited.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     auto recorder = makeRecorder();
     bool flag = false;
     recorder->setRecordingFlag([&flag](bool on) { flag = on; });
     record(*recorder, "dabplus-lc-48k-stereo-128", 16);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0); // for the decoders
 
     EXPECT_FALSE(settings_->isAudioRecording());
     EXPECT_FALSE(flag);
@@ -351,5 +374,11 @@ TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANotice)
                   "warning:<b>Recording</b><br/>Recording has been stopped due to lack of free space/write error"));
     const QStringList names = files();
     ASSERT_EQ(names.size(), 1);
-    EXPECT_LE(QFileInfo(directory_ + names[0]).size(), 30000);
+    const QString file = directory_ + names[0];
+    EXPECT_LE(QFileInfo(file).size(), 30000);
+    if (haveTools()) {
+        const std::size_t packets = probePacketSizes(file).size();
+        EXPECT_GT(packets, 50u);
+        EXPECT_EQ(decodedBytes(file, true, file + QStringLiteral(".raw")), qint64(packets - 1) * 960 * 2 * 2);
+    }
 }
