@@ -196,6 +196,14 @@ bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& 
     }
 }
 
+std::optional<std::uint64_t> Mp4Recording::takeFileEnd()
+{
+    if (movie_ || !stream_.isAttached())
+        return std::nullopt;
+    stream_.detach();
+    return stream_.end();
+}
+
 void Mp4Recording::reserveFor(std::uint32_t length)
 {
     largestSample_ = std::max(largestSample_, length);

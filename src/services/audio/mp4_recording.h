@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "ptxisoff/iso_movie.h"
 #include "ptxisoff/iso_stream.h"
@@ -31,6 +32,8 @@ public:
 class ReservedStream : public ISOGenericStream {
 public:
     void attach(ISOGenericStream& target);
+    void detach() { target_ = nullptr; }
+    bool isAttached() const { return target_ != nullptr; }
     /// Keeps at least that many bytes allocated behind the data.
     void setReserve(std::uint64_t bytes) { reserve_ = bytes; }
     /// The movie box may use the room.
@@ -84,8 +87,9 @@ public:
 
     /// Tracks made so far, one per decoder configuration met.
     int trackCount() const { return movie_ ? movie_->GetTrackCount() : 0; }
-    /// The end of the file as the movie wrote it; the stream may hold unused room behind it.
-    std::uint64_t fileEnd() const { return stream_.end(); }
+    /// Once after each movie, finished or not: the end of the file as the movie wrote it. The stream may hold
+    /// unused room behind it, for its owner to cut off.
+    std::optional<std::uint64_t> takeFileEnd();
 
 private:
     struct MovieRelease {

@@ -94,10 +94,9 @@ bool RecordingOutput::open(const QString& base, const QString& extension)
 
 void RecordingOutput::close()
 {
-    if (mp4_.isOpen()) {
-        mp4_.finish();
-        file_.resize(static_cast<qint64>(mp4_.fileEnd())); // the room kept for the movie box that it left
-    }
+    mp4_.finish();
+    if (const std::optional<std::uint64_t> end = mp4_.takeFileEnd())
+        file_.resize(static_cast<qint64>(*end)); // the room kept for the movie box that it left
     if (file_.isOpen())
         file_.close();
 }

@@ -337,9 +337,10 @@ TEST(Mp4RecordingFailure, AFullDiskEndsTheMovieWithWhatWasWrittenStillPlayable)
         EXPECT_LE(stream.GetSize(), limit);
         if (!created || !haveTools())
             continue;
-        ASSERT_LE(mp4.fileEnd(), stream.bytes().size());
+        const std::optional<std::uint64_t> end = mp4.takeFileEnd();
+        ASSERT_TRUE(end && *end <= stream.bytes().size());
         const auto file = test::homePath() / "full.mp4";
-        test::writeFile(file, std::span(stream.bytes().data(), mp4.fileEnd()));
+        test::writeFile(file, std::span(stream.bytes().data(), *end));
         const QString name = QString::fromStdString(file.string());
         EXPECT_TRUE(probeStream(name).startsWith(QStringLiteral("aac|"))) << "an empty track in 5000 bytes too";
         const std::size_t packets = probePacketSizes(name).size();
@@ -375,7 +376,8 @@ TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANoticeAndAPlayableFile)
     const QStringList names = files();
     ASSERT_EQ(names.size(), 1);
     const QString file = directory_ + names[0];
-    EXPECT_LE(QFileInfo(file).size(), 30000);
+    // What the movie left of the room kept for its box is cut off.
+    EXPECT_LE(QFileInfo(file).size(), 30000 - 8000);
     if (haveTools()) {
         const std::size_t packets = probePacketSizes(file).size();
         EXPECT_GT(packets, 50u);
