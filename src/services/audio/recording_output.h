@@ -98,6 +98,7 @@ public:
     void writeWav(const AudioFrame& frame, const DecodedStream& stream);
 
     int format() const { return format_; }
+    QString directory() const { return directory_; }
     bool isManual() const { return manual_; }
     QString fileName() const { return output_.fileName(); }
     RecordingOutput& output() { return output_; }
