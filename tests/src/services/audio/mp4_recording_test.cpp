@@ -19,6 +19,7 @@
 #include "services/audio/dab_audio_decoder.h"
 #include "services/audio/mp4_recording.h"
 #include "services/audio/recording_output.h"
+#include "services/audio/service_audio.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -382,5 +383,33 @@ TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANoticeAndAPlayableFile)
         const std::size_t packets = probePacketSizes(file).size();
         EXPECT_GT(packets, 50u);
         EXPECT_EQ(decodedBytes(file, true, file + QStringLiteral(".raw")), qint64(packets - 1) * 960 * 2 * 2);
+    }
+}
+
+TEST_F(Mp4RecordingTest, APlayingServiceGoneWhileItRecordsLeavesAPlayableFile)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffprobe, ffmpeg and faad are needed";
+    settings_->setIsAudioRecording(true);
+    for (const Recording& r : {kRecordings[0], kRecordings[3]}) {
+        SCOPED_TRACE(r.stream);
+        QDir(directory_).removeRecursively();
+        ZTV::ServiceInfo info;
+        info.label = QStringLiteral("Larkspur Classic");
+        auto* service = new ZTV::ServiceAudioDAB(info, r.n, false, true);
+        service->play();
+        const test::Bytes input = test::readFile(test::dataPath(std::string("audio/") + r.stream + ".sub"));
+        for (std::size_t at = 0; at + static_cast<std::size_t>(24 * r.n) <= input.size();
+             at += static_cast<std::size_t>(24 * r.n))
+            service->newPacket(input.data() + at, 24 * r.n);
+        EXPECT_TRUE(service->isRecording());
+        delete service; // as at the last release
+
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        EXPECT_TRUE(names[0].endsWith(QStringLiteral("-Larkspur_Classic.DAB+.mp4"))) << names[0].toStdString();
+        const QString file = directory_ + names[0];
+        EXPECT_EQ(static_cast<int>(probePacketSizes(file).size()), r.units);
+        EXPECT_EQ(decodedBytes(file, r.aac, directory_ + QStringLiteral("decoded.raw")), r.pcmBytes);
     }
 }
