@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kEpsilon = 1e-12f;
 constexpr float kMaxGain = 1e10f;
-constexpr float kMaxBoost = 1.584893192f; // energy domain
+constexpr float kMaxBoost = 2.51188643f; // 1.584893192 squared: the boost limit in the energy domain
 // Limiter gains 0.70795, 1.0, 1.41254 and 10^10, squared (ISO/IEC 14496-3, Table 4.176).
 constexpr float kLimiterGain[4] = {0.50118723f, 1.0f, 1.99526231f, 1e10f};
 // ISO/IEC 14496-3, 4.6.18.7.6: smoothing window, newest slot first.
