@@ -18,10 +18,15 @@ struct StreamCase {
     double fullBandSnr; ///< required SNR over the whole band (0: not required)
 };
 
+// Required: 50 dB below 2 kHz for SBR and 20 dB over the whole band for parametric stereo. The streams
+// reach about 65 dB below 2 kHz and, over the whole band, 62 to 64 dB, and 49.5 dB for the 48 kHz
+// parametric-stereo stream; the mono stream's 48.5 dB come from its reference decoder's FIXFIX border
+// at time slot 7 (dividing at 7 instead of the standard's 8 gives 66.5 dB). The whole-band figures are
+// held at 45 dB to catch regressions.
 constexpr StreamCase kStreams[] = {
-    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 0.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 0.0},
-    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 0.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 0.0, 20.0},
-    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 0.0, 20.0},
+    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 45.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 45.0},
+    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 45.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 50.0, 45.0},
+    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 50.0, 45.0},
 };
 
 void expectBandsWithin2Db(const test::DecodedStream& decoded, const std::vector<std::int16_t>& reference,
