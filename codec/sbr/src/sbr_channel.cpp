@@ -68,9 +68,8 @@ void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::i
     }
 }
 
-void SbrChannel_EndFrame(SbrChannel* channel, const SbrHeaderData* header, int slots)
+void SbrChannel_EndFrame(SbrChannel* channel, int slots)
 {
-    (void)header;
     SbrQmfGain_NextFrame(&channel->qmfGain);
     // Rows slots-2 .. slots+5 become the history and the overlap rows of the next frame.
     constexpr int kKept = kHistorySlots + kOverlapSlots;
