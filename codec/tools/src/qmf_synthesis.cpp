@@ -56,7 +56,9 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* i
             sum[n] += va[n] * wa[n] + va[192 + n] * wa[64 + n];
     }
     for (int n = 0; n < 64; ++n) {
-        const float limited = std::clamp(sum[n], -32767.0f, 32767.0f);
+        // Limited to +-32767; a value that is not a number becomes 0.
+        const float x = sum[n];
+        const float limited = x > 32767.0f ? 32767.0f : x < -32767.0f ? -32767.0f : x == x ? x : 0.0f;
         pcm[n * stride] = static_cast<std::int16_t>(limited + (limited >= 0.0f ? 0.5f : -0.5f));
     }
 }
