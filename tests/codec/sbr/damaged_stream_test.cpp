@@ -61,3 +61,27 @@ TEST(SbrDamagedStreams, ConcealWithoutABurstOfNoise)
 }
 
 } // namespace
+
+namespace {
+
+// Planar output (channel after channel) carries the same samples as interleaved output, for a channel
+// pair and for parametric stereo from a mono element; forcing complex processing changes nothing either.
+TEST(SbrOutputLayout, PlanarAndInterleavedOutputAgree)
+{
+    struct Case {
+        const char* name;
+        int kbps;
+    };
+    const Case cases[] = {{"dabplus-sbr-48k-stereo-64", 64}, {"dabplus-ps-48k-stereo-40", 40}};
+    for (const Case& c : cases) {
+        const auto input = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
+        const test::DecodedStream interleaved = test::decodeSubChannelBytes(input, c.kbps);
+        const test::DecodedStream planar = test::decodeSubChannelBytes(input, c.kbps, -1, true);
+        const test::DecodedStream complex = test::decodeSubChannelBytes(input, c.kbps, 0);
+        ASSERT_FALSE(interleaved.pcm.empty()) << c.name;
+        EXPECT_EQ(planar.pcm, interleaved.pcm) << c.name;
+        EXPECT_EQ(complex.pcm, interleaved.pcm) << c.name;
+    }
+}
+
+} // namespace
