@@ -259,6 +259,8 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
 
     for (int c = 0; c < inChannels; ++c) {
         SbrChannel* channel = e->channel[c];
+        // Real-valued processing on request; parametric stereo needs the complex slot matrix.
+        channel->lowPowerActive = d->lowPower != 0 && ps == nullptr;
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
         SbrChannel_Analyse(channel, base, inStride, slots);
         SbrChannel_Process(channel, &e->lppSettings, &h, &frames[c], applySbr, slots);

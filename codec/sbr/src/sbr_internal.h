@@ -145,6 +145,8 @@ struct SbrChannel {
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     ::SbrQmfGain qmfGain;
+    bool lowPowerActive = false;         ///< this frame runs real-valued (imaginary rows unused)
+    float degreeOfAliasing[kQmfBands]{}; ///< real-valued mode: from the transposer to the adjuster
 };
 
 struct PsDecoder;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "reference_support.h"
@@ -65,7 +66,8 @@ TEST(SbrDamagedStreams, ConcealWithoutABurstOfNoise)
 namespace {
 
 // Planar output (channel after channel) carries the same samples as interleaved output, for a channel
-// pair and for parametric stereo from a mono element; forcing complex processing changes nothing either.
+// pair (real-valued SBR) and for parametric stereo from a mono element, where a low-power request keeps
+// the complex processing that parametric stereo needs.
 TEST(SbrOutputLayout, PlanarAndInterleavedOutputAgree)
 {
     struct Case {
@@ -77,10 +79,12 @@ TEST(SbrOutputLayout, PlanarAndInterleavedOutputAgree)
         const auto input = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
         const test::DecodedStream interleaved = test::decodeSubChannelBytes(input, c.kbps);
         const test::DecodedStream planar = test::decodeSubChannelBytes(input, c.kbps, -1, true);
-        const test::DecodedStream complex = test::decodeSubChannelBytes(input, c.kbps, 0);
         ASSERT_FALSE(interleaved.pcm.empty()) << c.name;
         EXPECT_EQ(planar.pcm, interleaved.pcm) << c.name;
-        EXPECT_EQ(complex.pcm, interleaved.pcm) << c.name;
+        if (std::string(c.name).find("-ps-") != std::string::npos) {
+            const test::DecodedStream lowPower = test::decodeSubChannelBytes(input, c.kbps, 1);
+            EXPECT_EQ(lowPower.pcm, interleaved.pcm) << c.name;
+        }
     }
 }
 
