@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 
+#include "common/audio/audio_frame.h"
 #include "common/audio/wave_writer.h"
 #include "common/json/json_value.h"
 #include "platform/audio/wave_out.h"
@@ -19,31 +20,6 @@ namespace ZTV {
 
 class Settings;
 
-/// What an audio service plays; copied by value.
-struct AudioStreamConfig {
-    bool valid = false;
-    int frameSize = 0; ///< samples per channel in one frame; shown in logs only
-    int sampleRate = 0;
-    int bitsPerSample = 0;
-    int numChannels = 0;
-    QString name;
-    bool enabled = false;
-    bool realtime = false; ///< play through the sound device
-    bool wavFile = false;  ///< also write the WAV stream file
-
-    /// frameSize is not compared.
-    bool operator==(const AudioStreamConfig& other) const;
-};
-
-/// One decoded PCM frame, interleaved 16-bit samples; six channels come as front left, front right, centre,
-/// LFE, back left, back right.
-struct AudioFrame {
-    static constexpr int kMaxSamples = 25600;
-    int sampleCount = 0; ///< all channels together
-    int byteCount = 0;   ///< 2 x sampleCount
-    std::array<qint16, kMaxSamples> samples{};
-};
-
 /// The output end of the audio road: a thread of its own queues the frames of the playing service, applies
 /// volume, balance, front/rear shift and channel gains, and plays them through the sound device in 16
 /// rotating blocks; it can also write them to a WAV stream file.
@@ -51,7 +27,7 @@ struct AudioFrame {
 /// Threads: setup, pushFrame and resetStreamBuffer come from the stick callback thread; the device list, the
 /// device choice and the gains from HTTP client threads; construction, init and destruction from the main
 /// thread. Lock order: configMutex, queueMutex, outputMutex.
-class AudioSystem : public QThread {
+class AudioSystem : public QThread, public AudioSink {
     Q_OBJECT
 
 public:
@@ -77,8 +53,8 @@ public:
     bool init();
 
     // Audio service side.
-    bool setup(const AudioStreamConfig& config);
-    void pushFrame(const AudioFrame& frame);
+    bool setup(const AudioStreamConfig& config) override;
+    void pushFrame(const AudioFrame& frame) override;
 
     // Service layer and window side.
     JsonValue deviceList() const;
@@ -103,7 +79,7 @@ public:
     int queuedFrames() const;
 
 public slots:
-    void resetStreamBuffer();
+    void resetStreamBuffer() override;
 
 protected:
     void run() override;
