@@ -76,8 +76,9 @@ void ServiceManager::destroyInstance()
 
 ServiceManager::ServiceManager()
     : settings_(Settings::global()), serverId_(randomString(kServerIdLength)),
-      sortedIdList_(QStringLiteral("services"), JsonValue::Array), serviceListJson_(QString(), JsonValue::Array),
-      audioInfoJson_(QStringLiteral("audioChannels"), JsonValue::Array)
+      sortedIdList_(QStringLiteral("services"), JsonValue::Array), sortedIdText_("[]"),
+      serviceListJson_(QString(), JsonValue::Array), audioInfoJson_(QStringLiteral("audioChannels"), JsonValue::Array),
+      audioInfoText_("[]")
 {
     ZTV_LOG(LogNone, LogServiceManager, QStringLiteral("ServiceManager::ServiceManager()"));
     qRegisterMetaType<QVector<ZTV::USBActivationInfo>>("QVector<USBActivationInfo>");
