@@ -1,8 +1,8 @@
 #include "gui/app.h"
 
 #include "common/http/http_remote.h"
-#include "common/templates/template_environment.h"
 #include "common/log/logger.h"
+#include "common/templates/template_environment.h"
 #include "gui/user_notice.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
@@ -272,10 +272,18 @@ void App::flushEvents()
 void App::postNotification(const QString& type, const QString& text)
 {
     // Notifications are shown by the service manager; until it exists they are logged.
+    if (serviceManager_ != nullptr) {
+        serviceManager_->addNotification(text, type, -1, true);
+        return;
+    }
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 
-void App::connectServiceManager() {}
+void App::connectServiceManager()
+{
+    if (serviceManager_ != nullptr)
+        serviceManager_->connectTrayMessages(mainWindow_);
+}
 
 void App::createFileAssociations()
 {
