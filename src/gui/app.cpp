@@ -2,6 +2,7 @@
 
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
+#include "common/scheduler/scheduler.h"
 #include "common/templates/template_environment.h"
 #include "gui/audio/audio_system.h"
 #include "gui/user_notice.h"
@@ -9,6 +10,7 @@
 #include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
+#include "services/scheduler_binding.h"
 #include "services/service_manager.h"
 
 #include <QDesktopServices>
@@ -130,8 +132,8 @@ bool App::init()
     }
     settings_->addListener(this);
 
-    terminationSignals_ = new Platform::TerminationSignals(this);
-    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
+    terminationSignals_ = new ::Platform::TerminationSignals(this);
+    connect(terminationSignals_, &::Platform::TerminationSignals::terminationRequested, this, [this] {
         terminating_ = true;
         closeApp();
     });
@@ -160,13 +162,29 @@ bool App::init()
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
     serviceManager_ = ServiceManager::instance();
+    if (serviceManager_ != nullptr) {
+        scheduler_ = Scheduler::instance();
+        if (scheduler_ != nullptr) {
+            schedulerBinding_ = std::make_unique<SchedulerBinding>(scheduler_, serviceManager_);
+            scheduler_->setServices(schedulerBinding_.get());
+            serviceManager_->setScheduler(schedulerBinding_.get());
+        }
+        if (audioSystem_ != nullptr) {
+            serviceManager_->setAudioOutput(audioSystem_);
+            audioSystem_->setNoticePoster([](const QString& text, const QString& type, int duration, bool clickable) {
+                if (ServiceManager* manager = ServiceManager::global())
+                    manager->addNotification(text, type, duration, clickable);
+            });
+        }
+    }
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
         return false;
     }
     connect(serviceManager_, &ServiceManager::requestUrl, this,
             [](const QUrl& url) { QDesktopServices::openUrl(url); });
-    // The scheduler thread starts here.
+    if (scheduler_ != nullptr)
+        scheduler_->start(QThread::InheritPriority);
 
     if (!settings_->hasGraphicalUI() && !settings_->hasRemoteService() && !headless_)
         QTimer::singleShot(100, this, &App::openServiceSelection);
@@ -216,13 +234,20 @@ App::~App()
     housekeepingTimer_.stop();
     logRotationTimer_.stop();
 
-    // The scheduler stops first.
+    if (scheduler_ != nullptr) {
+        logApp(LogNone, QStringLiteral("stopping scheduler.."));
+        if (serviceManager_ != nullptr)
+            serviceManager_->setScheduler(nullptr);
+        Scheduler::destroyInstance();
+        scheduler_ = nullptr;
+    }
     if (serviceManager_ != nullptr) {
         logApp(LogNone, QStringLiteral("stopping service manager.."));
         ServiceManager::destroyInstance();
         serviceManager_ = nullptr;
     }
     // Then the audio system and the stick library.
+    schedulerBinding_.reset();
     if (audioSystem_ != nullptr) {
         logApp(LogNone, QStringLiteral("stopping audio system.."));
         AudioSystem::destroyInstance();
@@ -262,14 +287,14 @@ void App::invokeLater(const DelayedInvocation& invocation)
 void App::flushEvents()
 {
     // Libraries started later (the web engine) may put handlers of their own in place of the crash handler.
-    Platform::ensureCrashHandler();
+    ::Platform::ensureCrashHandler();
     if (settings_ != nullptr) {
         settings_->parseConfigFile();
 
         static QElapsedTimer stopWatch;
         if (settings_->isAudioRecording() && (!stopWatch.isValid() || stopWatch.elapsed() > kFreeSpaceCheckMs)) {
             stopWatch.start();
-            const qint64 free = Platform::freeDiskBytes(settings_->recordingDirectory());
+            const qint64 free = ::Platform::freeDiskBytes(settings_->recordingDirectory());
             if (free >= 0 && free < kMinimumFreeBytes) {
                 settings_->setIsAudioRecording(false);
                 stopWatch.invalidate();

@@ -15,6 +15,7 @@
 #include "common/audio/wave_writer.h"
 #include "common/json/json_value.h"
 #include "platform/audio/wave_out.h"
+#include "services/service_manager_peers.h"
 
 namespace ZTV {
 
@@ -27,7 +28,7 @@ class Settings;
 /// Threads: setup, pushFrame and resetStreamBuffer come from the stick callback thread; the device list, the
 /// device choice and the gains from HTTP client threads; construction, init and destruction from the main
 /// thread. Lock order: configMutex, queueMutex, outputMutex.
-class AudioSystem : public QThread, public AudioSink {
+class AudioSystem : public QThread, public AudioSink, public AudioOutputControl {
     Q_OBJECT
 
 public:
@@ -57,19 +58,19 @@ public:
     void pushFrame(const AudioFrame& frame) override;
 
     // Service layer and window side.
-    JsonValue deviceList() const;
-    void setDevice(int id);
+    JsonValue deviceList() const override;
+    void setDevice(int id) override;
     int device() const { return deviceId_; }
-    void setMuted(bool muted) { muted_ = muted; }
-    bool isMuted() const { return muted_; }
-    void setShift(float shift) { shift_ = shift; }
-    float shift() const { return shift_; }
-    void setBalance(float balance) { balance_ = balance; }
-    float balance() const { return balance_; }
-    void setLevel(float level) { level_ = level; }
-    float level() const { return level_; }
-    void setChannelLevel(int index, float gain);
-    float channelLevel(int index) const;
+    void setMuted(bool muted) override { muted_ = muted; }
+    bool isMuted() const override { return muted_; }
+    void setShift(float shift) override { shift_ = shift; }
+    float shift() const override { return shift_; }
+    void setBalance(float balance) override { balance_ = balance; }
+    float balance() const override { return balance_; }
+    void setLevel(float level) override { level_ = level; }
+    float level() const override { return level_; }
+    void setChannelLevel(int index, float gain) override;
+    float channelLevel(int index) const override;
 
     void setNoticePoster(NoticePoster poster);
 

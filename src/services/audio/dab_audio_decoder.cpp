@@ -85,16 +85,21 @@ DabAudioDecoder::~DabAudioDecoder()
     closeDecoder();
 }
 
+bool DabAudioDecoder::changes(const int& n, const bool& surround, const bool& dabPlus, const int& forced) const
+{
+    const bool binaural = decoderMode(settings_) == kDecoderModeBinaural;
+    const int preset = settings_ != nullptr ? settings_->binauralPreset() : 2;
+    QMutexLocker lock(&mutex_);
+    return decoder_ == nullptr || n != subchannelIndex_ || surround != surroundRequested_ || dabPlus != dabPlus_ ||
+           forced != -1 || binaural != binaural_ || preset != binauralPreset_;
+}
+
 bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool& dabPlus, const int& forced)
 {
     const bool binaural = decoderMode(settings_) == kDecoderModeBinaural;
     const int preset = settings_ != nullptr ? settings_->binauralPreset() : 2;
-    {
-        QMutexLocker lock(&mutex_);
-        if (decoder_ != nullptr && n == subchannelIndex_ && surround == surroundRequested_ && dabPlus == dabPlus_ &&
-            forced == -1 && binaural == binaural_ && preset == binauralPreset_)
-            return true;
-    }
+    if (!changes(n, surround, dabPlus, forced))
+        return true;
     closeDecoder();
     QMutexLocker lock(&mutex_);
     subchannelIndex_ = n;

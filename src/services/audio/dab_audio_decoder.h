@@ -69,6 +69,8 @@ public:
     /// n = sub-channel bit rate / 8 kbit/s; forced surround: -1 none, 0 off, 1 on. True, without reopening,
     /// when the decoder is open with these values and the decoder-mode settings are unchanged.
     bool openDecoder(const int& n, const bool& surround, const bool& dabPlus, const int& forced);
+    /// True when openDecoder with these values would close and open the decoder.
+    bool changes(const int& n, const bool& surround, const bool& dabPlus, const int& forced) const;
     bool closeDecoder();
     void resetDecoder();
     bool isOpen() const { return decoder_ != nullptr; }

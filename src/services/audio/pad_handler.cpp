@@ -213,6 +213,18 @@ void PadHandler::registerPadApplication(PadClient* child, const bool& log)
     }
 }
 
+void PadHandler::unregisterPadApplication(PadClient* child)
+{
+    const auto it = std::find_if(applications_.begin(), applications_.end(),
+                                 [child](const PadApplication& a) { return a.child == child; });
+    if (it == applications_.end())
+        return;
+    if (decoder_ != nullptr)
+        DABPAD_UnregisterApplication(it->applicationType, decoder_);
+    child->padRelease();
+    applications_.erase(it);
+}
+
 int PadHandler::padDataGroupCallback(const std::uint8_t* data, std::uint32_t length, void* user)
 {
     if (auto* child = static_cast<PadClient*>(user); child != nullptr)

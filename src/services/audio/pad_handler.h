@@ -76,6 +76,8 @@ public:
     void forgetLabelToggle() { lastLabelToggle_ = kNoToggle; }
 
     void registerPadApplication(PadClient* child, const bool& log);
+    /// Unregisters one child and releases it.
+    void unregisterPadApplication(PadClient* child);
     int applicationCount() const { return static_cast<int>(applications_.size()); }
 
     /// The PAD of one decoded frame: feeds it to the PAD decoder and takes a new dynamic label.

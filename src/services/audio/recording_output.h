@@ -108,6 +108,7 @@ public:
     void writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* info, const DecodedStream& stream);
 
     int format() const { return format_; }
+    QString directory() const { return directory_; }
     bool isManual() const { return manual_; }
     QString fileName() const { return output_.fileName(); }
     RecordingOutput& output() { return output_; }
