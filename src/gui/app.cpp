@@ -318,6 +318,10 @@ void App::flushEvents()
 void App::postNotification(const QString& type, const QString& text)
 {
     // Notifications are shown by the service manager; until it exists they are logged.
+    if (serviceManager_ != nullptr) {
+        serviceManager_->addNotification(text, type, -1, true);
+        return;
+    }
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 

@@ -41,6 +41,12 @@ int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
 {
     if (!d->sbrPayloadStored)
         return 0;
+    // The requested processing, or real-valued SBR except for a mono core that may carry parametric stereo.
+    const int type = d->objectType;
+    if (d->lowPowerRequested != -1)
+        d->lowPowerInUse = d->lowPowerRequested;
+    else
+        d->lowPowerInUse = (d->channels == 1 && (type == 2 || type == 5 || type == 29 || type == 143)) ? 0 : 1;
     if ((flags & kAacFlagRestart) != 0)
         d->restartPending = true;
     else if ((flags & kAacFlagSbrReset) != 0)

@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kEpsilon = 1e-12f;
 constexpr float kMaxGain = 1e10f;
-constexpr float kMaxBoost = 1.584893192f; // energy domain
+constexpr float kMaxBoost = 2.51188643f; // 1.584893192 squared: the boost limit in the energy domain
 // Limiter gains 0.70795, 1.0, 1.41254 and 10^10, squared (ISO/IEC 14496-3, Table 4.176).
 constexpr float kLimiterGain[4] = {0.50118723f, 1.0f, 1.99526231f, 1e10f};
 // ISO/IEC 14496-3, 4.6.18.7.6: smoothing window, newest slot first.
@@ -29,6 +29,89 @@ bool isPatchBorder(int band, const int* borders, int count)
             return true;
     }
     return false;
+}
+
+/// Real-valued mode: gains of neighbouring bands that alias into each other are drawn towards their
+/// common mean, keeping the group's energy (ISO/IEC 14496-3, 4.6.18.7.5).
+void reduceAliasing(const float* deg, int kx, int m, const float* eCurr, const bool* hasSine, float* gain)
+{
+    const auto degreeAt = [&](int k) { return k < kQmfBands ? deg[k] : 0.0f; };
+    const auto closeGroup = [&](int start, int end) {
+        if (end - start < 2)
+            return;
+        float sumCurr = 0.0f, sumGain = 0.0f;
+        for (int j = start; j < end; ++j) {
+            sumCurr += eCurr[j];
+            sumGain += eCurr[j] * gain[j];
+        }
+        const float average = sumGain / (sumCurr + kEpsilon);
+        float sumNew = 0.0f;
+        for (int j = start; j < end; ++j) {
+            const int k = j + kx;
+            const float a = j == m - 1 ? degreeAt(k) : std::max(degreeAt(k), degreeAt(k + 1));
+            gain[j] = (1.0f - a) * gain[j] + a * average;
+            sumNew += eCurr[j] * gain[j];
+        }
+        const float keep = (sumGain + kEpsilon) / (sumNew + kEpsilon);
+        for (int j = start; j < end; ++j)
+            gain[j] *= keep;
+    };
+    int start = -1;
+    for (int j = 0; j < m; ++j) {
+        const bool qualifies = degreeAt(j + kx + 1) > 0.0f && !hasSine[j];
+        if (qualifies) {
+            if (start < 0) {
+                start = j;
+            } else if (j - start == 4) {
+                closeGroup(start, j);
+                start = j;
+            }
+        } else if (start >= 0) {
+            closeGroup(start, hasSine[j] ? j : j + 1);
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        closeGroup(start, m);
+}
+
+/// Real-valued mode: gains, noise and sinusoids of one envelope, without smoothing; a sinusoid in phase
+/// 1 or 3 leaks into the neighbouring bands instead (ISO/IEC 14496-3, 4.6.18.7.6).
+void applyReal(SbrChannel* channel, SbrEnvCalc* state, int kx, int m, int first, int last, bool transient,
+               const float* gain, const float* noiseLevel, const float* sineLevel)
+{
+    constexpr float kLeakage = 0.00815f;
+    constexpr int kMaxLeakingSines = 16;
+    for (int row = first; row < last; ++row) {
+        float* x = channel->re[row + kHistorySlots];
+        const int phase = state->phaseIndex;
+        for (int j = 0; j < m; ++j) {
+            const int noiseIndex = (state->noiseIndex + j + 1) & 511;
+            float y = x[j + kx] * gain[j];
+            if (sineLevel[j] != 0.0f) {
+                if (phase == 0)
+                    y += sineLevel[j];
+                else if (phase == 2)
+                    y -= sineLevel[j];
+            } else if (!transient) {
+                y += noiseLevel[j] * kSbrNoiseTable[noiseIndex][0];
+            }
+            x[j + kx] = y;
+        }
+        if ((phase & 1) != 0) {
+            const auto sine = [&](int k) { return k >= kx && k < kx + m ? sineLevel[k - kx] : 0.0f; };
+            const int top = kx + m < 63 ? kx + m : kx + m - 1;
+            int sines = 0;
+            for (int k = kx - 1; k <= top && k < kQmfBands; ++k) {
+                if (sine(k) != 0.0f && ++sines > kMaxLeakingSines)
+                    break;
+                const float sign = (((k + (phase == 1 ? 1 : 0)) & 1) != 0) ? -1.0f : 1.0f;
+                x[k] += sign * kLeakage * (sine(k - 1) - sine(k + 1));
+            }
+        }
+        state->noiseIndex = (state->noiseIndex + m) & 511;
+        state->phaseIndex = (state->phaseIndex + 1) & 3;
+    }
 }
 
 } // namespace
@@ -144,6 +227,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                     const float xi = channel->im[row + kHistorySlots][j + kx];
                     sum += static_cast<double>(xr) * xr + static_cast<double>(xi) * xi;
                 }
+                if (channel->lowPowerActive)
+                    sum *= 2.0; // each real sample counts twice
                 eCurr[j] = static_cast<float>(sum / (last - first));
                 bandEnergy += sum;
             }
@@ -194,10 +279,21 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             }
             const float boost = std::min((kEpsilon + sumOrig) / (kEpsilon + sumAdjusted), kMaxBoost);
             for (int j = low; j < high; ++j) {
-                gain[j] = std::sqrt(gain[j] * boost);
-                noiseLevel[j] = std::sqrt(noiseLevel[j] * boost);
-                sineLevel[j] = std::sqrt(sineLevel[j] * boost);
+                gain[j] *= boost;
+                noiseLevel[j] *= boost;
+                sineLevel[j] *= boost;
             }
+        }
+        if (channel->lowPowerActive)
+            reduceAliasing(channel->degreeOfAliasing, kx, m, eCurr, sMapped, gain);
+        for (int j = 0; j < m; ++j) {
+            gain[j] = std::sqrt(gain[j]);
+            noiseLevel[j] = std::sqrt(noiseLevel[j]);
+            sineLevel[j] = std::sqrt(sineLevel[j]);
+        }
+        if (channel->lowPowerActive) {
+            applyReal(channel, &state, kx, m, first, last, transient, gain, noiseLevel, sineLevel);
+            continue;
         }
         // Smoothing and assembly, slot by slot.
         const bool smooth = h->smoothingMode == 0 && !transient;

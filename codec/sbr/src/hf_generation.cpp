@@ -61,6 +61,96 @@ Predictor predict(const float (*re)[kQmfBands], const float (*im)[kQmfBands], in
     return p;
 }
 
+struct RealPredictor {
+    double alpha0 = 0;
+    double alpha1 = 0;
+    double reflection = 0; ///< -phi01 / phi11, within -1..1
+};
+
+/// The real-valued predictor and first reflection coefficient of one band.
+RealPredictor predictReal(const float (*re)[kQmfBands], int band, int length)
+{
+    double phi01 = 0, phi02 = 0, phi12 = 0, phi11 = 0, phi22 = 0;
+    for (int n = 0; n < length; ++n) {
+        const double x0 = re[n + 2][band], x1 = re[n + 1][band], x2 = re[n][band];
+        phi01 += x0 * x1;
+        phi02 += x0 * x2;
+        phi12 += x1 * x2;
+        phi11 += x1 * x1;
+        phi22 += x2 * x2;
+    }
+    RealPredictor p;
+    const double det = phi11 * phi22 - phi12 * phi12 / (1.0 + 1e-6);
+    if (det != 0.0)
+        p.alpha1 = (phi01 * phi12 - phi02 * phi11) / det;
+    if (phi11 != 0.0) {
+        p.alpha0 = -(phi01 + p.alpha1 * phi12) / phi11;
+        p.reflection = std::clamp(-phi01 / phi11, -1.0, 1.0);
+    }
+    if (std::abs(p.alpha0) >= 4.0 || std::abs(p.alpha1) >= 4.0) {
+        p.alpha0 = 0;
+        p.alpha1 = 0;
+    }
+    return p;
+}
+
+/// Real-valued HF generation with the degree of aliasing of every band (ISO/IEC 14496-3, 4.6.18.6.5).
+void generateReal(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header, const float* bw,
+                  int start, int stop, int length)
+{
+    float(*re)[kQmfBands] = channel->re;
+    float* deg = channel->degreeOfAliasing;
+    std::fill(deg, deg + kQmfBands, 0.0f);
+    const int kx = header->lowSubband;
+    int lpcStart = kx;
+    for (int p = 0; p < settings->numPatches; ++p)
+        lpcStart = std::min(lpcStart, settings->patches[p].sourceStart);
+    RealPredictor predictors[32];
+    double reflection[32]{};
+    for (int k = std::max(1, lpcStart - 2); k < kx; ++k) {
+        predictors[k] = predictReal(re, k, length);
+        const double r = predictors[k].reflection;
+        reflection[k] = r;
+        if (k < 2)
+            continue;
+        const double r1 = reflection[k - 1], r2 = reflection[k - 2];
+        const bool even = (k & 1) == 0;
+        if ((even && r < 0) || (!even && r > 0)) {
+            const bool previousSame = even ? r1 < 0 : r1 > 0;
+            const bool beforeOpposite = even ? r2 > 0 : r2 < 0;
+            if (previousSame) {
+                deg[k] = 1.0f;
+                if (beforeOpposite)
+                    deg[k - 1] = static_cast<float>(1.0 - r1 * r1);
+            } else if (beforeOpposite) {
+                deg[k] = static_cast<float>(1.0 - r1 * r1);
+            }
+        }
+    }
+    int target = kx;
+    for (int p = 0; p < settings->numPatches; ++p) {
+        const SbrPatch& patch = settings->patches[p];
+        for (int x = 0; x < patch.numBands; ++x, ++target) {
+            const int source = patch.sourceStart + x;
+            if (target >= header->highSubband)
+                break;
+            // The degree of aliasing travels with the band, except into the first band of a patch.
+            if (target != patch.targetStart)
+                deg[target] = deg[source];
+            int noiseBand = 0;
+            while (noiseBand + 1 < header->numNoiseBands && target >= header->noiseBandTable[noiseBand + 1])
+                ++noiseBand;
+            const float chirp = bw[noiseBand];
+            const float a0 = chirp > 0.0f ? static_cast<float>(predictors[source].alpha0 * chirp) : 0.0f;
+            const float a1 = chirp > 0.0f ? static_cast<float>(predictors[source].alpha1 * chirp * chirp) : 0.0f;
+            for (int row = start; row < stop; ++row) {
+                const int r = row + kHistorySlots;
+                re[r][target] = re[r][source] + a0 * re[r - 1][source] + a1 * re[r - 2][source];
+            }
+        }
+    }
+}
+
 } // namespace
 
 int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
@@ -156,6 +246,10 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
             re[row + kHistorySlots][k] = 0.0f;
             im[row + kHistorySlots][k] = 0.0f;
         }
+    }
+    if (channel->lowPowerActive) {
+        generateReal(channel, settings, header, bw, start, stop, length);
+        return;
     }
     // One predictor per source band, shared by the patches that use it.
     Predictor predictors[32];

@@ -352,19 +352,17 @@ void Ps_DecodeParameters(PsDecoder* ps, int slots)
         for (int e = 0; e <= envelopes; ++e)
             ps->envBorders[e] = e * slots / envelopes;
     } else {
+        // Transmitted borders, made increasing and leaving a slot for every later envelope.
         ps->envBorders[0] = 0;
-        for (int e = 1; e <= envelopes; ++e)
-            ps->envBorders[e] = std::clamp(ps->borders[e], ps->envBorders[e - 1] + 1, slots);
-        if (ps->envBorders[envelopes] < slots && envelopes < kMaxPsEnvelopes + 1) {
+        const int count = envelopes;
+        for (int e = 1; e <= count; ++e)
+            ps->envBorders[e] = std::min(std::max(ps->borders[e], ps->envBorders[e - 1] + 1), slots - (count - e));
+        if (ps->envBorders[count] < slots && count < kMaxPsEnvelopes) {
             // The last parameters hold to the end of the frame.
-            std::memcpy(ps->iid[std::min(envelopes, kMaxPsEnvelopes - 1)], ps->iid[envelopes - 1], kMaxParams);
-            std::memcpy(ps->icc[std::min(envelopes, kMaxPsEnvelopes - 1)], ps->icc[envelopes - 1], kMaxParams);
+            std::memcpy(ps->iid[count], ps->iid[count - 1], kMaxParams);
+            std::memcpy(ps->icc[count], ps->icc[count - 1], kMaxParams);
             ++envelopes;
-            ps->envBorders[envelopes] = slots;
         }
-        ps->envBorders[envelopes] = slots;
-        for (int e = 1; e < envelopes; ++e)
-            ps->envBorders[e] = std::min(ps->envBorders[e], slots - (envelopes - e));
     }
     ps->envelopes = std::min(envelopes, kMaxPsEnvelopes);
     ps->envBorders[ps->envelopes] = slots;

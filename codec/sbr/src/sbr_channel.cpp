@@ -30,8 +30,13 @@ void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride
 {
     for (int s = 0; s < slots; ++s) {
         const int row = kHistorySlots + kOverlapSlots + s;
-        KsvTools_QmfAnalysisSlot(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row],
-                                 channel->im[row]);
+        if (channel->lowPowerActive) {
+            KsvTools_QmfAnalysisSlotReal(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row]);
+            std::fill(channel->im[row], channel->im[row] + 32, 0.0f);
+        } else {
+            KsvTools_QmfAnalysisSlot(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row],
+                                     channel->im[row]);
+        }
         std::fill(channel->re[row] + 32, channel->re[row] + kQmfBands, 0.0f);
         std::fill(channel->im[row] + 32, channel->im[row] + kQmfBands, 0.0f);
     }
@@ -62,15 +67,20 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots)
 {
     for (int s = 0; s < slots; ++s) {
+        if (channel->lowPowerActive) {
+            SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], nullptr, s, slots);
+            KsvTools_QmfSynthesisSlotReal(&channel->synthesisBank, channel->re[kHistorySlots + s],
+                                          pcm + 64 * s * stride, stride);
+            continue;
+        }
         SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], channel->im[kHistorySlots + s], s, slots);
         KsvTools_QmfSynthesisSlot(&channel->synthesisBank, channel->re[kHistorySlots + s],
                                   channel->im[kHistorySlots + s], pcm + 64 * s * stride, stride);
     }
 }
 
-void SbrChannel_EndFrame(SbrChannel* channel, const SbrHeaderData* header, int slots)
+void SbrChannel_EndFrame(SbrChannel* channel, int slots)
 {
-    (void)header;
     SbrQmfGain_NextFrame(&channel->qmfGain);
     // Rows slots-2 .. slots+5 become the history and the overlap rows of the next frame.
     constexpr int kKept = kHistorySlots + kOverlapSlots;

@@ -259,6 +259,8 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
 
     for (int c = 0; c < inChannels; ++c) {
         SbrChannel* channel = e->channel[c];
+        // Real-valued processing on request; parametric stereo needs the complex slot matrix.
+        channel->lowPowerActive = d->lowPower != 0 && ps == nullptr;
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
         SbrChannel_Analyse(channel, base, inStride, slots);
         SbrChannel_Process(channel, &e->lppSettings, &h, &frames[c], applySbr, slots);
@@ -270,7 +272,7 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
             PsDecoder_MarkRestart(ps);
         }
         SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots);
-        SbrChannel_EndFrame(channel, &h, slots);
+        SbrChannel_EndFrame(channel, slots);
     }
     if (inChannels == 1 && !psRuns) {
         const int samples = 2 * frameLength;
@@ -405,7 +407,8 @@ int SbrDecoder_Apply(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pc
         return kSbrOk;
     SbrElement* e = d->element;
     PsDecoder* ps = nullptr;
-    if (e->elementType != 1 && d->psDecoder != nullptr && d->lowPower == 0 &&
+    // The slot matrix is always complex here, so a low-power request does not keep parametric stereo out.
+    if (e->elementType != 1 && d->psDecoder != nullptr &&
         (d->audioObjectType == 2 || d->audioObjectType == 5 || d->audioObjectType == 29 || d->audioObjectType == 143)) {
         if (e->channel[1] == nullptr)
             return kSbrUnsupported;

@@ -145,6 +145,8 @@ struct SbrChannel {
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     ::SbrQmfGain qmfGain;
+    bool lowPowerActive = false;         ///< this frame runs real-valued (imaginary rows unused)
+    float degreeOfAliasing[kQmfBands]{}; ///< real-valued mode: from the transposer to the adjuster
 };
 
 struct PsDecoder;
@@ -232,6 +234,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
 /// QMF synthesis of rows 0..slots-1, with the dynamic range control of gain (the channel's own, or the
 /// mono channel's for the right channel of parametric stereo).
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
-void SbrChannel_EndFrame(SbrChannel* channel, const SbrHeaderData* header, int slots);
+/// Steps the dynamic range control and keeps the last slots for the next frame.
+void SbrChannel_EndFrame(SbrChannel* channel, int slots);
 
 } // namespace codec::sbr

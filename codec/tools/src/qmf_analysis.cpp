@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kAnalysisBands = 32;
 constexpr int kAnalysisTaps = 320;
+/// Gain of the real-valued analysis (twice its energy is the complex analysis energy).
+constexpr float kRealAnalysisGain = 2.0f;
 
 /// Window and the twiddle 2 exp(-j 3 pi (k + 0.5) / 128) of the DCT-IV form of the analysis modulation.
 struct AnalysisTwiddles {
@@ -37,7 +39,10 @@ void KsvTools_QmfInitAnalysis(KsvQmfBank* bank)
     bank->offset = static_cast<int>(sizeof(bank->states) / sizeof(float)) - kAnalysisTaps;
 }
 
-void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re, float* im)
+namespace {
+
+/// Moves the delay line on by one slot of new samples and returns the 64 windowed sums u.
+void windowSlot(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* u)
 {
     // x[0] is the newest sample (ISO/IEC 14496-3, 4.6.18.4.1).
     constexpr int kCapacity = static_cast<int>(sizeof(bank->states) / sizeof(float));
@@ -50,7 +55,6 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
     float* x = bank->states + bank->offset;
     for (int n = 0; n < kAnalysisBands; ++n)
         x[kAnalysisBands - 1 - n] = static_cast<float>(pcm[n * stride]);
-    float u[64];
     for (int n = 0; n < 64; ++n)
         u[n] = x[n] * kAnalysis.window[n];
     for (int j = 1; j < 5; ++j) {
@@ -59,6 +63,14 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
         for (int n = 0; n < 64; ++n)
             u[n] += xa[n] * wa[n];
     }
+}
+
+} // namespace
+
+void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re, float* im)
+{
+    float u[64];
+    windowSlot(bank, pcm, stride, u);
     // 2 sum u[n] exp(j pi (k + 0.5)(2n - 0.5) / 64) = 2 exp(-j 3 pi (k + 0.5) / 128) (C[k] + j S[k]) with
     // C = DCT-IV(u[m] - u[63 - m]) and S = DST-IV(u[m] + u[63 - m]) of 32 points; DST-IV(b)[k] is
     // (-1)^k DCT-IV(b reversed)[k].
@@ -75,4 +87,21 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
         re[k] = yr * kAnalysis.postRe[k] - yi * kAnalysis.postIm[k];
         im[k] = yr * kAnalysis.postIm[k] + yi * kAnalysis.postRe[k];
     }
+}
+
+void KsvTools_QmfAnalysisSlotReal(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re)
+{
+    float u[64];
+    windowSlot(bank, pcm, stride, u);
+    // Fold around 3M/2 and M/2, then a DCT-III of 32 points.
+    float y[32];
+    y[0] = u[48];
+    for (int i = 1; i < 16; ++i)
+        y[i] = u[48 + i] + u[48 - i];
+    for (int t = 0; t < 16; ++t)
+        y[16 + t] = u[32 - t] - u[t];
+    float c[32];
+    ksv::qmf::dct3(y, c, 32);
+    for (int k = 0; k < kAnalysisBands; ++k)
+        re[k] = kRealAnalysisGain * c[k];
 }

@@ -75,7 +75,72 @@ void dct4Of(const Dct4Twiddles<N>& t, const float* x, float* out)
     }
 }
 
+/// exp(-j pi k / (2N)) for the DCT-II and DCT-III.
+template <int N>
+struct HalfTwiddles {
+    float re[N], im[N];
+    HalfTwiddles()
+    {
+        for (int k = 0; k < N; ++k) {
+            re[k] = static_cast<float>(std::cos(std::numbers::pi * k / (2.0 * N)));
+            im[k] = static_cast<float>(-std::sin(std::numbers::pi * k / (2.0 * N)));
+        }
+    }
+};
+
+const HalfTwiddles<32> kHalf32;
+const HalfTwiddles<64> kHalf64;
+
+template <int N>
+void dct2Of(const HalfTwiddles<N>& t, const float* x, float* out)
+{
+    // Even samples forwards, odd ones backwards, then X[k] = Re(exp(-j pi k / 2N) FFT(v)[k]).
+    float data[2 * N];
+    for (int n = 0; n < N / 2; ++n) {
+        data[2 * n] = x[2 * n];
+        data[2 * n + 1] = 0.0f;
+        data[2 * (N - 1 - n)] = x[2 * n + 1];
+        data[2 * (N - 1 - n) + 1] = 0.0f;
+    }
+    fftFloat(data, N);
+    for (int k = 0; k < N; ++k)
+        out[k] = data[2 * k] * t.re[k] - data[2 * k + 1] * t.im[k];
+}
+
+template <int N>
+void dct3Of(const HalfTwiddles<N>& t, const float* x, float* out)
+{
+    // The transpose of the DCT-II above: u = Re(FFT(exp(-j pi k / 2N) x[k])), then the even outputs come
+    // from the front of u and the odd ones from its back.
+    float data[2 * N];
+    for (int k = 0; k < N; ++k) {
+        data[2 * k] = x[k] * t.re[k];
+        data[2 * k + 1] = x[k] * t.im[k];
+    }
+    fftFloat(data, N);
+    for (int n = 0; n < N / 2; ++n) {
+        out[2 * n] = data[2 * n];
+        out[2 * n + 1] = data[2 * (N - 1 - n)];
+    }
+}
+
 } // namespace
+
+void dct2(const float* x, float* out, int length)
+{
+    if (length == 32)
+        dct2Of(kHalf32, x, out);
+    else
+        dct2Of(kHalf64, x, out);
+}
+
+void dct3(const float* x, float* out, int length)
+{
+    if (length == 32)
+        dct3Of(kHalf32, x, out);
+    else
+        dct3Of(kHalf64, x, out);
+}
 
 void dct4(const float* x, float* out, int length)
 {

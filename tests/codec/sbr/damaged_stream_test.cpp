@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "reference_support.h"
@@ -56,6 +57,33 @@ TEST(SbrDamagedStreams, ConcealWithoutABurstOfNoise)
         for (int ch = 0; ch < 2; ++ch) {
             const double limit = 1.5 * loudestBlock(reference.pcm, 2, ch, 0);
             EXPECT_LT(loudestBlock(decoded.pcm, 2, ch, 0), limit) << c.name << " channel " << ch;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Planar output (channel after channel) carries the same samples as interleaved output, for a channel
+// pair (real-valued SBR) and for parametric stereo from a mono element, where a low-power request keeps
+// the complex processing that parametric stereo needs.
+TEST(SbrOutputLayout, PlanarAndInterleavedOutputAgree)
+{
+    struct Case {
+        const char* name;
+        int kbps;
+    };
+    const Case cases[] = {{"dabplus-sbr-48k-stereo-64", 64}, {"dabplus-ps-48k-stereo-40", 40}};
+    for (const Case& c : cases) {
+        const auto input = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
+        const test::DecodedStream interleaved = test::decodeSubChannelBytes(input, c.kbps);
+        const test::DecodedStream planar = test::decodeSubChannelBytes(input, c.kbps, -1, true);
+        ASSERT_FALSE(interleaved.pcm.empty()) << c.name;
+        EXPECT_EQ(planar.pcm, interleaved.pcm) << c.name;
+        if (std::string(c.name).find("-ps-") != std::string::npos) {
+            const test::DecodedStream lowPower = test::decodeSubChannelBytes(input, c.kbps, 1);
+            EXPECT_EQ(lowPower.pcm, interleaved.pcm) << c.name;
         }
     }
 }

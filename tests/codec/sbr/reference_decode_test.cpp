@@ -18,10 +18,17 @@ struct StreamCase {
     double fullBandSnr; ///< required SNR over the whole band (0: not required)
 };
 
+// Required: 50 dB below 2 kHz for SBR and 20 dB over the whole band for parametric stereo, with the
+// decoder's default processing: real-valued (low-power) SBR for a stereo core, complex SBR for a mono
+// one. The streams reach about 65 dB below 2 kHz. Over the whole band, complex SBR reaches 62 to 64 dB,
+// 49.5 dB for the 48 kHz parametric-stereo stream, and 48.5 dB for the mono stream, whose reference
+// decoder divides a two-envelope FIXFIX frame at time slot 7 (doing the same gives 66.5 dB; the standard
+// says 8). Real-valued SBR reproduces the reference's band energies only (about 17 to 19 dB over the
+// whole band). fullBandSnr holds the complex figures at 45 dB to catch regressions.
 constexpr StreamCase kStreams[] = {
-    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 0.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 0.0},
-    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 0.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 0.0, 20.0},
-    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 0.0, 20.0},
+    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 45.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 45.0},
+    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 45.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 50.0, 45.0},
+    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 50.0, 45.0},
 };
 
 void expectBandsWithin2Db(const test::DecodedStream& decoded, const std::vector<std::int16_t>& reference,
@@ -50,31 +57,33 @@ void expectBandsWithin2Db(const test::DecodedStream& decoded, const std::vector<
 TEST(SbrReferenceDecode, StreamsMatchTheReferenceDecodes)
 {
     for (const StreamCase& c : kStreams) {
-        test::DecodedStream decoded = test::decodeSubChannel(c.name, c.kbps);
-        EXPECT_EQ(decoded.errors, 0) << c.name;
-        EXPECT_EQ(decoded.channels, 2) << c.name;
-        if (c.channels == 1) {
-            bool equal = true;
-            std::vector<std::int16_t> left(decoded.pcm.size() / 2);
-            for (std::size_t i = 0; i < left.size(); ++i) {
-                left[i] = decoded.pcm[2 * i];
-                equal = equal && decoded.pcm[2 * i + 1] == left[i];
+        for (const int lowPower : {-1, 0}) {
+            // -1: the decoder's own choice; 0: complex processing forced.
+            test::DecodedStream decoded = test::decodeSubChannel(c.name, c.kbps, lowPower);
+            EXPECT_EQ(decoded.errors, 0) << c.name;
+            EXPECT_EQ(decoded.channels, 2) << c.name;
+            EXPECT_EQ(decoded.sampleRate, c.sampleRate) << c.name;
+            if (c.channels == 1) {
+                bool equal = true;
+                std::vector<std::int16_t> left(decoded.pcm.size() / 2);
+                for (std::size_t i = 0; i < left.size(); ++i) {
+                    left[i] = decoded.pcm[2 * i];
+                    equal = equal && decoded.pcm[2 * i + 1] == left[i];
+                }
+                EXPECT_TRUE(equal) << c.name;
+                decoded.pcm = left;
             }
-            EXPECT_TRUE(equal) << c.name;
-            decoded.pcm = left;
-        }
-        EXPECT_EQ(decoded.sampleRate, c.sampleRate) << c.name;
-        const auto reference = test::referencePcm(c.name);
-        const double low = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 2000.0);
-        const double full = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 0.0);
-        std::printf("%s: %.1f dB below 2 kHz, %.1f dB over the whole band\n", c.name, low, full);
-        if (c.lowBandSnr > 0) {
+            const auto reference = test::referencePcm(c.name);
+            const double low = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 2000.0);
+            const double full = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 0.0);
+            std::printf("%s%s: %.1f dB below 2 kHz, %.1f dB over the whole band\n", c.name,
+                        lowPower == 0 ? " (complex)" : "", low, full);
             EXPECT_GT(low, c.lowBandSnr) << c.name;
+            if (lowPower == 0) {
+                EXPECT_GT(full, c.fullBandSnr) << c.name;
+            }
+            expectBandsWithin2Db(decoded, reference, c);
         }
-        if (c.fullBandSnr > 0) {
-            EXPECT_GT(full, c.fullBandSnr) << c.name;
-        }
-        expectBandsWithin2Db(decoded, reference, c);
     }
 }
 

@@ -65,7 +65,7 @@ DecodedStream decodeSubChannel(const std::string& name, int kbps, int lowPower)
     return decodeSubChannelBytes(readFile(dataPath("audio/" + name + ".sub")), kbps, lowPower);
 }
 
-DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int kbps, int lowPower)
+DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int kbps, int lowPower, bool planar)
 {
     DecodedStream out;
     KsvTools_ResetSections();
@@ -77,6 +77,8 @@ DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int 
     DABplusDecoder_SetParam(decoder, 18, 0);
     if (lowPower >= 0)
         DABplusDecoder_SetParam(decoder, 22, lowPower);
+    if (planar)
+        DABplusDecoder_SetParam(decoder, 0, 0);
     std::int32_t frames = static_cast<std::int32_t>(input.size() / static_cast<std::size_t>(size));
     const std::uint8_t* p = input.data();
     std::vector<std::int16_t> pcm(25600);
@@ -100,8 +102,15 @@ DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int 
             continue;
         out.channels = info->channels;
         out.sampleRate = info->sampleRate;
-        if (!first)
+        if (!first && planar && info->channels > 1) {
+            const int length = samples / info->channels;
+            for (int i = 0; i < length; ++i) {
+                for (int c = 0; c < info->channels; ++c)
+                    out.pcm.push_back(pcm[static_cast<std::size_t>(c * length + i)]);
+            }
+        } else if (!first) {
             out.pcm.insert(out.pcm.end(), pcm.begin(), pcm.begin() + samples);
+        }
         first = false;
     }
     DABplusDecoder_Close(&decoder);

@@ -17,7 +17,9 @@ struct DecodedStream {
 /// core's frame of delay) is dropped, so that the result lines up with the reference decode.
 DecodedStream decodeSubChannel(const std::string& name, int kbps, int lowPower = -1);
 /// The same for the bytes of a sub-channel stream.
-DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int kbps, int lowPower = -1);
+/// planar: the decoder writes each frame channel after channel, and the result is interleaved here.
+DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int kbps, int lowPower = -1,
+                                    bool planar = false);
 
 /// SNR in dB of ours against reference over the samples from skip on, both low-passed below cutoffHz
 /// (0: the whole band) after aligning ours by delay samples per channel.

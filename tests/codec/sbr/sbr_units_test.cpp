@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -351,6 +352,91 @@ TEST(SbrInterface, ReversedPayloadIsTakenFromTheEndOfTheUnit)
     EXPECT_EQ(holder->crcPresent, 1);
     EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 1, 16), kSbrPayloadError);
     SbrDecoder_FreeBitstreamHolder(&holder);
+}
+
+} // namespace
+
+namespace {
+
+/// A header at 48 kHz with its tables, running, and a channel history of the given value.
+struct EnvelopeFixture {
+    SbrHeaderData header = [] {
+        SbrHeaderData h;
+        SbrHeader_SetDefaults(&h, 24000, 960);
+        SbrFreq_Reset(&h);
+        h.status = kHeaderRunning;
+        return h;
+    }();
+    SbrPrevFrameData prev;
+
+    explicit EnvelopeFixture(int history)
+    {
+        SbrChannel_ResetPrevFrame(&prev, header.numberTimeSlots);
+        prev.ampResPrev = 1;
+        for (int b = 0; b < header.numSfb[1]; ++b)
+            prev.sfbNrgPrev[b] = static_cast<std::int16_t>(history);
+    }
+
+    /// A good one-envelope frame at 3 dB resolution, frequency-coded, all values v.
+    SbrFrameData goodFrame(int v) const
+    {
+        SbrFrameData f;
+        f.frameInfo.nEnvelopes = 1;
+        f.frameInfo.borders[0] = 0;
+        f.frameInfo.borders[1] = header.numberTimeSlots;
+        f.frameInfo.freqRes[0] = 1;
+        f.frameInfo.nNoiseEnvelopes = 1;
+        f.frameInfo.bordersNoise[1] = header.numberTimeSlots;
+        f.ampResolutionFrame = 1;
+        f.nScaleFactors = header.numSfb[1];
+        f.iEnvelope[0] = static_cast<std::int16_t>(v);
+        for (int b = 0; b < header.numNoiseBands; ++b)
+            f.noiseLevel[b] = 0;
+        return f;
+    }
+};
+
+TEST(SbrEnvelopeDecoding, BadFramesFadeTheEnvelopeAndHoldTheNoiseFloor)
+{
+    EnvelopeFixture fx(10);
+    fx.header.ampResolution = 1;
+    for (int b = 0; b < kMaxNoiseBands; ++b)
+        fx.prev.prevNoiseLevel[b] = 7;
+    for (int frame = 0; frame < 3; ++frame) {
+        fx.header.prevFrameError = fx.header.frameError;
+        fx.header.frameError = true;
+        SbrFrameData f;
+        SbrEnv_DecodeElement(&fx.header, &f, &fx.prev, nullptr, nullptr);
+        EXPECT_EQ(f.nScaleFactors, fx.header.numSfb[1]);
+        EXPECT_EQ(f.noiseLevel[0], 7);
+    }
+    for (int b = 0; b < fx.header.numSfb[1]; ++b)
+        EXPECT_EQ(fx.prev.sfbNrgPrev[b], 7) << b;
+}
+
+TEST(SbrEnvelopeDecoding, OutOfRangeValuesAndDiscontinuitiesAreConcealed)
+{
+    EnvelopeFixture fx(20);
+    SbrFrameData good = fx.goodFrame(30);
+    SbrEnv_DecodeElement(&fx.header, &good, &fx.prev, nullptr, nullptr);
+    EXPECT_FALSE(fx.header.frameError);
+    EXPECT_FLOAT_EQ(good.envelope[0], 64.0f * std::exp2(30.0f)); // 64 x 2^value at 3 dB resolution
+    EXPECT_FLOAT_EQ(good.noise[0], 64.0f);                       // 2^(6 - 0)
+
+    // A value of 36 at 3 dB resolution: concealed, the history stays within 0..35.
+    SbrFrameData high = fx.goodFrame(36);
+    SbrEnv_DecodeElement(&fx.header, &high, &fx.prev, nullptr, nullptr);
+    EXPECT_TRUE(fx.header.frameError);
+    for (int b = 0; b < fx.header.numSfb[1]; ++b)
+        EXPECT_LE(fx.prev.sfbNrgPrev[b], 35);
+
+    // A frame that does not start where the previous one ended is concealed.
+    EnvelopeFixture next(20);
+    SbrFrameData late = next.goodFrame(20);
+    late.frameInfo.borders[0] = 2;
+    late.frameInfo.bordersNoise[0] = 2;
+    SbrEnv_DecodeElement(&next.header, &late, &next.prev, nullptr, nullptr);
+    EXPECT_TRUE(next.header.frameError);
 }
 
 } // namespace

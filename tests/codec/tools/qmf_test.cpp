@@ -127,3 +127,50 @@ TEST(Qmf, RoundTripDoublesTheRateWithUnityGain)
 }
 
 } // namespace
+
+namespace {
+
+// The real-valued (low-power) banks: analysis and synthesis reproduce a tone with unity gain, 578 samples
+// later, and twice the real subband energy equals the complex analysis energy.
+TEST(Qmf, RealValuedBanksRoundTripAndMatchTheComplexEnergy)
+{
+    constexpr int kSlots = 80;
+    std::vector<std::int16_t> tone(32 * kSlots);
+    for (int n = 0; n < 32 * kSlots; ++n)
+        tone[n] =
+            static_cast<std::int16_t>(std::lround(8000.0 * std::sin(2 * std::numbers::pi * 1000.0 * n / 24000.0)));
+    KsvQmfBank analysis, synthesis;
+    KsvTools_QmfInitAnalysis(&analysis);
+    KsvTools_QmfInitSynthesis(&synthesis);
+    std::vector<std::int16_t> out(64 * kSlots);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        float re[64]{};
+        KsvTools_QmfAnalysisSlotReal(&analysis, tone.data() + 32 * slot, 1, re);
+        KsvTools_QmfSynthesisSlotReal(&synthesis, re, out.data() + 64 * slot, 1);
+    }
+    double signal = 0, error = 0;
+    for (int n = 1500; n < 64 * kSlots; ++n) {
+        const double exact = 8000.0 * std::sin(2 * std::numbers::pi * 1000.0 * (n - 578) / 48000.0);
+        signal += exact * exact;
+        error += (exact - out[n]) * (exact - out[n]);
+    }
+    EXPECT_GT(snrDb(signal, error), 50.0);
+
+    const auto pcm = noise(32 * kSlots, 5);
+    KsvQmfBank real, complex;
+    KsvTools_QmfInitAnalysis(&real);
+    KsvTools_QmfInitAnalysis(&complex);
+    double realEnergy = 0, complexEnergy = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        float re[32], im[32], r[32];
+        KsvTools_QmfAnalysisSlot(&complex, pcm.data() + 32 * slot, 1, re, im);
+        KsvTools_QmfAnalysisSlotReal(&real, pcm.data() + 32 * slot, 1, r);
+        for (int k = 0; k < 32; ++k) {
+            complexEnergy += re[k] * re[k] + im[k] * im[k];
+            realEnergy += 2.0 * r[k] * r[k];
+        }
+    }
+    EXPECT_NEAR(realEnergy / complexEnergy, 1.0, 0.02);
+}
+
+} // namespace

@@ -30,3 +30,10 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, const std::int16_t* pcm, int str
 /// One slot of synthesis: 64 complex subband samples into 64 output samples, rounded and limited to
 /// +-32767, written to pcm[i x stride].
 void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* im, std::int16_t* pcm, int stride);
+
+/// One slot of the real-valued (low-power) analysis: 32 new samples into 32 real subband samples, scaled
+/// so that twice their energy matches the energy of the complex analysis.
+void KsvTools_QmfAnalysisSlotReal(KsvQmfBank* bank, const std::int16_t* pcm, int stride, float* re);
+
+/// One slot of the real-valued synthesis: 64 real subband samples into 64 output samples.
+void KsvTools_QmfSynthesisSlotReal(KsvQmfBank* bank, const float* re, std::int16_t* pcm, int stride);
