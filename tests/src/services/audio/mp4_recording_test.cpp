@@ -172,17 +172,40 @@ struct Recording {
     int unitBytes; ///< every unit's size, 0 when they vary
     int pcmBytes;  ///< what the independent decoder makes of them
     const char* probe;
+    std::uint8_t objectType;
+    const char* configuration; ///< decoder-specific information, hex
 };
+
+// The object type and decoder-specific information of the file's one track, read back through the library.
+void expectTrackDescription(const QString& name, std::uint8_t objectType, const char* configuration)
+{
+    ZTV::QFileMp4 file;
+    file.setFileName(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ISOMovie* movie = ISOMovie_Create(&file, kISORead, nullptr);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->GetTrackCount(), 1);
+    ISOTrack* track = movie->GetTrack(0);
+    EXPECT_EQ(track->GetObjectTypeIndication(), objectType);
+    const ISOSampleDescriptionParams* description = track->GetSampleDescription();
+    const std::vector<std::uint8_t> none;
+    const std::vector<std::uint8_t>& bytes = description != nullptr ? description->decoderConfig : none;
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+                  .toHex()
+                  .toStdString(),
+              configuration);
+    ISOMovie_Release(movie);
+}
 
 // The units of the first superframe, or the first Layer II frame, bring the configuration and are not
 // written. faad leaves out the first frame's output; SBR doubles the 960 samples of a frame. ffprobe reads
 // the SBR streams as the AAC core at half the rate, which the duration does not show.
 constexpr Recording kRecordings[] = {
-    {"dabplus-lc-48k-stereo-128", 16, true, 240 - 6, 0, 233 * 960 * 2 * 2, "aac|4.680000"},
-    {"dabplus-sbr-48k-stereo-64", 8, true, 120 - 3, 0, 116 * 1920 * 2 * 2, "aac|4.680000"},
-    {"dabplus-ps-32k-stereo-24", 3, true, 80 - 2, 0, 77 * 1920 * 2 * 2, "aac|4.680000"},
-    {"layer2-48k-stereo-192", 24, false, 200 - 1, 576, 199 * 1152 * 2 * 2, "mp3|4.776000"},
-    {"layer2-24k-joint-64", 8, false, 100 - 1, 384, 99 * 1152 * 2 * 2, "mp3|4.752000"},
+    {"dabplus-lc-48k-stereo-128", 16, true, 240 - 6, 0, 233 * 960 * 2 * 2, "aac|4.680000", 0x40, "1194"},
+    {"dabplus-sbr-48k-stereo-64", 8, true, 120 - 3, 0, 116 * 1920 * 2 * 2, "aac|4.680000", 0x40, "2b118a00"},
+    {"dabplus-ps-32k-stereo-24", 3, true, 80 - 2, 0, 77 * 1920 * 2 * 2, "aac|4.680000", 0x40, "ec0a8a00"},
+    {"layer2-48k-stereo-192", 24, false, 200 - 1, 576, 199 * 1152 * 2 * 2, "mp3|4.776000", 0x6B, ""},
+    {"layer2-24k-joint-64", 8, false, 100 - 1, 384, 99 * 1152 * 2 * 2, "mp3|4.752000", 0x69, ""},
 };
 
 } // namespace
@@ -206,6 +229,7 @@ TEST_F(Mp4RecordingTest, DabPlusAndLayer2RecordingsPlayInIndependentDecoders)
         EXPECT_EQ(names[0].toStdString(), "2024-03-02_14.05.09-Larkspur.DAB+.mp4");
         const QString file = directory_ + names[0];
         EXPECT_EQ(probeStream(file).toStdString(), r.probe);
+        expectTrackDescription(file, r.objectType, r.configuration);
         const std::vector<int> sizes = probePacketSizes(file);
         EXPECT_EQ(static_cast<int>(sizes.size()), r.units);
         if (r.unitBytes > 0) {
