@@ -161,7 +161,10 @@ bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t config
     writer_ = track->GetWriter();
     description_ = std::move(params);
     configurationId_ = configurationCounter;
-    return writer_ != nullptr;
+    if (writer_ == nullptr)
+        return false;
+    writer_->SetMaxSamplesPerChunk(static_cast<std::uint32_t>(kChunkSamples));
+    return true;
 }
 
 bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& info)

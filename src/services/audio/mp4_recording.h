@@ -85,8 +85,6 @@ public:
     /// is released all the same). True without a movie.
     bool finish();
 
-    /// Tracks made so far, one per decoder configuration met.
-    int trackCount() const { return movie_ ? movie_->GetTrackCount() : 0; }
     /// Once after each movie, finished or not: the end of the file as the movie wrote it. The stream may hold
     /// unused room behind it, for its owner to cut off.
     std::optional<std::uint64_t> takeFileEnd();
