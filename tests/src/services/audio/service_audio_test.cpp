@@ -72,7 +72,9 @@ protected:
     {
         ZTV::ServiceInfo info;
         info.label = QStringLiteral("Larkspur Classic");
-        return new ZTV::ServiceAudioDAB(info, n, false, true);
+        auto* service = new ZTV::ServiceAudioDAB(info, n, false, true);
+        service->addRef(); // the test's reference
+        return service;
     }
 
     void feed(ZTV::ServiceAudioDAB* service, const test::Bytes& input, int n)
