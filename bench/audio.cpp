@@ -55,6 +55,7 @@ struct Station {
         ZTV::ServiceInfo info;
         info.label = QStringLiteral("Bench");
         service = new ZTV::ServiceAudioDAB(info, kSubchannelIndex, false, true);
+        service->addRef();
         service->play();
     }
 

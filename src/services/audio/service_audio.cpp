@@ -19,6 +19,7 @@ namespace {
 constexpr int kBitsPerSecondPerUnit = 8000;
 constexpr int kBubbleIcon = 1;
 constexpr int kBubbleMs = 5000;
+constexpr int kRecordingCheckMs = 1000;
 
 bool decodesPlayingOnly()
 {
@@ -38,6 +39,8 @@ ServiceAudio::ServiceAudio()
     ZTV_LOG(LogNone, LogAudioServices, QStringLiteral("ServiceAudio::ServiceAudio()"));
     recorder_.setRecordingFlag([this](bool on) { setRecording(on); });
     setAudioStreamPath(requestPath());
+    connect(&recordingCheck_, &QTimer::timeout, this, &ServiceAudio::checkRecordingEnd);
+    recordingCheck_.start(kRecordingCheckMs);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
@@ -103,6 +106,14 @@ JsonValue ServiceAudio::audioInfo() const
          << JsonValue(QStringLiteral("bitsPerSample"), QString::number(shown.bitsPerSample))
          << JsonValue(QStringLiteral("numChannels"), QString::number(shown.numChannels));
     return info;
+}
+
+void ServiceAudio::checkRecordingEnd()
+{
+    if (!isRecording())
+        return;
+    const QMutexLocker lock(&serviceMutex_);
+    recorder_.checkEnd();
 }
 
 void ServiceAudio::finishRecording()

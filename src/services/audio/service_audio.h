@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
 #include <atomic>
@@ -87,8 +88,12 @@ protected:
     std::atomic<int> audioType_{0};
 
 private:
+    /// Ends a recording whose setting went off while no packet comes (a lost signal).
+    void checkRecordingEnd();
+
     std::atomic<int> currentBitrate_{0};
     QFile rawOutput_; // guarded by serviceMutex_
+    QTimer recordingCheck_;
 
     mutable QMutex textsMutex_; // guards the texts and numbers below
     QString channelText_;

@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <vector>
@@ -70,7 +72,9 @@ protected:
     {
         ZTV::ServiceInfo info;
         info.label = QStringLiteral("Larkspur Classic");
-        return new ZTV::ServiceAudioDAB(info, n, false, true);
+        auto* service = new ZTV::ServiceAudioDAB(info, n, false, true);
+        service->addRef(); // the test's reference
+        return service;
     }
 
     void feed(ZTV::ServiceAudioDAB* service, const test::Bytes& input, int n)
@@ -136,5 +140,28 @@ TEST_F(ServiceAudioTest, ARecordingEndsWithTheFlagEvenWithoutAnotherPacket)
     QFile file(directory + QLatin1Char('/') + files[0]);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("-Larkspur_Classic.wav")));
     EXPECT_EQ(file.size(), 44 + 2 * qint64(sink_.pcm.size()));
+    service->release();
+}
+
+TEST_F(ServiceAudioTest, ALostSignalDoesNotKeepTheRecordingOpen)
+{
+    const QString directory = QString::fromStdString((test::homePath() / "rec").string());
+    settings_->setAudioRecordingDirectory(directory);
+    settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, 0);
+    settings_->setIsAudioRecording(true);
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    service->play();
+    feed(service, input, 16);
+    ASSERT_TRUE(service->isRecording());
+    settings_->setIsAudioRecording(false); // and no packet follows
+    QElapsedTimer waited;
+    waited.start();
+    while (service->isRecording() && waited.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(service->isRecording());
+    const QStringList files = QDir(directory).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".dab")));
     service->release();
 }
