@@ -437,3 +437,65 @@ TEST_F(Mp4RecordingTest, APlayingServiceGoneWhileItRecordsLeavesAPlayableFile)
         EXPECT_EQ(decodedBytes(file, r.aac, directory_ + QStringLiteral("decoded.raw")), r.pcmBytes);
     }
 }
+
+// The service opens a new file when the stream configuration changes; a decoder configuration met in the
+// same movie all the same (here a new superframe header at the same bit rate) starts a track of its own.
+TEST(Mp4RecordingTracks, ANewDecoderConfigurationStartsASecondTrack)
+{
+    test::Sandbox sandbox;
+    QRecursiveMutex mutex;
+    DabAudioDecoder decoder(mutex);
+    ASSERT_TRUE(decoder.openDecoder(8, false, true, -1));
+    const auto file = test::homePath() / "two.mp4";
+    const QString name = QString::fromStdString(file.string());
+    ZTV::QFileMp4 stream;
+    stream.setFileName(name);
+    ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+    ZTV::Mp4Recording mp4;
+    ASSERT_TRUE(mp4.create(stream));
+    struct Sink : DabAudioDecoder::Listener {
+        DabAudioDecoder* decoder;
+        ZTV::Mp4Recording* mp4;
+        bool recordsRaw() const override { return false; }
+        void rawBytes(const QByteArray&) override {}
+        void unchangedConfiguration() override { mp4->writeUnits(decoder->handle(), *decoder->streamInfo()); }
+        bool frameDecoded(const AudioFrame&, bool) override { return true; }
+    } sink;
+    sink.decoder = &decoder;
+    sink.mp4 = &mp4;
+    for (const char* part : {"audio/dabplus-lc-32k-mono-64.sub", "audio/dabplus-sbr-48k-stereo-64.sub"}) {
+        const test::Bytes input = test::readFile(test::dataPath(part));
+        for (std::size_t at = 0; at + 192 <= input.size(); at += 192)
+            decoder.decodePacket(input.data() + at, 192, sink);
+    }
+    EXPECT_TRUE(mp4.finish());
+    stream.close();
+
+    ZTV::QFileMp4 reading;
+    reading.setFileName(name);
+    ASSERT_TRUE(reading.open(QIODevice::ReadOnly));
+    ISOMovie* movie = ISOMovie_Create(&reading, kISORead, nullptr);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movie->GetTrackCount(), 2);
+    struct Expected {
+        const char* configuration;
+        std::uint32_t timeScale;
+        std::uint32_t samples; ///< all but the units of the superframe that brought the configuration
+    };
+    const Expected expected[] = {{"128c", 32000, 160 - 4}, {"2b118a00", 48000, 120 - 3}};
+    for (int i = 0; i < 2; ++i) {
+        ISOTrack* track = movie->GetTrack(static_cast<std::uint32_t>(i));
+        const ISOSampleDescriptionParams* description = track->GetSampleDescription();
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(description->decoderConfig.data()),
+                             static_cast<qsizetype>(description->decoderConfig.size()))
+                      .toHex()
+                      .toStdString(),
+                  expected[i].configuration);
+        EXPECT_EQ(track->GetTimeScale(), expected[i].timeScale);
+        ISOTrackReader* reader = track->GetReader();
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->GetSampleCount(), expected[i].samples);
+    }
+    ISOMovie_Release(movie);
+}
