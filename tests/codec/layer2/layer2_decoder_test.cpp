@@ -331,9 +331,10 @@ TEST(Layer2Decoder, ChecksItsParameters)
     EXPECT_EQ(Layer2Decoder_SetParam(nullptr, 0, 0), kLayer2NoHandle);
     KsvLibInfo records[kKsvLibInfoRecords] = {};
     EXPECT_EQ(Layer2Decoder_GetLibInfo(records), 0);
-    EXPECT_EQ(records[1].moduleId, 12);
-    EXPECT_STREQ(records[1].versionText, "1.1.2");
-    EXPECT_EQ(records[1].flags, 27);
+    EXPECT_EQ(records[0].moduleId, 9); // the surround decoder adds its record first
+    EXPECT_EQ(records[2].moduleId, 12);
+    EXPECT_STREQ(records[2].versionText, "1.1.2");
+    EXPECT_EQ(records[2].flags, 27);
 }
 
 TEST(Layer2Decoder, SurvivesDamagedTruncatedAndRandomFrames)

@@ -1,0 +1,231 @@
+#include "spatial_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "surround/mps_decoder.h"
+
+namespace {
+
+constexpr int kMinSamplingFrequency = 16000;
+constexpr int kMaxSamplingFrequency = 96000;
+constexpr int kMinSlots = 16;
+constexpr int kMaxSlots = 36;
+constexpr int kKernelBands = 135; // hybrid bands of up to 128 QMF bands, and a pad
+
+// Hybrid bands per parameter band (ISO/IEC 23003-1, parameter band kernels); the last band takes the rest.
+struct KernelRuns {
+    int bands;
+    std::array<std::int8_t, kMpsMaxParamBands> runs;
+};
+constexpr KernelRuns kKernelRuns[] = {
+    {4, {8, 5, 17, 105}},
+    {5, {6, 4, 6, 14, 105}},
+    {7, {6, 2, 3, 4, 6, 9, 105}},
+    {10, {4, 2, 2, 2, 2, 2, 2, 5, 9, 105}},
+    {14, {4, 2, 1, 1, 2, 1, 2, 2, 3, 3, 4, 5, 12, 93}},
+    {20, {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 5, 12, 93}},
+    {28, {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 4, 5, 6, 7, 80}},
+};
+constexpr int kKernelCount = static_cast<int>(std::size(kKernelRuns));
+
+using Kernel = std::array<std::int8_t, kKernelBands>;
+
+constexpr std::array<Kernel, kKernelCount> makeKernels()
+{
+    std::array<Kernel, kKernelCount> kernels{};
+    for (int k = 0; k < kKernelCount; ++k) {
+        int band = 0;
+        for (int p = 0; p < kKernelRuns[k].bands; ++p) {
+            const int run = p == kKernelRuns[k].bands - 1 ? kKernelBands - 1 - band : kKernelRuns[k].runs[p];
+            for (int i = 0; i < run && band < kKernelBands - 1; ++i)
+                kernels[k][band++] = static_cast<std::int8_t>(p);
+        }
+        kernels[k][kKernelBands - 1] = 0; // pad
+    }
+    return kernels;
+}
+constexpr std::array<Kernel, kKernelCount> kKernels = makeKernels();
+
+// Fixed gains of ISO/IEC 23003-1 (bsFixedGainSur, bsFixedGainLFE, bsFixedGainDMX): Q15 mantissa and left shift.
+constexpr std::int16_t kSurroundGainMantissa[5] = {16384, 19484, 23170, 27554, 32767};
+constexpr std::int16_t kLfeGainMantissa[5] = {32767, 25905, 20480, 32382, 25600};
+constexpr std::int8_t kLfeGainShift[5] = {0, 2, 4, 5, 7};
+constexpr std::int16_t kDownmixGainMantissa[8] = {32767, 19484, 23170, 27554, 32767, 19484, 23170, 32767};
+constexpr std::int8_t kDownmixGainShift[8] = {0, 1, 1, 1, 1, 2, 2, 2};
+
+// Residual bands in real-valued processing end at the parameter band holding band 12 of the 28-band grid.
+constexpr int kRealResidualLimit(int bands)
+{
+    switch (bands) {
+    case 4:
+    case 5:
+        return 2;
+    case 7:
+        return 3;
+    case 10:
+        return 6;
+    case 14:
+        return 7;
+    default:
+        return 12;
+    }
+}
+
+MpsGain q15Gain(std::int16_t mantissa, int shift)
+{
+    return {static_cast<std::int32_t>(mantissa) << 16, shift};
+}
+
+std::int32_t checkConfig(const SpatialSpecificConfig& c)
+{
+    if (c.treeConfig < 0 || c.treeConfig > 2)
+        return kMpsRefused; // 7-2-7 and 7-5-7 trees exceed the decoder's level
+    const MpsTree& tree = kMpsTrees[c.treeConfig];
+    if (tree.inputs > kMpsMaxInputChannels || tree.outputs > kMpsOutputChannels)
+        return kMpsRefused;
+    return kMpsOk;
+}
+
+std::int32_t mapConfig(MpsSetup* s, const SpatialSpecificConfig& c)
+{
+    const int kernel = static_cast<int>(std::find_if(std::begin(kKernelRuns), std::end(kKernelRuns),
+                                                     [&](const KernelRuns& k) { return k.bands == c.numParamBands; }) -
+                                        std::begin(kKernelRuns));
+    if (kernel == kKernelCount)
+        return kMpsBadBands;
+    s->paramBandOfHybridBand = kKernels[kernel].data();
+    s->paramBandBorders[0] = 0;
+    for (int i = 0; i < kMpsHybridBands; ++i)
+        s->paramBandBorders[s->paramBandOfHybridBand[i] + 1] = i + 1;
+    int group = 0;
+    s->hybridGroupStart[0] = 0;
+    for (int i = 1; i <= kMpsHybridBands; ++i) {
+        if (i == kMpsHybridBands || s->paramBandOfHybridBand[i] != s->paramBandOfHybridBand[i - 1]) {
+            s->hybridGroupLength[group] = i - s->hybridGroupStart[group];
+            if (i < kMpsHybridBands)
+                s->hybridGroupStart[++group] = i;
+        }
+    }
+
+    s->surroundGain = {static_cast<std::int32_t>(kSurroundGainMantissa[c.fixedGainSur]) << 16, 1};
+    s->lfeGain = q15Gain(kLfeGainMantissa[c.fixedGainLfe], kLfeGainShift[c.fixedGainLfe]);
+    s->downmixGain = q15Gain(kDownmixGainMantissa[c.fixedGainDmx], kDownmixGainShift[c.fixedGainDmx]);
+    s->numOutputVectors = c.numOutChan;
+
+    const MpsTree& tree = kMpsTrees[c.treeConfig];
+    for (int box = 0; box < kMpsMaxOttBoxes; ++box) {
+        s->ottLfe[box] = box < tree.ottBoxes && tree.lfe[box] ? 1 : 0;
+        s->ottBands[box] = s->ottLfe[box] ? c.ottBands[box] : c.numParamBands;
+    }
+    s->numResidualBoxes = 0;
+    for (int box = 0; box < kMpsMaxBoxes; ++box) {
+        s->residualBands[box] = 0;
+        if (c.residualCoding && c.residualPresent[box]) {
+            s->residualBands[box] = s->realMode ? std::min(c.residualBands[box], kRealResidualLimit(c.numParamBands))
+                                                : c.residualBands[box];
+            ++s->numResidualBoxes;
+        }
+    }
+    s->residualFramesPerSpatialFrame = c.residualFrames + 1;
+    s->slotsPerResidualFrame = c.numSlots / s->residualFramesPerSpatialFrame;
+    s->tttDefaultCld1 = 15;
+    s->tttDefaultCld2 = 0;
+
+    if (c.audio3dMode && c.hrtfSet != 0)
+        return kMpsHrtfSet;
+
+    static constexpr std::int32_t kDefaultCld[3][kMpsMaxOttBoxes] = {
+        {15, 15, 0, 0, 15}, {15, 0, 15, 15, 15}, {15, 15, 15, 0, 0}};
+    std::copy(std::begin(kDefaultCld[c.treeConfig]), std::end(kDefaultCld[c.treeConfig]), s->ottDefaultCld);
+    if (c.treeConfig == 2) {
+        const int modes[2] = {c.tttModeLow, c.tttDualMode ? c.tttModeHigh : 0};
+        bool anyMode0 = false;
+        for (int region = 0; region < 2; ++region) {
+            s->decorrelatedPrediction[region] = modes[region] == 0 && !s->realMode ? 1 : 0;
+            anyMode0 = anyMode0 || (modes[region] == 0 && (region == 0 || c.tttDualMode));
+            if (modes[region] >= 6 && c.tttModeLow <= 1)
+                return kMpsTttMode;
+        }
+        s->numDirectVectors = 3;
+        s->numDecorrelators = anyMode0 && !s->realMode ? 3 : 2;
+        s->numMatrixInputs = c.arbitraryDownmix == 2 ? 5 : (c.residualCoding ? 3 : 2);
+    } else {
+        s->decorrelatedPrediction[0] = s->decorrelatedPrediction[1] = 0;
+        s->numDirectVectors = 1;
+        s->numDecorrelators = 4;
+        s->numMatrixInputs = c.arbitraryDownmix == 2 ? 2 : 1;
+    }
+    s->numMatrixVectors = s->numDirectVectors + s->numDecorrelators;
+    return kMpsOk;
+}
+
+int delayOf(const MpsSpatialDecoder* d)
+{
+    return d->setup.realMode ? kMpsDelayReal : kMpsDelayComplex;
+}
+
+} // namespace
+
+std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificConfig& config, std::int32_t realMode,
+                                    std::int32_t operatingMode)
+{
+    if (operatingMode != 0)
+        return kMpsRefused;
+    if (config.samplingFrequency < kMinSamplingFrequency || config.samplingFrequency > kMaxSamplingFrequency)
+        return kMpsBadSampleRate;
+    if (config.numSlots < kMinSlots || config.numSlots > kMaxSlots)
+        return kMpsBadSlots;
+    std::int32_t status = checkConfig(config);
+    if (status != kMpsOk)
+        return status;
+    MpsSetup setup{};
+    setup.config = config;
+    setup.realMode = realMode ? 1 : 0;
+    status = mapConfig(&setup, config);
+    if (status != kMpsOk)
+        return status;
+
+    const bool delayChanged = !d->configured || setup.realMode != d->setup.realMode;
+    d->setup = setup;
+    d->configured = true;
+    d->nextSlot = 0;
+    d->newFrame = 0;
+    if (delayChanged)
+        std::memset(d->delayLine, 0, sizeof(d->delayLine));
+    return kMpsOk;
+}
+
+std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
+                                               std::int16_t* pcmOut, int frameSize, int, int interleaved)
+{
+    if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize)
+        return kMpsRefused;
+    // Downmix copy: a mono downmix plays on the centre, a stereo one on left and right, delayed like the upmix.
+    static constexpr int kMonoTarget[1] = {2};
+    static constexpr int kStereoTargets[2] = {0, 1};
+    const int* targets = inputChannels == 1 ? kMonoTarget : kStereoTargets;
+    const int delay = delayOf(d);
+    const int inStep = interleaved ? inputChannels : 1;
+    const int outStep = interleaved ? kMpsOutputChannels : 1;
+    std::int16_t* channelOut[kMpsOutputChannels];
+    for (int c = 0; c < kMpsOutputChannels; ++c)
+        channelOut[c] = pcmOut + (interleaved ? c : c * frameSize);
+
+    for (int c = 0; c < inputChannels; ++c) {
+        std::int16_t* line = d->delayLine[c];
+        const std::int16_t* in = pcmIn + (interleaved ? c : c * frameSize);
+        for (int i = 0; i < frameSize; ++i)
+            line[delay + i] = in[i * inStep];
+    }
+    for (int c = 0; c < kMpsOutputChannels; ++c) {
+        const int source = static_cast<int>(std::find(targets, targets + inputChannels, c) - targets);
+        std::int16_t* out = channelOut[c];
+        for (int i = 0; i < frameSize; ++i)
+            out[i * outStep] = source < inputChannels ? d->delayLine[source][i] : 0;
+    }
+    for (int c = 0; c < inputChannels; ++c)
+        std::memmove(d->delayLine[c], d->delayLine[c] + frameSize, sizeof(std::int16_t) * delay);
+    return kMpsOk;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The spatial decoder: the set-up taken from a SpatialSpecificConfig and the per-block signal path.
+
+#include <cstdint>
+
+#include "spatial_specific_config.h"
+
+inline constexpr int kMpsQmfBands = 64;
+inline constexpr int kMpsHybridBands = kMpsQmfBands + 7;
+inline constexpr int kMpsMaxInputChannels = 2;
+inline constexpr int kMpsMaxParamSets = 8;
+/// From PCM to PCM through the analysis, hybrid, synthesis chain (ISO/IEC 23003-1 with 64 QMF bands).
+inline constexpr int kMpsDelayComplex = 1281;
+inline constexpr int kMpsDelayReal = 1601;
+
+enum MpsCallFlags : int {
+    kMpsFlagDownmixCopy = 1,
+    kMpsFlagBypass = 2,
+};
+
+/// A Q31 mantissa and a left shift.
+struct MpsGain {
+    std::int32_t mantissa;
+    std::int32_t shift;
+};
+
+/// The values the set-up derives from a configuration; replaced whole, never in part.
+struct MpsSetup {
+    SpatialSpecificConfig config;
+    std::int32_t realMode;
+    std::int32_t numOutputVectors;
+    std::int32_t numDirectVectors;
+    std::int32_t numDecorrelators;
+    std::int32_t numMatrixVectors;
+    std::int32_t numMatrixInputs;
+    std::int32_t numResidualBoxes;
+    std::int32_t residualBands[kMpsMaxBoxes];
+    std::int32_t residualFramesPerSpatialFrame;
+    std::int32_t slotsPerResidualFrame;
+    MpsGain surroundGain;
+    MpsGain lfeGain;
+    MpsGain downmixGain;
+    std::int32_t ottDefaultCld[kMpsMaxOttBoxes];
+    std::int32_t ottBands[kMpsMaxOttBoxes];
+    std::int32_t ottLfe[kMpsMaxOttBoxes];
+    std::int32_t tttDefaultCld1;
+    std::int32_t tttDefaultCld2;
+    std::int32_t decorrelatedPrediction[2]; ///< per TTT region
+    const std::int8_t* paramBandOfHybridBand;
+    std::int32_t paramBandBorders[kMpsMaxParamBands + 1];
+    std::int32_t hybridGroupStart[kMpsMaxParamBands + 1];
+    std::int32_t hybridGroupLength[kMpsMaxParamBands];
+};
+
+struct MpsSpatialDecoder {
+    MpsSetup setup;
+    bool configured;
+    std::int32_t nextSlot;
+    std::int32_t newFrame;
+    /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
+    std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
+};
+
+/// Sets the decoder up for a configuration. Everything is validated before the decoder changes: on failure the
+/// previous set-up stays whole. 0 or a negative MpsStatus.
+std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* decoder, const SpatialSpecificConfig& config,
+                                    std::int32_t realMode, std::int32_t operatingMode);
+/// One block of 16-bit PCM: inputChannels x frameSize samples in, six channels out (the same layout).
+std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* decoder, const std::int16_t* pcmIn, int inputChannels,
+                                               std::int16_t* pcmOut, int frameSize, int flags, int interleaved);

@@ -1,0 +1,148 @@
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mps_writer.h"
+#include "surround/mps_decoder.h"
+
+namespace {
+
+constexpr int kBlock = 1152;
+constexpr std::int16_t kUnwritten = 0x5A5A;
+
+struct Handle {
+    MpsDecoder* h = nullptr;
+    Handle() { EXPECT_EQ(MpsDecoder_Open(&h), kMpsOk); }
+    ~Handle() { MpsDecoder_Close(&h); }
+
+    /// One block; the input is channels x kBlock samples, the rest of the buffer marked unwritten.
+    std::int32_t decode(const std::vector<std::uint8_t>& payload, const std::vector<std::int16_t>& input, int channels,
+                        std::vector<std::int16_t>* out, int interleaved = 1)
+    {
+        out->assign(6 * kBlock, kUnwritten);
+        std::copy(input.begin(), input.end(), out->begin());
+        int bits = 8 * static_cast<int>(payload.size());
+        int frameSize = kBlock;
+        lastChannels = channels;
+        const std::int32_t status = MpsDecoder_DecodeFrame(h, payload.empty() ? nullptr : payload.data(), &bits,
+                                                           out->data(), 48000, &lastChannels, &frameSize, interleaved);
+        lastFrameSize = frameSize;
+        return status;
+    }
+    int lastChannels = 0;
+    int lastFrameSize = 0;
+};
+
+std::vector<std::int16_t> noise(int channels, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> value(-20000, 20000);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(channels) * kBlock);
+    for (auto& s : samples)
+        s = static_cast<std::int16_t>(value(random));
+    return samples;
+}
+
+/// Checks a run of blocks against the input delayed by `delay` samples on the given output channels.
+void expectDelayedCopy(const std::vector<std::vector<std::int16_t>>& inputs,
+                       const std::vector<std::vector<std::int16_t>>& outputs, int inChannels, const int* targets,
+                       int delay, int interleaved)
+{
+    std::vector<std::vector<std::int16_t>> in(static_cast<std::size_t>(inChannels));
+    for (const auto& block : inputs)
+        for (int c = 0; c < inChannels; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                in[static_cast<std::size_t>(c)].push_back(
+                    block[static_cast<std::size_t>(interleaved ? i * inChannels + c : c * kBlock + i)]);
+    for (std::size_t b = 0; b < outputs.size(); ++b) {
+        for (int ch = 0; ch < 6; ++ch) {
+            int source = -1;
+            for (int c = 0; c < inChannels; ++c)
+                source = targets[c] == ch ? c : source;
+            for (int i = 0; i < kBlock; ++i) {
+                const long t = static_cast<long>(b) * kBlock + i - delay;
+                const std::int16_t expected =
+                    source < 0 || t < 0 ? 0 : in[static_cast<std::size_t>(source)][static_cast<std::size_t>(t)];
+                const std::int16_t got =
+                    outputs[b][static_cast<std::size_t>(interleaved ? i * 6 + ch : ch * kBlock + i)];
+                ASSERT_EQ(got, expected) << "block " << b << " channel " << ch << " sample " << i;
+            }
+        }
+    }
+}
+
+TEST(MpsDecoder, WithoutSpatialDataTheDownmixPlaysOnItsSpeakersDelayedLikeTheUpmix)
+{
+    // Stereo to left and right, mono (also against the stereo default tree) to the centre; both layouts and
+    // both processing modes, every sample of the six channels written.
+    struct Case {
+        int channels, interleaved, realValued, delay;
+    };
+    static constexpr int kStereo[2] = {0, 1};
+    static constexpr int kMono[1] = {2};
+    for (const Case& c :
+         {Case{2, 1, 1, 1601}, Case{2, 0, 1, 1601}, Case{1, 1, 1, 1601}, Case{2, 1, 0, 1281}, Case{1, 0, 0, 1281}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " " << c.interleaved << " " << c.realValued);
+        Handle d;
+        ASSERT_EQ(MpsDecoder_SetParam(d.h, kMpsParamRealValued, c.realValued), kMpsOk);
+        std::vector<std::vector<std::int16_t>> inputs, outputs;
+        for (unsigned b = 0; b < 4; ++b) {
+            inputs.push_back(noise(c.channels, b));
+            outputs.emplace_back();
+            ASSERT_EQ(d.decode({}, inputs.back(), c.channels, &outputs.back(), c.interleaved), kMpsOk);
+            EXPECT_EQ(d.lastChannels, 6);
+            EXPECT_EQ(d.lastFrameSize, kBlock);
+        }
+        expectDelayedCopy(inputs, outputs, c.channels, c.channels == 2 ? kStereo : kMono, c.delay, c.interleaved);
+    }
+}
+
+TEST(MpsDecoder, AssemblesFragmentsAndRefusesPayloadsBeyondItsBuffer)
+{
+    struct Piece {
+        std::uint8_t type;
+        int bytes; // with the type byte
+        std::int32_t status;
+    };
+    const std::vector<std::vector<Piece>> runs = {
+        {{0x02 | 4, 2049, kMpsPayloadOverflow}},
+        {{0x02 | 4, 1500, kMpsOk}, {0x01 | 4, 549, kMpsOk}},
+        {{0x02 | 4, 1500, kMpsOk}, {0x00 | 4, 300, kMpsOk}, {0x01 | 4, 249, kMpsOk}},
+        {{0x02 | 4, 1500, kMpsOk}, {0x01 | 4, 550, kMpsPayloadOverflow}},
+    };
+    for (const auto& run : runs) {
+        Handle d;
+        std::vector<std::int16_t> out;
+        for (const Piece& p : run) {
+            std::vector<std::uint8_t> payload(static_cast<std::size_t>(p.bytes), 0);
+            payload[0] = p.type;
+            EXPECT_EQ(d.decode(payload, noise(2, 1), 2, &out), p.status) << p.bytes;
+            for (std::int16_t s : out)
+                ASSERT_NE(s, kUnwritten);
+        }
+    }
+}
+
+TEST(MpsDecoder, AnswersItsParameters)
+{
+    Handle d;
+    struct Case {
+        std::uint32_t id;
+        int value;
+        std::int32_t status;
+    };
+    for (const Case& c : {Case{4, 0, kMpsOk}, Case{4, 1, kMpsRefused}, Case{4, -1, kMpsOk}, Case{5, 0, kMpsRefused},
+                          Case{5, 3, kMpsRefused}, Case{0, 2, kMpsRefused}, Case{1, 0, kMpsOk}, Case{2, 1, kMpsOk},
+                          Case{3, 1, kMpsOk}, Case{6, 0, kMpsRefused}})
+        EXPECT_EQ(MpsDecoder_SetParam(d.h, c.id, c.value), c.status) << c.id << " " << c.value;
+    EXPECT_EQ(MpsDecoder_SetParam(nullptr, 0, 0), kMpsNullHandle);
+    KsvLibInfo records[kKsvLibInfoRecords] = {};
+    ASSERT_EQ(MpsDecoder_GetLibInfo(records), 0);
+    EXPECT_EQ(records[0].moduleId, 9);
+    EXPECT_STREQ(records[0].title, "MPEG Surround Decoder");
+    EXPECT_STREQ(records[0].versionText, "1.0.9");
+}
+
+} // namespace
