@@ -33,8 +33,8 @@ enum MpsStatus : std::int32_t {
     kMpsParamSets = -979,
     kMpsTempShape = -978,
     kMpsBadSlot = -977, ///< a parameter slot at or past the end of the frame
-    kMpsGroupedPcm = -961,
-    kMpsHuffman = -960,
+    kMpsGroupedPcmError = -961,
+    kMpsHuffmanError = -960,
 };
 
 enum MpsParam : std::uint32_t {
