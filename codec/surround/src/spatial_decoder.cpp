@@ -192,6 +192,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     d->configured = true;
     d->nextSlot = 0;
     d->newFrame = 0;
+    MpsSpatialFrame_Reset(&d->frame);
     if (delayChanged)
         std::memset(d->delayLine, 0, sizeof(d->delayLine));
     return kMpsOk;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "spatial_frame.h"
 #include "spatial_specific_config.h"
 
 inline constexpr int kMpsQmfBands = 64;
@@ -57,7 +58,8 @@ struct MpsSpatialDecoder {
     MpsSetup setup;
     bool configured;
     std::int32_t nextSlot;
-    std::int32_t newFrame;
+    std::int32_t newFrame; ///< a spatial frame was parsed for the current block
+    MpsSpatialFrame frame;
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };

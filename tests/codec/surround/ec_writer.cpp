@@ -368,3 +368,24 @@ void writeReshape(BitWriter& w, const std::vector<int>& indices)
 }
 
 } // namespace mpstest
+
+namespace mpstest {
+
+bool writeEcData(BitWriter& w, const EcData& data)
+{
+    for (int mode : data.modes)
+        w.put(static_cast<std::uint32_t>(mode), 2);
+    for (const EcRead& read : data.reads) {
+        w.put(read.pair ? 1 : 0, 1);
+        w.put(static_cast<std::uint32_t>(read.coarse), 1);
+        w.put(static_cast<std::uint32_t>(read.strideCode), 2);
+        EcCase c = read.data;
+        c.pair = read.pair;
+        c.coarse = read.coarse != 0;
+        if (!writeEcDataPair(w, c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace mpstest

@@ -31,3 +31,23 @@ bool writeEcDataPair(BitWriter& w, const EcCase& c);
 void writeReshape(BitWriter& w, const std::vector<int>& indices);
 
 } // namespace mpstest
+
+namespace mpstest {
+
+/// One coded set (or pair) of an EcData element: the header bits, then the EcDataPair.
+struct EcRead {
+    bool pair = false;
+    int coarse = 0;
+    int strideCode = 0;
+    EcCase data; ///< its pair and coarse fields follow the header's
+};
+
+struct EcData {
+    std::vector<int> modes; ///< per parameter set: 0 default, 1 keep, 2 interpolate, 3 read
+    std::vector<EcRead> reads;
+};
+
+/// Writes the data modes and the coded sets of one EcData element.
+bool writeEcData(BitWriter& w, const EcData& data);
+
+} // namespace mpstest
