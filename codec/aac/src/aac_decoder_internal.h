@@ -11,6 +11,8 @@
 #include "filterbank.h"
 #include "spectral_tools.h"
 
+struct MpsDecoder;
+
 namespace codec::aac {
 
 constexpr int kMaxChannels = 2;
@@ -110,6 +112,7 @@ struct AacDecoder {
     int surroundBufferIndex = 0;
     codec::aac::AncillaryCollector ancillary;
     codec::aac::SurroundPayload surround[2];
+    MpsDecoder* mps = nullptr;
 };
 
 namespace codec::aac {
