@@ -193,16 +193,24 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     d->nextSlot = 0;
     d->newFrame = 0;
     MpsSpatialFrame_Reset(&d->frame);
+    MpsParams_Reset(&d->params);
+    d->frameMapped = false;
     if (delayChanged)
         std::memset(d->delayLine, 0, sizeof(d->delayLine));
     return kMpsOk;
 }
 
 std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
-                                               std::int16_t* pcmOut, int frameSize, int, int interleaved)
+                                               std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
 {
     if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize)
         return kMpsRefused;
+    if (d->newFrame) {
+        d->newFrame = 0;
+        d->nextSlot = 0;
+        d->frameMapped = (flags & kMpsFlagBypass) == 0 &&
+                         MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
+    }
     // Downmix copy: a mono downmix plays on the centre, a stereo one on left and right, delayed like the upmix.
     static constexpr int kMonoTarget[1] = {2};
     static constexpr int kStereoTargets[2] = {0, 1};

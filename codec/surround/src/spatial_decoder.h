@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
 
@@ -60,6 +61,8 @@ struct MpsSpatialDecoder {
     std::int32_t nextSlot;
     std::int32_t newFrame; ///< a spatial frame was parsed for the current block
     MpsSpatialFrame frame;
+    MpsMappedParams params;
+    bool frameMapped; ///< the parameters of a parsed frame are mapped for the upmix
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "entropy_decoding.h"
+#include "parameter_mapping.h"
 #include "spatial_decoder.h"
 #include "surround/mps_decoder.h"
 
@@ -20,23 +21,6 @@ constexpr std::int16_t kEnvelopeHalfRatio[2][5] = {{8192, 11585, 16384, 23170, 3
                                                    {8192, 10321, 13004, 16384, 20643}};
 constexpr int kReshapeLevels = 5;
 constexpr int kDefaultCpc = 10;
-
-/// Band group borders of a stride over start..stop-1 (ISO/IEC 23003-1): surplus bands come off the first groups.
-int strideGroups(int stride, int start, int stop, int* borders)
-{
-    const int n = (stop - start - 1) / stride + 1;
-    borders[0] = start;
-    for (int i = 1; i <= n; ++i)
-        borders[i] = borders[i - 1] + stride;
-    int o = 0;
-    while (borders[n] > stop) {
-        if (o < n)
-            ++o;
-        for (int i = o; i <= n; ++i)
-            --borders[i];
-    }
-    return n;
-}
 
 int halve(int value, int kind)
 {
@@ -94,7 +78,7 @@ std::int32_t parseEcData(FrameReader& fr, int kind, int row, int start, int stop
         }
         if (stop > start) {
             int borders[kMpsMaxParamBands + 1];
-            const int groups = strideGroups(kStrides[strideCode], start, stop, borders);
+            const int groups = MpsParams_StrideGroups(kStrides[strideCode], start, stop, borders);
             std::int8_t reduced[kMpsMaxDataBands];
             for (int g = 0; g < groups; ++g)
                 reduced[g] = previous[borders[g]];

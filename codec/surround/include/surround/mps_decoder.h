@@ -33,6 +33,8 @@ enum MpsStatus : std::int32_t {
     kMpsParamSets = -979,
     kMpsTempShape = -978,
     kMpsBadSlot = -977, ///< a parameter slot at or past the end of the frame
+    kMpsMapError = -976,
+    kMpsMapTooManyBands = -975,
     kMpsGroupedPcmError = -961,
     kMpsHuffmanError = -960,
 };
