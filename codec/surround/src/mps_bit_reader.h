@@ -14,7 +14,10 @@ struct MpsBitReader {
 inline void MpsBits_Init(MpsBitReader* r, const std::uint8_t* bytes, std::int32_t validBits)
 {
     r->totalBits = validBits > 0 ? validBits : 0;
-    KsvTools_BitReaderInit(&r->reader, bytes, kKsvLinearBufferSize, r->totalBits, kKsvBitRead);
+    // An empty payload gets no memory at all: the bit buffer would take a buffer without valid bits as a ring
+    // of its whole size.
+    KsvTools_BitReaderInit(&r->reader, r->totalBits > 0 ? bytes : nullptr, kKsvLinearBufferSize, r->totalBits,
+                           kKsvBitRead);
 }
 
 /// Up to 24 bits, most significant first.

@@ -125,6 +125,31 @@ TEST(MpsDecoder, AssemblesFragmentsAndRefusesPayloadsBeyondItsBuffer)
     }
 }
 
+TEST(MpsDecoder, EveryTruncationOrBitFlipOfAPayloadStillWritesTheWholeBlock)
+{
+    // A configuration and an all-default spatial frame (three zero bytes), then cut or damaged copies of it.
+    const std::vector<std::uint8_t> good = mpstest::writeConfigPayload(mpstest::Config{}, {0, 0, 0});
+    Handle d;
+    std::vector<std::int16_t> out;
+    ASSERT_EQ(d.decode(good, noise(2, 1), 2, &out), kMpsOk);
+    std::mt19937 random(9);
+    for (std::size_t n = 0; n <= 3 * good.size(); ++n) {
+        std::vector<std::uint8_t> payload = good;
+        if (n < good.size()) {
+            payload.resize(n);
+        } else {
+            for (int flips = 0; flips < 3; ++flips)
+                payload[random() % payload.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+        }
+        d.decode(payload, noise(2, static_cast<unsigned>(n)), 2, &out);
+        EXPECT_EQ(d.lastChannels, 6);
+        for (std::int16_t s : out)
+            ASSERT_NE(s, kUnwritten) << n;
+        // The next good configuration is taken again.
+        ASSERT_EQ(d.decode(good, noise(2, 2), 2, &out), kMpsOk);
+    }
+}
+
 TEST(MpsDecoder, AnswersItsParameters)
 {
     Handle d;
