@@ -194,6 +194,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     d->newFrame = 0;
     MpsSpatialFrame_Reset(&d->frame);
     MpsParams_Reset(&d->params);
+    MpsMatrix_Reset(&d->matrices);
     d->frameMapped = false;
     if (delayChanged)
         std::memset(d->delayLine, 0, sizeof(d->delayLine));

@@ -7,6 +7,7 @@
 #include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
+#include "upmix_matrix.h"
 
 inline constexpr int kMpsQmfBands = 64;
 inline constexpr int kMpsHybridBands = kMpsQmfBands + 7;
@@ -63,6 +64,7 @@ struct MpsSpatialDecoder {
     MpsSpatialFrame frame;
     MpsMappedParams params;
     bool frameMapped; ///< the parameters of a parsed frame are mapped for the upmix
+    MpsMatrices matrices;
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };

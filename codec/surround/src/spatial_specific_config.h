@@ -11,6 +11,7 @@ inline constexpr int kMpsMaxBoxes = 6; ///< OTT boxes, then the TTT box
 inline constexpr int kMpsMaxExtensions = 8;
 inline constexpr int kMpsMaxHrtfChannels = 8;
 inline constexpr int kMpsMaxParamBands = 28;
+inline constexpr int kMpsOutputVectors = 6;
 
 enum MpsExtensionType : std::int32_t {
     kMpsExtResidual = 0,

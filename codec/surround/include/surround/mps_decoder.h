@@ -35,6 +35,7 @@ enum MpsStatus : std::int32_t {
     kMpsBadSlot = -977, ///< a parameter slot at or past the end of the frame
     kMpsMapError = -976,
     kMpsMapTooManyBands = -975,
+    kMpsMatrixTree = -974,
     kMpsGroupedPcmError = -961,
     kMpsHuffmanError = -960,
 };
