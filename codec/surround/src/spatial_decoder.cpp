@@ -161,6 +161,23 @@ std::int32_t mapConfig(MpsSetup* s, const SpatialSpecificConfig& c)
     return kMpsOk;
 }
 
+// Filter sets of the decorrelators in real-valued processing, and the set that uses the sparse filter, per tree.
+constexpr int kRealFilterSets[3][4] = {{0, 1, 2, 2}, {0, 2, 1, 1}, {0, 0, 2, 3}};
+constexpr int kSparseFilterSet[3] = {2, 2, 0};
+
+void initDecorrelators(MpsSpatialDecoder* d)
+{
+    const MpsSetup& s = d->setup;
+    const int tree = s.config.treeConfig;
+    for (int j = 0; j < s.numDecorrelators && j < 4; ++j) {
+        const int set = s.realMode ? kRealFilterSets[tree][j] : j;
+        const bool sparse = s.realMode && set == kSparseFilterSet[tree];
+        if (MpsDecorrelator_Init(&d->decorrelators[j], kMpsHybridBands, set, sparse, s.config.decorrConfig,
+                                 s.realMode != 0) != kMpsOk)
+            break;
+    }
+}
+
 int delayOf(const MpsSpatialDecoder* d)
 {
     return d->setup.realMode ? kMpsDelayReal : kMpsDelayComplex;
@@ -195,6 +212,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsSpatialFrame_Reset(&d->frame);
     MpsParams_Reset(&d->params);
     MpsMatrix_Reset(&d->matrices);
+    initDecorrelators(d);
     d->frameMapped = false;
     if (delayChanged)
         std::memset(d->delayLine, 0, sizeof(d->delayLine));

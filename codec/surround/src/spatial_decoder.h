@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "decorrelator.h"
 #include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
@@ -65,6 +66,7 @@ struct MpsSpatialDecoder {
     MpsMappedParams params;
     bool frameMapped; ///< the parameters of a parsed frame are mapped for the upmix
     MpsMatrices matrices;
+    MpsDecorrelator decorrelators[4];
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };
