@@ -94,7 +94,10 @@ TEST(HybridFilterbank, DelaysAndReconstructsAndKeepsRealModeToItsBands)
             std::fill(std::begin(hybIm), std::end(hybIm), 0x5A5A5A5A);
             MpsHybrid_AnalyseSlot(&state, re.data(), im.data(), false, hybRe, hybIm);
             const int complexBands = realValued ? 8 : 64;
-            EXPECT_EQ(hybIm[complexBands + 7], realValued ? 0x5A5A5A5A : hybIm[complexBands + 7]);
+            if (realValued) {
+                EXPECT_EQ(hybIm[15], 0x5A5A5A5A); // only the 15 complex hybrid bands are written
+                EXPECT_NE(hybIm[14], 0x5A5A5A5A);
+            }
             MpsHybrid_SynthesiseSlot(hybRe, hybIm);
             if (t < 6)
                 continue;
