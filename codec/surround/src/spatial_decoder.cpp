@@ -212,6 +212,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsSpatialFrame_Reset(&d->frame);
     MpsParams_Reset(&d->params);
     MpsMatrix_Reset(&d->matrices);
+    MpsUpmix_Reset(&d->upmixHistory);
     initDecorrelators(d);
     d->frameMapped = false;
     if (delayChanged)

@@ -8,6 +8,7 @@
 #include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
+#include "upmix.h"
 #include "upmix_matrix.h"
 
 inline constexpr int kMpsQmfBands = 64;
@@ -67,6 +68,7 @@ struct MpsSpatialDecoder {
     bool frameMapped; ///< the parameters of a parsed frame are mapped for the upmix
     MpsMatrices matrices;
     MpsDecorrelator decorrelators[4];
+    MpsUpmixHistory upmixHistory;
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };
