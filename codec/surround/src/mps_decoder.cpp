@@ -159,6 +159,7 @@ std::int32_t MpsDecoder_Open(MpsDecoder** handle)
     d->spatial = static_cast<MpsSpatialDecoder*>(KsvTools_AlignedCalloc(sizeof(MpsSpatialDecoder), 8));
     if (d->qmfReal == nullptr || d->qmfImag == nullptr || d->spatial == nullptr)
         return kMpsOpenFailed;
+    MpsStp_Create(&d->spatial->stp);
     d->realValued = 1;
     d->timeDomainInput = 1;
     d->previousFrameType = kLastFragment;

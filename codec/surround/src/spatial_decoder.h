@@ -8,6 +8,7 @@
 #include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
+#include "subband_temporal_processing.h"
 #include "upmix.h"
 #include "upmix_matrix.h"
 
@@ -69,6 +70,7 @@ struct MpsSpatialDecoder {
     MpsMatrices matrices;
     MpsDecorrelator decorrelators[4];
     MpsUpmixHistory upmixHistory;
+    MpsStpState stp; ///< lives as long as the decoder: a new set-up keeps it
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };
