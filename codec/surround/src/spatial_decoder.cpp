@@ -213,6 +213,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsParams_Reset(&d->params);
     MpsMatrix_Reset(&d->matrices);
     MpsUpmix_Reset(&d->upmixHistory);
+    MpsGes_Reset(&d->ges);
     initDecorrelators(d);
     d->frameMapped = false;
     if (delayChanged)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "decorrelator.h"
+#include "guided_envelope_shaping.h"
 #include "parameter_mapping.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
@@ -71,6 +72,7 @@ struct MpsSpatialDecoder {
     MpsDecorrelator decorrelators[4];
     MpsUpmixHistory upmixHistory;
     MpsStpState stp; ///< lives as long as the decoder: a new set-up keeps it
+    MpsGesState ges;
     /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
     std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
 };
