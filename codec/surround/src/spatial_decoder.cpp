@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "ksv/fix_ops.h"
+
 #include "surround/mps_decoder.h"
 
 namespace {
@@ -178,11 +180,6 @@ void initDecorrelators(MpsSpatialDecoder* d)
     }
 }
 
-int delayOf(const MpsSpatialDecoder* d)
-{
-    return d->setup.realMode ? kMpsDelayReal : kMpsDelayComplex;
-}
-
 } // namespace
 
 std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificConfig& config, std::int32_t realMode,
@@ -204,7 +201,6 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     if (status != kMpsOk)
         return status;
 
-    const bool delayChanged = !d->configured || setup.realMode != d->setup.realMode;
     d->setup = setup;
     d->configured = true;
     d->nextSlot = 0;
@@ -216,46 +212,154 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsGes_Reset(&d->ges);
     initDecorrelators(d);
     d->frameMapped = false;
-    if (delayChanged)
-        std::memset(d->delayLine, 0, sizeof(d->delayLine));
+    MpsStages_Reset(d);
+    d->prevParamSlot = -1;
+    d->paramSetIndex = 0;
     return kMpsOk;
 }
+
+namespace {
+
+/// One slot of the downmix copy: the downmix on its speakers (mono on the centre, stereo on left and right).
+void copyDownmixSlot(MpsSpatialDecoder* d, int inputChannels)
+{
+    const int tree = d->setup.config.treeConfig;
+    const int complexBands = d->setup.realMode ? kMpsRealComplexBands : kMpsHybridBands;
+    // Output vectors of left, right and centre in the tree's order.
+    const int left = 0;
+    const int right = tree == 0 ? 1 : 2;
+    const int centre = tree == 0 ? 2 : 4;
+    MpsUpmixRows& rows = d->rows;
+    std::memset(rows.directRe, 0, sizeof(rows.directRe));
+    std::memset(rows.directIm, 0, sizeof(rows.directIm));
+    const int targets[2] = {inputChannels == 1 ? centre : left, right};
+    for (int c = 0; c < inputChannels; ++c) {
+        std::memcpy(rows.directRe[targets[c]], d->hybInRe[c], sizeof(std::int32_t) * kMpsHybridBands);
+        std::memcpy(rows.directIm[targets[c]], d->hybInIm[c],
+                    sizeof(std::int32_t) * static_cast<std::size_t>(complexBands));
+    }
+}
+
+void addDiffuse(MpsSpatialDecoder* d)
+{
+    const int complexBands = d->setup.realMode ? kMpsRealComplexBands : kMpsHybridBands;
+    MpsUpmixRows& rows = d->rows;
+    for (int o = 0; o < kMpsOutputVectors; ++o)
+        for (int k = 0; k < kMpsHybridBands; ++k) {
+            rows.directRe[o][k] = KsvFix_AddSat(rows.directRe[o][k], rows.diffuseRe[o][k]);
+            if (k < complexBands)
+                rows.directIm[o][k] = KsvFix_AddSat(rows.directIm[o][k], rows.diffuseIm[o][k]);
+        }
+}
+
+/// The upmix of one slot from the hybrid input rows into the direct rows. 0 or the decorrelators' error.
+std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
+{
+    const MpsSetup& s = d->setup;
+    MpsUpmixRows& rows = d->rows;
+    std::memset(rows.inRe, 0, sizeof(rows.inRe));
+    std::memset(rows.inIm, 0, sizeof(rows.inIm));
+    for (int c = 0; c < s.config.numInChan; ++c) {
+        std::memcpy(rows.inRe[c], d->hybInRe[c], sizeof(rows.inRe[c]));
+        std::memcpy(rows.inIm[c], d->hybInIm[c], sizeof(rows.inIm[c]));
+    }
+    MpsUpmix_ApplyPreMatrix(d, w, &rows);
+    const std::int32_t status = MpsUpmix_Decorrelate(d, &rows);
+    if (status != kMpsOk)
+        return status;
+    MpsUpmix_ApplyPostMatrix(d, w, &rows);
+    switch (s.config.tempShapeConfig) {
+    case 1:
+        MpsStp_Apply(&d->stp, s, d->frame.stpEnable, &rows);
+        break;
+    case 2: {
+        std::int32_t values[kMpsTempShapeChannels];
+        for (int c = 0; c < kMpsTempShapeChannels; ++c)
+            values[c] = d->frame.envelope[c][slot];
+        MpsGes_Apply(&d->ges, s, d->frame.gesEnable, values, &rows);
+        addDiffuse(d);
+        break;
+    }
+    default:
+        addDiffuse(d);
+        break;
+    }
+    return kMpsOk;
+}
+
+void downmixCopyBlock(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
+                      int frameSize, int interleaved)
+{
+    for (int k = 0; k < frameSize / kMpsQmfBands; ++k) {
+        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
+        copyDownmixSlot(d, inputChannels);
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+    }
+}
+
+std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
+                          int frameSize, bool downmixCopy, int interleaved)
+{
+    const MpsMappedParams& p = d->params;
+    const int slots = frameSize / kMpsQmfBands;
+    for (int k = 0; k < slots; ++k) {
+        const int s = d->nextSlot + k;
+        const int set = std::min(d->paramSetIndex, p.numParamSets - 1);
+        const int slotOfSet = p.paramSlot[set];
+        if (s == d->prevParamSlot + 1 && !downmixCopy) {
+            if (MpsSpatialDecoder_CalcMatrices(d->setup, p, set, &d->matrices) != kMpsOk)
+                downmixCopy = true; // for the rest of the block
+            else
+                MpsUpmix_SmoothMatrices(d, set);
+        }
+        const std::int32_t w = MpsUpmix_Weight(s - d->prevParamSlot, slotOfSet - d->prevParamSlot);
+        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
+        if (downmixCopy) {
+            copyDownmixSlot(d, inputChannels);
+        } else {
+            const std::int32_t status = upmixSlot(d, s, w);
+            if (status != kMpsOk)
+                return status;
+        }
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+        if (s == slotOfSet) {
+            MpsUpmix_SaveMatrices(d);
+            ++d->paramSetIndex;
+            d->prevParamSlot = slotOfSet;
+        }
+    }
+    d->nextSlot += slots;
+    return kMpsOk;
+}
+
+} // namespace
 
 std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
                                                std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
 {
-    if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize)
+    if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize ||
+        frameSize % kMpsQmfBands != 0)
         return kMpsRefused;
+    const int slots = frameSize / kMpsQmfBands;
+    const int numSlots = d->setup.config.numSlots;
+    bool bypass = (flags & kMpsFlagBypass) != 0;
     if (d->newFrame) {
         d->newFrame = 0;
+        d->prevParamSlot = -1;
         d->nextSlot = 0;
-        d->frameMapped = (flags & kMpsFlagBypass) == 0 &&
-                         MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
+        d->paramSetIndex = 0;
+        d->frameMapped = !bypass && MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
+    } else if (slots + d->nextSlot > numSlots) {
+        bypass = true; // the current frame has too few slots left for this block
     }
-    // Downmix copy: a mono downmix plays on the centre, a stereo one on left and right, delayed like the upmix.
-    static constexpr int kMonoTarget[1] = {2};
-    static constexpr int kStereoTargets[2] = {0, 1};
-    const int* targets = inputChannels == 1 ? kMonoTarget : kStereoTargets;
-    const int delay = delayOf(d);
-    const int inStep = interleaved ? inputChannels : 1;
-    const int outStep = interleaved ? kMpsOutputChannels : 1;
-    std::int16_t* channelOut[kMpsOutputChannels];
-    for (int c = 0; c < kMpsOutputChannels; ++c)
-        channelOut[c] = pcmOut + (interleaved ? c : c * frameSize);
-
-    for (int c = 0; c < inputChannels; ++c) {
-        std::int16_t* line = d->delayLine[c];
-        const std::int16_t* in = pcmIn + (interleaved ? c : c * frameSize);
-        for (int i = 0; i < frameSize; ++i)
-            line[delay + i] = in[i * inStep];
+    // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
+    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
+        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
+        return kMpsOk;
     }
-    for (int c = 0; c < kMpsOutputChannels; ++c) {
-        const int source = static_cast<int>(std::find(targets, targets + inputChannels, c) - targets);
-        std::int16_t* out = channelOut[c];
-        for (int i = 0; i < frameSize; ++i)
-            out[i * outStep] = source < inputChannels ? d->delayLine[source][i] : 0;
-    }
-    for (int c = 0; c < inputChannels; ++c)
-        std::memmove(d->delayLine[c], d->delayLine[c] + frameSize, sizeof(std::int16_t) * delay);
+    const std::int32_t status =
+        processSlots(d, pcmIn, inputChannels, pcmOut, frameSize, (flags & kMpsFlagDownmixCopy) != 0, interleaved);
+    if (status != kMpsOk)
+        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
     return kMpsOk;
 }

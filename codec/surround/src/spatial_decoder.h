@@ -7,6 +7,7 @@
 #include "decorrelator.h"
 #include "guided_envelope_shaping.h"
 #include "parameter_mapping.h"
+#include "qmf_stages.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
 #include "subband_temporal_processing.h"
@@ -73,8 +74,12 @@ struct MpsSpatialDecoder {
     MpsUpmixHistory upmixHistory;
     MpsStpState stp; ///< lives as long as the decoder: a new set-up keeps it
     MpsGesState ges;
-    /// Per input channel, the delay line of the downmix copy: the newest block is appended, the oldest taken.
-    std::int16_t delayLine[kMpsMaxInputChannels][kMpsDelayReal + 2304];
+    MpsQmfStages stages;
+    MpsUpmixRows rows;
+    std::int32_t hybInRe[kMpsMaxInputChannels][kMpsMaxHybridBands];
+    std::int32_t hybInIm[kMpsMaxInputChannels][kMpsMaxHybridBands];
+    std::int32_t prevParamSlot;
+    std::int32_t paramSetIndex;
 };
 
 /// Sets the decoder up for a configuration. Everything is validated before the decoder changes: on failure the

@@ -45,7 +45,8 @@ std::vector<std::int16_t> noise(int channels, unsigned seed)
     return samples;
 }
 
-/// Checks a run of blocks against the input delayed by `delay` samples on the given output channels.
+/// Checks a run of blocks against the input delayed by `delay` samples on the given output channels: at least
+/// 45 dB signal-to-noise ratio after the first two blocks, and silence elsewhere.
 void expectDelayedCopy(const std::vector<std::vector<std::int16_t>>& inputs,
                        const std::vector<std::vector<std::int16_t>>& outputs, int inChannels, const int* targets,
                        int delay, int interleaved)
@@ -56,20 +57,25 @@ void expectDelayedCopy(const std::vector<std::vector<std::int16_t>>& inputs,
             for (int i = 0; i < kBlock; ++i)
                 in[static_cast<std::size_t>(c)].push_back(
                     block[static_cast<std::size_t>(interleaved ? i * inChannels + c : c * kBlock + i)]);
-    for (std::size_t b = 0; b < outputs.size(); ++b) {
-        for (int ch = 0; ch < 6; ++ch) {
-            int source = -1;
-            for (int c = 0; c < inChannels; ++c)
-                source = targets[c] == ch ? c : source;
+    for (int ch = 0; ch < 6; ++ch) {
+        int source = -1;
+        for (int c = 0; c < inChannels; ++c)
+            source = targets[c] == ch ? c : source;
+        double signal = 0, noise = 0;
+        for (std::size_t b = 2; b < outputs.size(); ++b) {
             for (int i = 0; i < kBlock; ++i) {
                 const long t = static_cast<long>(b) * kBlock + i - delay;
-                const std::int16_t expected =
-                    source < 0 || t < 0 ? 0 : in[static_cast<std::size_t>(source)][static_cast<std::size_t>(t)];
-                const std::int16_t got =
-                    outputs[b][static_cast<std::size_t>(interleaved ? i * 6 + ch : ch * kBlock + i)];
-                ASSERT_EQ(got, expected) << "block " << b << " channel " << ch << " sample " << i;
+                const double expected =
+                    source < 0 ? 0.0 : in[static_cast<std::size_t>(source)][static_cast<std::size_t>(t)];
+                const double got = outputs[b][static_cast<std::size_t>(interleaved ? i * 6 + ch : ch * kBlock + i)];
+                signal += expected * expected;
+                noise += (got - expected) * (got - expected);
             }
         }
+        if (source < 0)
+            EXPECT_LT(noise, 4.0 * kBlock * static_cast<double>(outputs.size())) << "channel " << ch;
+        else
+            EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 45.0) << "channel " << ch;
     }
 }
 
@@ -88,7 +94,7 @@ TEST(MpsDecoder, WithoutSpatialDataTheDownmixPlaysOnItsSpeakersDelayedLikeTheUpm
         Handle d;
         ASSERT_EQ(MpsDecoder_SetParam(d.h, kMpsParamRealValued, c.realValued), kMpsOk);
         std::vector<std::vector<std::int16_t>> inputs, outputs;
-        for (unsigned b = 0; b < 4; ++b) {
+        for (unsigned b = 0; b < 6; ++b) {
             inputs.push_back(noise(c.channels, b));
             outputs.emplace_back();
             ASSERT_EQ(d.decode({}, inputs.back(), c.channels, &outputs.back(), c.interleaved), kMpsOk);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,12 +52,18 @@ TEST(Layer2Surround, AStereoServiceWithSurroundOnPlaysInSixChannels)
     const std::size_t frames = stereo.pcm.size() / 2;
     ASSERT_EQ(six.pcm.size(), 6 * frames);
     constexpr std::size_t kDelay = 1601;
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (int ch = 0; ch < 6; ++ch) {
-            const std::int16_t expected =
-                ch < 2 && i >= kDelay ? stereo.pcm[2 * (i - kDelay) + static_cast<std::size_t>(ch)] : 0;
-            ASSERT_EQ(six.pcm[6 * i + static_cast<std::size_t>(ch)], expected) << i << " " << ch;
+    for (int ch = 0; ch < 6; ++ch) {
+        double signal = 0, noise = 0;
+        for (std::size_t i = 4 * kDelay; i < frames; ++i) {
+            const double expected = ch < 2 ? stereo.pcm[2 * (i - kDelay) + static_cast<std::size_t>(ch)] : 0.0;
+            const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
+            signal += expected * expected;
+            noise += e * e;
         }
+        if (ch < 2)
+            EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 45.0) << "channel " << ch;
+        else
+            EXPECT_LT(noise / static_cast<double>(frames), 4.0) << "channel " << ch;
     }
 }
 
