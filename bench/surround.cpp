@@ -77,8 +77,46 @@ void surroundBlocks(benchmark::State& state)
     MpsDecoder_Close(&d);
 }
 
+/// The upmix itself: stereo blocks of 18 slots, each with a 5-2-5 configuration (matrix mode off, so that the
+/// upmix runs) and an all-default spatial frame.
+void upmixBlocks(benchmark::State& state, int realValued)
+{
+    // Type byte (complete payload, configuration type 1), configuration block of a 48 kHz, 18-slot, 28-band 5-2-5
+    // configuration, then five zero bytes of spatial frame.
+    static const std::uint8_t kPayload[] = {0x07, 0x06, 0x32, 0x24, 0x81, 0x10, 0x07,
+                                            0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
+    MpsDecoder* d = nullptr;
+    MpsDecoder_Open(&d);
+    MpsDecoder_SetParam(d, kMpsParamRealValued, realValued);
+    std::vector<std::int16_t> pcm(6 * 1152);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2 * 1152; ++i)
+            pcm[i] = static_cast<std::int16_t>(i * 13);
+        int bits = 8 * static_cast<int>(sizeof(kPayload));
+        int channels = 2;
+        int frameSize = 1152;
+        MpsDecoder_DecodeFrame(d, kPayload, &bits, pcm.data(), 48000, &channels, &frameSize, 1);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(1152.0 / 48000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    MpsDecoder_Close(&d);
+}
+
+void upmixReal(benchmark::State& state)
+{
+    upmixBlocks(state, 1);
+}
+
+void upmixComplex(benchmark::State& state)
+{
+    upmixBlocks(state, 0);
+}
+
 } // namespace
 
+BENCHMARK(upmixReal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(upmixComplex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layer2Surround)->Unit(benchmark::kMillisecond);
 BENCHMARK(aacSurround)->Unit(benchmark::kMillisecond);
 BENCHMARK(surroundBlocks)->Unit(benchmark::kMicrosecond);
