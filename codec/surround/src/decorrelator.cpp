@@ -1,6 +1,7 @@
 #include "decorrelator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -90,12 +91,22 @@ Cplx sparseAllPass(int band, std::int32_t* state, Cplx x)
     return y;
 }
 
+constexpr std::array<std::int8_t, kMpsMaxHybridBands> makeParamBandOf()
+{
+    std::array<std::int8_t, kMpsMaxHybridBands> table{};
+    int p = 0;
+    for (int k = 0; k < kMpsMaxHybridBands; ++k) {
+        while (p < kMpsDucktorBands - 1 && k >= kParamBandEnd[p])
+            ++p;
+        table[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(p);
+    }
+    return table;
+}
+constexpr std::array<std::int8_t, kMpsMaxHybridBands> kParamBandOf = makeParamBandOf();
+
 int paramBandOf(int hybridBand)
 {
-    int p = 0;
-    while (p < kMpsDucktorBands - 1 && hybridBand >= kParamBandEnd[p])
-        ++p;
-    return p;
+    return kParamBandOf[static_cast<std::size_t>(std::clamp(hybridBand, 0, kMpsMaxHybridBands - 1))];
 }
 
 /// Energies per parameter band, in units of 2^-28 of the squared sample.

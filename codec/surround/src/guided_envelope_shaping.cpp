@@ -12,7 +12,6 @@ namespace {
 // Smoothing factors exp(-64 / (0.4 x 44100)) and exp(-64 / (0.04 x 44100)) (400 ms and 40 ms at 64-sample slots).
 constexpr double kAlphaLong = 0x7F895480 / 2147483648.0;
 constexpr double kAlphaShort = 0x7B707280 / 2147483648.0;
-constexpr int kFirstBand = 12;
 constexpr int kEndBand = 42;
 constexpr int kShapedFromBand = 6;
 // Band groups of hybrid bands 12..41 (the 20-band parameter grid's bands 10..18): first band of each, and the end.

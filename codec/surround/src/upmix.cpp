@@ -111,12 +111,16 @@ void MpsUpmix_ApplyPreMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpmi
         std::int64_t accRe[kMpsMaxHybridBands] = {};
         std::int64_t accIm[kMpsMaxHybridBands] = {};
         for (int j = 0; j < s.numMatrixInputs && j < kMpsMatrixInputs; ++j) {
+            std::int32_t perBand[kMpsMaxParamBands];
+            for (int p = 0; p < s.config.numParamBands; ++p)
+                perBand[p] = plain ? m.m1Real[i][j][p] : blend32(h.m1Real[i][j][p], m.m1Real[i][j][p], w, w1);
+            const std::int32_t* inRe = rows->inRe[j];
+            const std::int32_t* inIm = rows->inIm[j];
             for (int k = 0; k < bands; ++k) {
-                const int p = s.paramBandOfHybridBand[k];
-                const std::int32_t c = plain ? m.m1Real[i][j][p] : blend32(h.m1Real[i][j][p], m.m1Real[i][j][p], w, w1);
-                accRe[k] += KsvFix_MulHigh(rows->inRe[j][k], c);
+                const std::int32_t c = perBand[s.paramBandOfHybridBand[k]];
+                accRe[k] += KsvFix_MulHigh(inRe[k], c);
                 if (k < cBands)
-                    accIm[k] += KsvFix_MulHigh(rows->inIm[j][k], c);
+                    accIm[k] += KsvFix_MulHigh(inIm[k], c);
             }
         }
         // Q28 coefficients: the halved products come back with a shift by 4.
@@ -171,11 +175,13 @@ void MpsUpmix_ApplyPostMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpm
                 continue;
             const bool direct = j < s.numDirectVectors;
             const int border = direct ? bands : firstBandOfVector(s, j);
+            std::int32_t perBand[kMpsMaxParamBands];
+            for (int p = 0; p < s.config.numParamBands; ++p)
+                perBand[p] = blend16(h.m2Real[o][j][p], m.m2Real[o][j][p], w, w1) * 65536;
             for (int k = 0; k < bands; ++k) {
-                const int p = s.paramBandOfHybridBand[k];
-                const std::int16_t c = blend16(h.m2Real[o][j][p], m.m2Real[o][j][p], w, w1);
-                const std::int32_t re = KsvFix_Shl(KsvFix_MulHigh(rows->vRe[j][k], c * 65536), 1);
-                const std::int32_t im = k < cBands ? KsvFix_Shl(KsvFix_MulHigh(rows->vIm[j][k], c * 65536), 1) : 0;
+                const std::int32_t c = perBand[s.paramBandOfHybridBand[k]];
+                const std::int32_t re = KsvFix_Shl(KsvFix_MulHigh(rows->vRe[j][k], c), 1);
+                const std::int32_t im = k < cBands ? KsvFix_Shl(KsvFix_MulHigh(rows->vIm[j][k], c), 1) : 0;
                 if (direct) {
                     rows->directRe[o][k] = re;
                     rows->directIm[o][k] = im;
