@@ -61,12 +61,12 @@ void MpsQmf_AnalyseSlot(MpsQmfAnalysis* bank, const std::int16_t* pcm, int strid
     // x[m] = s[10M - 1 - m], x[0] the newest sample.
     std::int32_t u[2 * M];
     for (int n = 0; n < 2 * M; ++n) {
-        std::int32_t sum = 0;
+        std::int64_t sum = 0; // full-scale input may exceed 32 bits here: saturate, never wrap
         for (int k = 0; k < 5; ++k) {
             const int m = n + 2 * M * k;
             sum += static_cast<std::int32_t>(s[10 * M - 1 - m]) * kMpsQmfWindow[m];
         }
-        u[n] = KsvFix_Shl(sum, 1);
+        u[n] = KsvFix_Saturate32(2 * sum);
     }
     if (bank->realValued) {
         std::int32_t y[M];
