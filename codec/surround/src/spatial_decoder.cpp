@@ -353,7 +353,9 @@ std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::
         bypass = true; // the current frame has too few slots left for this block
     }
     // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
-    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
+    // Residual signals are not decoded: a configuration with residual coding plays as the downmix copy.
+    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots ||
+        d->setup.config.residualCoding) {
         downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
         return kMpsOk;
     }

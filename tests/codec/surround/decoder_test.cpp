@@ -156,6 +156,39 @@ TEST(MpsDecoder, EveryTruncationOrBitFlipOfAPayloadStillWritesTheWholeBlock)
     }
 }
 
+TEST(MpsDecoder, APayloadInThreeFragmentsPlaysLikeTheWholePayload)
+{
+    mpstest::Config config;
+    config.frameLength = 17;
+    config.matrixMode = 0;
+    const std::vector<std::uint8_t> whole = mpstest::writeConfigPayload(config, {0, 0, 0, 0});
+    // The same bytes after the type byte, cut in three: first (type 2, with its type byte), continuation (type 0)
+    // and last fragment (type 1).
+    const std::vector<std::uint8_t> body(whole.begin() + 1, whole.end());
+    const std::size_t a = body.size() / 3, b = 2 * body.size() / 3;
+    const std::uint8_t configType = whole[0] & 0x0C;
+    std::vector<std::uint8_t> first = {static_cast<std::uint8_t>(configType | 2)};
+    first.insert(first.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(a));
+    std::vector<std::uint8_t> middle = {static_cast<std::uint8_t>(configType | 0)};
+    middle.insert(middle.end(), body.begin() + static_cast<std::ptrdiff_t>(a),
+                  body.begin() + static_cast<std::ptrdiff_t>(b));
+    std::vector<std::uint8_t> last = {static_cast<std::uint8_t>(configType | 1)};
+    last.insert(last.end(), body.begin() + static_cast<std::ptrdiff_t>(b), body.end());
+    Handle fragmented, complete;
+    std::vector<std::int16_t> outA, outB;
+    const std::vector<std::vector<std::uint8_t>> pieces = {first, middle, last};
+    for (int call = 0; call < 3; ++call) {
+        const std::vector<std::int16_t> input = noise(2, static_cast<unsigned>(call));
+        EXPECT_EQ(fragmented.decode(pieces[static_cast<std::size_t>(call)], input, 2, &outA), kMpsOk);
+        EXPECT_EQ(complete.decode(call == 2 ? whole : std::vector<std::uint8_t>{}, input, 2, &outB), kMpsOk);
+        EXPECT_EQ(outA, outB) << "call " << call;
+    }
+    // A continuation or last fragment after a complete payload is out of order: the block is the downmix copy.
+    EXPECT_EQ(fragmented.decode(last, noise(2, 7), 2, &outA), kMpsOk);
+    for (std::int16_t s : outA)
+        ASSERT_NE(s, kUnwritten);
+}
+
 TEST(MpsDecoder, AnswersItsParameters)
 {
     Handle d;
