@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -187,6 +189,45 @@ TEST(MpsDecoder, APayloadInThreeFragmentsPlaysLikeTheWholePayload)
     EXPECT_EQ(fragmented.decode(last, noise(2, 7), 2, &outA), kMpsOk);
     for (std::int16_t s : outA)
         ASSERT_NE(s, kUnwritten);
+}
+
+TEST(MpsDecoder, ABlockLongerThanTheSpatialFrameIsADownmixCopyOfTheWholeBlock)
+{
+    // A 16-slot configuration and blocks of 30 slots (HE-AAC): every sample written, the downmix on left and right.
+    mpstest::Config config;
+    config.frameLength = 15;
+    config.matrixMode = 0;
+    const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, {0, 0, 0, 0});
+    MpsDecoder* d = nullptr;
+    ASSERT_EQ(MpsDecoder_Open(&d), kMpsOk);
+    constexpr int kLong = 1920;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> value(-9000, 9000);
+    std::vector<double> in, left;
+    for (int b = 0; b < 5; ++b) {
+        std::vector<std::int16_t> pcm(6 * kLong, kUnwritten);
+        for (int i = 0; i < 2 * kLong; ++i)
+            pcm[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(value(random));
+        for (int i = 0; i < kLong; ++i)
+            in.push_back(pcm[static_cast<std::size_t>(2 * i)]);
+        int bits = 8 * static_cast<int>(payload.size());
+        int channels = 2;
+        int frameSize = kLong;
+        ASSERT_EQ(MpsDecoder_DecodeFrame(d, payload.data(), &bits, pcm.data(), 48000, &channels, &frameSize, 1),
+                  kMpsOk);
+        EXPECT_EQ(frameSize, kLong);
+        for (std::int16_t s : pcm)
+            ASSERT_NE(s, kUnwritten);
+        for (int i = 0; i < kLong; ++i)
+            left.push_back(pcm[static_cast<std::size_t>(6 * i)]);
+    }
+    MpsDecoder_Close(&d);
+    double signal = 0, noise = 0;
+    for (std::size_t n = 2 * kLong; n < left.size(); ++n) {
+        signal += in[n - 1601] * in[n - 1601];
+        noise += (left[n] - in[n - 1601]) * (left[n] - in[n - 1601]);
+    }
+    EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 45.0);
 }
 
 TEST(MpsDecoder, AnswersItsParameters)
