@@ -31,6 +31,25 @@ const Twiddles& twiddles()
     return t;
 }
 
+/// The synthesis window rows: a[i] = c[i + 128 k] and b[i] = c[64 - i + 128 k] for k = 0..4, widened to Q31.
+struct SynthesisRows {
+    std::int32_t a[M][5];
+    std::int32_t b[M][5];
+    SynthesisRows()
+    {
+        for (int i = 0; i < M; ++i)
+            for (int k = 0; k < 5; ++k) {
+                a[i][k] = static_cast<std::int32_t>(kMpsQmfWindow[i + 128 * k]) * 65536;
+                b[i][k] = static_cast<std::int32_t>(kMpsQmfWindow[64 - i + 128 * k]) * 65536;
+            }
+    }
+};
+const SynthesisRows& synthesisRows()
+{
+    static const SynthesisRows rows;
+    return rows;
+}
+
 /// (coefficient x value) >> 16 with a Q15 coefficient: half the product.
 std::int32_t half(std::int16_t c, std::int32_t x)
 {
@@ -124,13 +143,14 @@ void MpsQmf_SynthesiseSlot(MpsQmfSynthesis* bank, const std::int32_t* re, const 
         }
     }
     const int shift = 15 - bank->outScale;
+    const SynthesisRows& rows = synthesisRows();
     for (int i = M - 1; i >= 0; --i) {
         const std::int32_t e = v[i];
         const std::int32_t d = v[M + i];
-        auto wa = [&](int k) { return kMpsQmfWindow[i + 128 * k]; };
-        auto wb = [&](int k) { return kMpsQmfWindow[64 - i + 128 * k]; };
+        const std::int32_t* wa = rows.a[i];
+        const std::int32_t* wb = rows.b[i];
         std::int32_t* t = bank->states[M - 1 - i];
-        std::int32_t g = KsvFix_AddWrap(t[0], half(wa(0), e));
+        std::int32_t g = KsvFix_AddWrap(t[0], KsvFix_MulHigh(wa[0], e));
         if (bank->outGain != kMpsNoGain)
             g = KsvFix_Shl(KsvFix_MulHigh(g, bank->outGain), 1);
         const std::uint32_t magnitude = KsvFix_AbsU(g);
@@ -138,14 +158,14 @@ void MpsQmf_SynthesiseSlot(MpsQmfSynthesis* bank, const std::int32_t* re, const 
                                                 : std::min<std::uint32_t>(magnitude << std::min(-shift, 16), 32767u);
         const auto limited = static_cast<std::int32_t>(std::min<std::uint32_t>(scaled, 32767u));
         pcm[i * stride] = static_cast<std::int16_t>(g < 0 ? -limited : limited);
-        t[0] = KsvFix_AddWrap(half(wb(4), d), t[1]);
-        t[1] = KsvFix_AddWrap(half(wa(1), e), t[2]);
-        t[2] = KsvFix_AddWrap(half(wb(3), d), t[3]);
-        t[3] = KsvFix_AddWrap(half(wa(2), e), t[4]);
-        t[4] = KsvFix_AddWrap(half(wb(2), d), t[5]);
-        t[5] = KsvFix_AddWrap(half(wa(3), e), t[6]);
-        t[6] = KsvFix_AddWrap(half(wb(1), d), t[7]);
-        t[7] = KsvFix_AddWrap(half(wa(4), e), t[8]);
-        t[8] = half(wb(0), d);
+        t[0] = KsvFix_AddWrap(KsvFix_MulHigh(wb[4], d), t[1]);
+        t[1] = KsvFix_AddWrap(KsvFix_MulHigh(wa[1], e), t[2]);
+        t[2] = KsvFix_AddWrap(KsvFix_MulHigh(wb[3], d), t[3]);
+        t[3] = KsvFix_AddWrap(KsvFix_MulHigh(wa[2], e), t[4]);
+        t[4] = KsvFix_AddWrap(KsvFix_MulHigh(wb[2], d), t[5]);
+        t[5] = KsvFix_AddWrap(KsvFix_MulHigh(wa[3], e), t[6]);
+        t[6] = KsvFix_AddWrap(KsvFix_MulHigh(wb[1], d), t[7]);
+        t[7] = KsvFix_AddWrap(KsvFix_MulHigh(wa[4], e), t[8]);
+        t[8] = KsvFix_MulHigh(wb[0], d);
     }
 }
