@@ -18,9 +18,6 @@ inline constexpr int kMpsQmfBands = 64;
 inline constexpr int kMpsHybridBands = kMpsQmfBands + 7;
 inline constexpr int kMpsMaxInputChannels = 2;
 inline constexpr int kMpsMaxParamSets = 8;
-/// From PCM to PCM through the analysis, hybrid, synthesis chain (ISO/IEC 23003-1 with 64 QMF bands).
-inline constexpr int kMpsDelayComplex = 1281;
-inline constexpr int kMpsDelayReal = 1601;
 
 enum MpsCallFlags : int {
     kMpsFlagDownmixCopy = 1,
