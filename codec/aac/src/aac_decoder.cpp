@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aac_decoder_internal.h"
+#include "surround/mps_decoder.h"
 
 using namespace codec::aac;
 
@@ -104,6 +105,31 @@ int transportCallback(void* user, const MpegTransportConfig* config)
     return status >= 0x2000 && status <= 0x200C ? kMpegTransportUnsupportedObject : kMpegTransportUnsupported;
 }
 
+/// The MPEG Surround upmix of the frame in pcm, in place. The core's time-domain output is its input.
+int applySurround(AacDecoder* d, std::int16_t* pcm, int flags)
+{
+    // With the delaying concealment the payload of the previous access unit belongs to the audio output now.
+    if (d->surroundDoubleBuffering)
+        d->surroundBufferIndex ^= 1;
+    MpsDecoder_SetParam(d->mps, kMpsParamRealValued, d->lowPowerInUse);
+    MpsDecoder_SetParam(d->mps, kMpsParamTimeDomainInput, 1);
+    if ((flags & (kAacFlagSbrReset | kAacFlagRestart)) != 0)
+        MpsDecoder_Reset(d->mps);
+    SurroundPayload& payload = d->surround[d->surroundBufferIndex];
+    int bits = 8 * payload.fill;
+    int channels = d->info.numChannels;
+    int frameSize = d->info.frameSize;
+    const std::int32_t status = MpsDecoder_DecodeFrame(d->mps, payload.bytes, &bits, pcm, d->info.sampleRate, &channels,
+                                                       &frameSize, d->interleave);
+    payload.fill = bits / 8;
+    if (status != kMpsOk)
+        return status;
+    d->info.numChannels = channels;
+    d->info.frameSize = frameSize;
+    d->info.surroundFlag = 1;
+    return 0;
+}
+
 } // namespace
 
 AacDecoder* AacDecoder_Open(std::uint32_t format)
@@ -122,6 +148,10 @@ AacDecoder* AacDecoder_Open(std::uint32_t format)
         AacDecoder_Close(d);
         return nullptr;
     }
+    if (MpsDecoder_Open(&d->mps) != kMpsOk) {
+        AacDecoder_Close(d);
+        return nullptr;
+    }
     MpegTransport_RegisterCallback(opened, transportCallback, d);
     d->lowPowerRequested = -1;
     d->lowPowerInUse = 0;
@@ -135,6 +165,7 @@ void AacDecoder_Close(AacDecoder* decoder)
         return;
     SbrDecoder_FreeBitstreamHolder(&decoder->sbrHolder);
     SbrDecoder_Close(&decoder->sbrDecoder);
+    MpsDecoder_Close(&decoder->mps);
     MpegTransport_Close(&decoder->transport);
     AacDecoder_CoreClose(decoder);
 }
@@ -212,6 +243,8 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     if (applySbr(d, pcm, flags) != 0)
         return kAacOutOfMemory;
     d->info.surroundFlag = 0;
+    if (d->surroundOn && applySurround(d, pcm, flags) != 0)
+        status = kAacSurroundFailed;
     d->surround[d->surroundBufferIndex].fill = 0;
     return status;
 }
@@ -289,17 +322,27 @@ int AacDecoder_SetParam(AacDecoder* d, int id, std::int32_t value)
         if (d == nullptr)
             return kAacNullHandle;
         d->surroundMode = value;
+        MpsDecoder_SetParam(d->mps, kMpsParamOperatingMode, value);
         return 0;
     case kAacParamSurround5:
         if (!inRange(0, 7))
             return kAacInvalidParameter;
-        return d == nullptr ? kAacNullHandle : 0;
+        if (d == nullptr)
+            return kAacNullHandle;
+        MpsDecoder_SetParam(d->mps, kMpsParamReserved5, value);
+        return 0;
     case kAacParamSurround3:
         if (!inRange(0, 1))
             return kAacInvalidParameter;
-        return d == nullptr ? kAacNullHandle : 0;
+        if (d == nullptr)
+            return kAacNullHandle;
+        MpsDecoder_SetParam(d->mps, kMpsParamDownmixCopy, value);
+        return 0;
     case kAacParamSurround4:
-        return d == nullptr ? kAacNullHandle : 0;
+        if (d == nullptr)
+            return kAacNullHandle;
+        MpsDecoder_SetParam(d->mps, kMpsParamBinaural, value);
+        return 0;
     case kAacParamLowPower:
         if (d == nullptr)
             return kAacNullHandle;
@@ -359,6 +402,7 @@ int AacDecoder_GetLibInfo(KsvLibInfo* records)
     if (records == nullptr)
         return -1;
     SbrDecoder_GetLibInfo(records);
+    MpsDecoder_GetLibInfo(records);
     MpegTransport_GetLibInfo(records);
     KsvTools_GetLibInfo(records);
     KsvLibInfo* record = KsvTools_LibInfoFindFree(records);

@@ -13,6 +13,8 @@
 #include "hcr.h"
 #include "spectral_tools.h"
 
+struct MpsDecoder;
+
 namespace codec::aac {
 
 constexpr int kMaxChannels = 2;
@@ -115,6 +117,7 @@ struct AacDecoder {
     int surroundBufferIndex = 0;
     codec::aac::AncillaryCollector ancillary;
     codec::aac::SurroundPayload surround[2];
+    MpsDecoder* mps = nullptr;
 };
 
 namespace codec::aac {

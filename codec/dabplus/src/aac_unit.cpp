@@ -12,6 +12,7 @@ namespace {
 /// the parser delivers the stream's own configuration.
 constexpr std::uint8_t kPlaceholderConfig[] = {0x2B, 0x11, 0x8A, 0x00};
 constexpr int kMaxFrameSamples = 1920;
+constexpr int kSurroundChannels = 6; // what the MPEG Surround upmix writes
 
 /// The AAC decoder accepts a value, or answers that it has no handle yet.
 bool aacAccepts(int status)
@@ -110,7 +111,8 @@ std::int32_t DABplusDecoder_DecodeAacUnit(DABplusDecoder* h, std::int16_t* pcm, 
         flags |= kAacFlagRestart;
         h->aacRestartPending = 0;
     }
-    if (pcmSamples - *samples < 2 * kMaxFrameSamples)
+    const int maxChannels = h->params.surround[0] == 1 ? kSurroundChannels : 2;
+    if (pcmSamples - *samples < maxChannels * kMaxFrameSamples)
         return kDABplusPcmBufferTooSmall;
     const int result = AacDecoder_DecodeFrame(h->aac, pcm + *samples, flags);
     if (result >= 0x4000 && result <= 0x400E) {

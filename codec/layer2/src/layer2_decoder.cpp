@@ -4,6 +4,7 @@
 
 #include "ksv/system.h"
 #include "layer2_core.h"
+#include "surround/mps_decoder.h"
 #include "surround_payload.h"
 
 struct Layer2Decoder {
@@ -12,6 +13,7 @@ struct Layer2Decoder {
     Layer2StreamInfo info;
     Layer2Input input;
     Layer2Core* core;
+    MpsDecoder* surround;
     std::int16_t endOfStreamReached;
     std::uint8_t surroundEnabled;
     std::uint8_t surroundMode;
@@ -48,12 +50,22 @@ void fillStreamInfo(Layer2Decoder* d, std::uint32_t result, int outputChannels)
     info.emphasis = h.emphasis;
 }
 
-// The hand-over point of the side information to the MPEG Surround decoder, which upmixes the PCM in place
-// and reports its output channels. Until that decoder is part of the library the downmix passes unchanged.
-std::uint32_t handOverToSurround(Layer2Decoder*, std::int16_t*, std::int32_t* bits, int* channels)
+// The side information goes to the MPEG Surround decoder, which upmixes the PCM in place and reports its
+// output channels.
+std::uint32_t handOverToSurround(Layer2Decoder* d, std::int16_t* pcm, std::int32_t* bits, int* channels)
 {
-    (void)channels;
-    *bits = 0;
+    int frameSize = kLayer2FrameSamples;
+    const int interleaved = d->core->interleaved;
+    const std::int32_t status = MpsDecoder_DecodeFrame(d->surround, d->payload.bytes, bits, pcm,
+                                                       d->input.header.sampleRate, channels, &frameSize, interleaved);
+    return status == kMpsOk ? kLayer2Ok : kLayer2SurroundFailed;
+}
+
+std::uint32_t forwardToSurround(Layer2Decoder* d, std::uint32_t mpsId, std::int32_t value)
+{
+    if (d->surround == nullptr)
+        return kLayer2NoHandle;
+    MpsDecoder_SetParam(d->surround, mpsId, value); // its answer is not passed on
     return kLayer2Ok;
 }
 
@@ -68,7 +80,8 @@ Layer2Decoder* Layer2Decoder_Open(int, int, int dabMode, int padExtraction)
     d->padExtraction = padExtraction;
     Layer2Input_Reset(&d->input);
     d->core = Layer2Core_Create(&d->input, dabMode, padExtraction);
-    if (d->core == nullptr) {
+    if (d->core == nullptr || MpsDecoder_Open(&d->surround) != kMpsOk ||
+        MpsDecoder_SetParam(d->surround, kMpsParamTimeDomainInput, 1) != kMpsOk) {
         Layer2Decoder_Close(&d);
         return nullptr;
     }
@@ -80,6 +93,7 @@ void Layer2Decoder_Close(Layer2Decoder** handle)
 {
     if (handle == nullptr || *handle == nullptr)
         return;
+    MpsDecoder_Close(&(*handle)->surround);
     Layer2Core_Free((*handle)->core);
     KsvTools_AlignedFree(*handle);
     *handle = nullptr;
@@ -121,8 +135,10 @@ std::uint32_t Layer2Decoder_DecodeFrame(Layer2Decoder* d, std::int16_t* pcm, int
         if (!Layer2Status_DeliversPcm(sync)) {
             if (sync == kLayer2EndOfStream)
                 d->endOfStreamReached = 1;
-            if (sync == kLayer2SyncLost)
+            if (sync == kLayer2SyncLost) {
                 Layer2Core_Reset(d->core, 1);
+                MpsDecoder_Reset(d->surround);
+            }
             return sync;
         }
     }
@@ -169,14 +185,19 @@ std::uint32_t Layer2Decoder_SetParam(Layer2Decoder* d, std::uint32_t id, std::ui
         d->surroundEnabled = static_cast<std::uint8_t>(value);
         return kLayer2Ok;
     case kLayer2ParamSurroundMode:
-        return v < -1 || v > 3 ? kLayer2InvalidParameter : kLayer2NoHandle;
+        if (v < -1 || v > 3)
+            return kLayer2InvalidParameter;
+        if (d->surround != nullptr && MpsDecoder_SetParam(d->surround, kMpsParamOperatingMode, v) == kMpsOk)
+            d->surroundMode = static_cast<std::uint8_t>(v);
+        return d->surround == nullptr ? kLayer2NoHandle : kLayer2Ok;
     case kLayer2ParamSurround5:
-        return value > 7 ? kLayer2InvalidParameter : kLayer2NoHandle;
+        return value > 7 ? kLayer2InvalidParameter : forwardToSurround(d, kMpsParamReserved5, v);
     case kLayer2ParamSurroundDownmix:
+        return value > 1 ? kLayer2InvalidParameter : forwardToSurround(d, kMpsParamDownmixCopy, v);
     case kLayer2ParamSurroundRealValued:
-        return value > 1 ? kLayer2InvalidParameter : kLayer2NoHandle;
+        return value > 1 ? kLayer2InvalidParameter : forwardToSurround(d, kMpsParamRealValued, v);
     case kLayer2ParamSurroundBinaural:
-        return kLayer2NoHandle; // no surround decoder to take it
+        return forwardToSurround(d, kMpsParamBinaural, v);
     default:
         return Layer2Core_SetParam(d->core, id, value);
     }
@@ -199,6 +220,7 @@ int Layer2Decoder_GetLibInfo(KsvLibInfo* records)
 {
     if (records == nullptr)
         return -1;
+    MpsDecoder_GetLibInfo(records);
     KsvTools_GetLibInfo(records);
     KsvLibInfo* record = KsvTools_LibInfoFindFree(records);
     if (record == nullptr)

@@ -331,9 +331,10 @@ TEST(Layer2Decoder, ChecksItsParameters)
     EXPECT_EQ(Layer2Decoder_SetParam(nullptr, 0, 0), kLayer2NoHandle);
     KsvLibInfo records[kKsvLibInfoRecords] = {};
     EXPECT_EQ(Layer2Decoder_GetLibInfo(records), 0);
-    EXPECT_EQ(records[1].moduleId, 12);
-    EXPECT_STREQ(records[1].versionText, "1.1.2");
-    EXPECT_EQ(records[1].flags, 27);
+    EXPECT_EQ(records[0].moduleId, 9); // the surround decoder adds its record first
+    EXPECT_EQ(records[2].moduleId, 12);
+    EXPECT_STREQ(records[2].versionText, "1.1.2");
+    EXPECT_EQ(records[2].flags, 27);
 }
 
 TEST(Layer2Decoder, SurvivesDamagedTruncatedAndRandomFrames)
@@ -477,6 +478,92 @@ TEST(Layer2Drc, AppliesTheFPadGainOneFrameLateWhenSwitchedOn)
         const double expected = on ? levels[2] * std::pow(10.0, 63 * 0.25 / 20) : levels[2];
         EXPECT_NEAR(levels[4], expected, 0.02 * expected + 2) << on;
         EXPECT_NEAR(levels[5], expected, 0.02 * expected + 2) << on;
+    }
+}
+
+} // namespace
+
+namespace {
+
+/// Decodes the frames with surround on or off; the PCM of every frame, interleaved.
+std::vector<std::int16_t> decodeFrames(const std::vector<std::uint8_t>& stream, int frameBytes, bool surround,
+                                       int* channels)
+{
+    Layer2Decoder* decoder = Layer2Decoder_Open(0, 0, 1, 1);
+    Layer2Decoder_SetParam(decoder, kLayer2ParamSurround, surround ? 1 : 0);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> pcm(6 * 1152);
+    std::uint8_t pad[200];
+    for (std::size_t offset = 0; offset + static_cast<std::size_t>(frameBytes) <= stream.size();
+         offset += static_cast<std::size_t>(frameBytes)) {
+        int count = frameBytes;
+        Layer2Decoder_Fill(decoder, stream.data() + offset, 2048, &count);
+        int samples = 0;
+        int padBits = 0;
+        std::uint8_t present = 0;
+        const std::uint32_t status =
+            Layer2Decoder_DecodeFrame(decoder, pcm.data(), 6 * 1152, &samples, pad, 200, &padBits, 0, &present);
+        EXPECT_TRUE(Layer2Status_DeliversPcm(status));
+        EXPECT_EQ(present, surround ? 1 : 0);
+        out.insert(out.end(), pcm.begin(), pcm.begin() + samples);
+        *channels = Layer2Decoder_GetStreamInfo(decoder)->outputChannels;
+    }
+    Layer2Decoder_Close(&decoder);
+    return out;
+}
+
+TEST(Layer2Surround, ASurroundPayloadUpmixesTheFrameToItsSpeakers)
+{
+    // A 5-2-5 configuration (48 kHz, 18 slots, 28 bands, matrix mode off, TTT prediction, unit gains) and a
+    // spatial frame that sets the left / left-surround box to 0 dB, as MPEG Surround payload type 7 (complete,
+    // with configuration): left is split into left and left surround at 0.7071 each, right stays right.
+    const std::vector<std::uint8_t> payload = {0x06, 0x32, 0x24, 0x80, 0x00, 0x07, 0x04, 0x09, 0x9D, 0xE0, 0x00, 0x00};
+    std::mt19937 random(8);
+    std::vector<FrameSpec> frames;
+    for (int i = 0; i < 10; ++i) {
+        // Subbands 0..7 with three-step samples: room for the payload in every frame's ancillary field.
+        FrameSpec spec = constantFrame();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int sb = 0; sb < 8; ++sb) {
+                spec.allocation[ch][sb] = 1;
+                spec.scfsi[ch][sb] = 2;
+                for (int part = 0; part < 3; ++part)
+                    spec.scaleFactor[ch][sb][part] = 4 + static_cast<int>(random() % 6);
+                for (int v = 0; v < 36; ++v)
+                    spec.value[ch][sb][v] = static_cast<int>(random() % 3);
+            }
+        frames.push_back(spec);
+        frames.back().xpad = surroundField(payload, 7, static_cast<int>(payload.size()));
+    }
+    const std::vector<std::uint8_t> stream = l2test::writeStream(frames);
+    const int frameBytes = l2test::frameBytes(frames[0]);
+    int stereoChannels = 0;
+    int sixChannels = 0;
+    const std::vector<std::int16_t> stereo = decodeFrames(stream, frameBytes, false, &stereoChannels);
+    const std::vector<std::int16_t> six = decodeFrames(stream, frameBytes, true, &sixChannels);
+    ASSERT_EQ(stereoChannels, 2);
+    ASSERT_EQ(sixChannels, 6);
+    const std::size_t samples = stereo.size() / 2;
+    ASSERT_EQ(six.size(), 6 * samples);
+    constexpr std::size_t kDelay = 1601; // real-valued processing, the decoder's default
+    struct Route {
+        int output, input;
+        double gain;
+    };
+    for (const Route& r : {Route{0, 0, std::sqrt(0.5)}, Route{4, 0, std::sqrt(0.5)}, Route{1, 1, 1.0}, Route{2, 0, 0.0},
+                           Route{3, 0, 0.0}, Route{5, 0, 0.0}}) {
+        double signal = 0, noise = 0, reference = 0;
+        for (std::size_t n = 2 * 1152; n < samples; ++n) {
+            const double x = stereo[2 * (n - kDelay) + static_cast<std::size_t>(r.input)];
+            const double e = six[6 * n + static_cast<std::size_t>(r.output)] - r.gain * x;
+            signal += r.gain * r.gain * x * x;
+            reference += x * x;
+            noise += e * e;
+        }
+        if (r.gain > 0)
+            EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 40.0) << "output " << r.output;
+        else
+            EXPECT_LT(noise, 1e-4 * reference) << "output " << r.output;
     }
 }
 

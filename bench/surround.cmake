@@ -1,0 +1,1 @@
+ztv_add_benchmark(surround LINK codec_surround codec_dabplus)

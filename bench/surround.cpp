@@ -1,0 +1,122 @@
+// Decoding speed with MPEG Surround switched on, per second of audio: a DAB Layer II and a DAB+ AAC service
+// through the DAB+ decoder, and the surround decoder alone on stereo blocks with a 5-2-5 configuration.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dabplus/dabplus_decoder.h"
+#include "ksv/system.h"
+#include "support/files.h"
+#include "surround/mps_decoder.h"
+
+namespace {
+
+void decodeService(benchmark::State& state, const std::string& name, int kbps)
+{
+    const test::Bytes input = test::readFile(test::dataPath("audio/" + name + ".sub"));
+    const int n = kbps / 8;
+    std::vector<std::int16_t> pcm(6 * 1920 * 4);
+    long samples = 0;
+    for (auto _ : state) {
+        KsvTools_ResetSections();
+        DABplusDecoder* h = nullptr;
+        DABplusDecoder_Open(&h, n);
+        DABplusDecoder_SetParam(h, 18, 1);
+        const std::int32_t size = DABplusDecoder_GetFrameSize(n);
+        std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
+        const std::uint8_t* p = input.data();
+        for (;;) {
+            const std::int32_t before = frames;
+            std::int32_t written = 0;
+            DABplusStreamInfo* info = nullptr;
+            const std::int32_t status = DABplusDecoder_DecodeFrame(
+                h, p, &frames, pcm.data(), static_cast<std::int32_t>(pcm.size() * 2), &written, &info);
+            p += static_cast<std::ptrdiff_t>(before - frames) * size;
+            samples += written;
+            if (status == 1)
+                break;
+        }
+        DABplusDecoder_Close(&h);
+    }
+    // 200 logical frames of 24 ms: 4.8 s of audio per pass.
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(4.8 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(samples);
+}
+
+void layer2Surround(benchmark::State& state)
+{
+    decodeService(state, "layer2-48k-joint-128", 128);
+}
+
+void aacSurround(benchmark::State& state)
+{
+    decodeService(state, "dabplus-lc-48k-stereo-128", 128);
+}
+
+/// The surround decoder alone: 1152-sample stereo blocks, no side information (the 5-2-5 default set-up).
+void surroundBlocks(benchmark::State& state)
+{
+    MpsDecoder* d = nullptr;
+    MpsDecoder_Open(&d);
+    std::vector<std::int16_t> pcm(6 * 1152);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2 * 1152; ++i)
+            pcm[i] = static_cast<std::int16_t>(i * 13);
+        int bits = 0;
+        int channels = 2;
+        int frameSize = 1152;
+        MpsDecoder_DecodeFrame(d, nullptr, &bits, pcm.data(), 48000, &channels, &frameSize, 1);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(1152.0 / 48000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    MpsDecoder_Close(&d);
+}
+
+/// The upmix itself: stereo blocks of 18 slots, each with a 5-2-5 configuration (matrix mode off, so that the
+/// upmix runs) and an all-default spatial frame.
+void upmixBlocks(benchmark::State& state, int realValued)
+{
+    // Type byte (complete payload, configuration type 1), configuration block of a 48 kHz, 18-slot, 28-band 5-2-5
+    // configuration, then five zero bytes of spatial frame.
+    static const std::uint8_t kPayload[] = {0x07, 0x06, 0x32, 0x24, 0x81, 0x10, 0x07,
+                                            0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
+    MpsDecoder* d = nullptr;
+    MpsDecoder_Open(&d);
+    MpsDecoder_SetParam(d, kMpsParamRealValued, realValued);
+    std::vector<std::int16_t> pcm(6 * 1152);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 2 * 1152; ++i)
+            pcm[i] = static_cast<std::int16_t>(i * 13);
+        int bits = 8 * static_cast<int>(sizeof(kPayload));
+        int channels = 2;
+        int frameSize = 1152;
+        MpsDecoder_DecodeFrame(d, kPayload, &bits, pcm.data(), 48000, &channels, &frameSize, 1);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(1152.0 / 48000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    MpsDecoder_Close(&d);
+}
+
+void upmixReal(benchmark::State& state)
+{
+    upmixBlocks(state, 1);
+}
+
+void upmixComplex(benchmark::State& state)
+{
+    upmixBlocks(state, 0);
+}
+
+} // namespace
+
+BENCHMARK(upmixReal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(upmixComplex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(layer2Surround)->Unit(benchmark::kMillisecond);
+BENCHMARK(aacSurround)->Unit(benchmark::kMillisecond);
+BENCHMARK(surroundBlocks)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,1 @@
+ztv_add_fuzzer(surround LINK codec_surround)

@@ -1,0 +1,45 @@
+// Bytes as MPEG Surround side information: fragments, configurations and spatial frames. The first byte chooses
+// the downmix channels, the layout, the processing mode and the block length; the rest is cut into payloads of
+// the lengths that the bytes themselves give.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "surround/mps_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::uint8_t flags = data[0];
+    MpsDecoder* decoder = nullptr;
+    if (MpsDecoder_Open(&decoder) != kMpsOk) {
+        MpsDecoder_Close(&decoder);
+        return 0;
+    }
+    MpsDecoder_SetParam(decoder, kMpsParamRealValued, (flags >> 2) & 1);
+    MpsDecoder_SetParam(decoder, kMpsParamDownmixCopy, (flags >> 3) & 1);
+    static constexpr int kBlocks[4] = {1152, 960, 1024, 2304};
+    const int block = kBlocks[(flags >> 4) & 3];
+    std::vector<std::int16_t> pcm(6 * static_cast<std::size_t>(block));
+    std::size_t offset = 1;
+    int round = 0;
+    while (offset < size && round < 256) {
+        const std::size_t piece = std::min<std::size_t>(size - offset, 1 + data[offset]);
+        ++offset;
+        const std::size_t bytes = std::min(piece, size - offset);
+        std::vector<std::uint8_t> payload(data + offset, data + offset + bytes);
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<std::int16_t>(i * 37);
+        int bits = 8 * static_cast<int>(bytes);
+        int channels = 1 + (flags & 1);
+        int frameSize = block;
+        MpsDecoder_DecodeFrame(decoder, payload.empty() ? nullptr : payload.data(), &bits, pcm.data(), 48000, &channels,
+                               &frameSize, (flags >> 1) & 1);
+        offset += bytes;
+        ++round;
+    }
+    MpsDecoder_Close(&decoder);
+    return 0;
+}
