@@ -6,6 +6,7 @@
 #include "common/templates/template_environment.h"
 #include "gui/audio/audio_system.h"
 #include "gui/user_notice.h"
+#include "ksv/system.h"
 #include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
@@ -144,13 +145,16 @@ bool App::init()
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
 
-    // The audio system starts here when audio output is wanted and a window or no remote access exists.
-    if (settings_->hasAudioService() && (settings_->hasGraphicalUI() || !settings_->hasRemoteService())) {
+    // The audio system runs when audio output is wanted and a window or no remote access exists.
+    if ((settings_->hasGraphicalUI() || !settings_->hasRemoteService()) && settings_->hasAudioService()) {
+        logApp(LogDetail, QStringLiteral("starting AudioSystem.."));
         audioSystem_ = AudioSystem::instance();
-        if (audioSystem_ != nullptr) {
-            audioSystem_->init();
-            audioSystem_->start(QThread::InheritPriority);
+        if (audioSystem_ == nullptr || !audioSystem_->init()) {
+            startupExitCode_ = StartupFailed;
+            return false;
         }
+        audioSystem_->start();
+        KsvTools_ResetSections();
     }
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
     // Every page shows the interface language and the application's title.
@@ -242,6 +246,7 @@ App::~App()
         ServiceManager::destroyInstance();
         serviceManager_ = nullptr;
     }
+    // Then the audio system and the stick library.
     schedulerBinding_.reset();
     if (audioSystem_ != nullptr) {
         logApp(LogNone, QStringLiteral("stopping audio system.."));
@@ -313,6 +318,10 @@ void App::flushEvents()
 void App::postNotification(const QString& type, const QString& text)
 {
     // Notifications are shown by the service manager; until it exists they are logged.
+    if (serviceManager_ != nullptr) {
+        serviceManager_->addNotification(text, type, -1, true);
+        return;
+    }
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 

@@ -56,9 +56,6 @@ public:
     /// The page the main window shows first.
     QByteArray indexPage();
     HttpServer* httpServer() const { return server_; }
-    void connectTrayMessages(QObject* mainWindow);
-    /// The same with the top-level widget that shows tray messages.
-    void connectTrayMessages();
 
     /// The audio output and the scheduler, when the program has them; the application sets them before init.
     void setAudioOutput(AudioOutputControl* audio) { audio_ = audio; }
@@ -67,6 +64,9 @@ public:
     void settingsChanged(const QVector<int>& changeIds) override;
     bool httpAjaxRequest(const HttpRequest& request, HttpResponse& response) override;
     bool handle(const HttpRequest& request, HttpResponse& response) override;
+
+    /// Connects the tray bubbles to the main window, when there is one.
+    void connectTrayMessages();
 
     /// That many characters of a fixed alphabet, chosen by the pseudo-random generator.
     static QString randomString(int length);
@@ -92,6 +92,8 @@ public:
     bool updateFromEnsembles(const QVector<Ensemble>& ensembles);
     void buildServiceList();
     JsonValue serviceListJson() const;
+    /// The service list's array as JSON text, as the pages fetch it.
+    QByteArray serviceListText() const;
 
     Q_INVOKABLE int sortType() const { return sortType_.load(); }
     Q_INVOKABLE bool sortFavouritesOnly() const { return sortFavouritesOnly_.load(); }
@@ -107,6 +109,8 @@ signals:
     void requestBubbleMessage(QString message, int icon, int timeout);
     void requestRescan();
     void requestEnableServiceComponents(QVector<ZTV::USBActivationInfo> components);
+    void requestBubbleMessage(QString message, int icon);
+    void requestBubbleMessage(QString message);
 
 public slots:
     void urlChanged(QUrl url);
@@ -206,6 +210,7 @@ private:
     mutable QReadWriteLock sortedListLock_;
     QVector<ServiceProvider*> sortedList_; // guarded by sortedListLock_; one reference each
     JsonValue sortedIdList_;               // guarded by sortedListLock_
+    QByteArray sortedIdText_;              // guarded by sortedListLock_; sortedIdList_'s array as JSON text
     std::atomic<int> sortType_{0};
     std::atomic<bool> sortFavouritesOnly_{false};
     std::atomic<bool> hasFavourites_{false};
@@ -213,9 +218,11 @@ private:
     mutable QReadWriteLock serviceListLock_{QReadWriteLock::Recursive};
     TemplateList serviceListRows_; // guarded by serviceListLock_
     JsonValue serviceListJson_;    // guarded by serviceListLock_
+    QByteArray serviceListText_;   // guarded by serviceListLock_; serviceListJson_ as JSON text
 
     mutable QReadWriteLock audioInfoLock_{QReadWriteLock::Recursive};
-    JsonValue audioInfoJson_; // guarded by audioInfoLock_
+    JsonValue audioInfoJson_;  // guarded by audioInfoLock_
+    QByteArray audioInfoText_; // guarded by audioInfoLock_; the array as JSON text
 
     mutable QRecursiveMutex selectionMutex_;
     ServiceProvider* currentService_ = nullptr; // guarded by selectionMutex_; one reference

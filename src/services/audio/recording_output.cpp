@@ -94,6 +94,9 @@ bool RecordingOutput::open(const QString& base, const QString& extension)
 
 void RecordingOutput::close()
 {
+    mp4_.finish();
+    if (const std::optional<std::uint64_t> end = mp4_.takeFileEnd())
+        file_.resize(static_cast<qint64>(*end)); // the room kept for the movie box that it left
     if (file_.isOpen())
         file_.close();
 }
@@ -199,6 +202,10 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
         writeFailed();
         return;
     }
+    if (format_ == RecordingMp4 && !output_.createMovie()) {
+        writeFailed();
+        return;
+    }
     if (continuing_) {
         startMs_ = clock_();
         if (recordingFlag_)
@@ -254,6 +261,18 @@ void AudioRecorder::writeWav(const AudioFrame& frame, const DecodedStream& strea
         fixWaveHeader(&output_.file()); // the sizes of what is in the file
         writeFailed();
     }
+}
+
+void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* info, const DecodedStream& stream)
+{
+    // Only an MP4 recording of a known codec: any other would be reopened, and so cut short, on every frame.
+    if (settings_ == nullptr || info == nullptr || stream.audioType == kAudioTypeUnknown ||
+        !settings_->isAudioRecording() || settings_->recordingFormat(stream.audioType) != RecordingMp4)
+        return;
+    if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
+        openRecordingOutput(stream);
+    if (output_.mp4().isOpen() && !output_.mp4().writeUnits(decoder, *info))
+        writeFailed();
 }
 
 void AudioRecorder::writeFailed()

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "common/audio/audio_frame.h"
+#include "services/audio/mp4_recording.h"
 
 namespace ZTV {
 
@@ -32,11 +33,13 @@ QString recordingFileBase(const QString& directory, const QDateTime& when, const
 class RecordingOutput {
 public:
     RecordingOutput() = default;
+    ~RecordingOutput() { close(); }
     RecordingOutput(const RecordingOutput&) = delete;
     RecordingOutput& operator=(const RecordingOutput&) = delete;
 
     /// Creates the file base + "." + extension, or with the first free suffix after the base.
     bool open(const QString& base, const QString& extension);
+    /// Finishes an MP4 movie first, so that the file is complete when it closes.
     void close();
     bool isOpen() const { return file_.isOpen(); }
     QString fileName() const { return file_.fileName(); }
@@ -48,11 +51,15 @@ public:
     bool writeWaveHeader(int sampleRate, int numChannels, int bitsPerSample);
     bool writeWaveFrame(const AudioFrame& frame, int numChannels);
 
-    /// The MP4 form of the file (the track and movie objects) belongs to the ISO media recording.
+    /// Starts the MP4 movie of an open file.
+    bool createMovie() { return mp4_.create(file_); }
+    Mp4Recording& mp4() { return mp4_; }
+
     QFile& file() { return file_; }
 
 private:
-    QFile file_;
+    QFileMp4 file_;
+    Mp4Recording mp4_; ///< on file_
 };
 
 /// The recording of one audio service: which file is open in which format, manual or scheduled, the
@@ -96,6 +103,9 @@ public:
     void writeRaw(const QByteArray& bytes, const DecodedStream& stream);
     /// A decoded frame of a WAV recording.
     void writeWav(const AudioFrame& frame, const DecodedStream& stream);
+    /// The MP4 step for a frame of an unchanged stream configuration: when MP4 is this audio type's format,
+    /// the access units of the decoder's current superframe or Layer II frame.
+    void writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* info, const DecodedStream& stream);
 
     int format() const { return format_; }
     QString directory() const { return directory_; }
