@@ -456,6 +456,12 @@ void ServiceAudioDAB::rawBytes(const QByteArray& bytes)
     recorder_.writeRaw(bytes, decoder_.stream());
 }
 
+void ServiceAudioDAB::unchangedConfiguration()
+{
+    if (isPlaying())
+        recorder_.writeMp4(decoder_.handle(), decoder_.streamInfo(), decoder_.stream());
+}
+
 bool ServiceAudioDAB::frameDecoded(const AudioFrame& frame, bool configurationChanged)
 {
     if (configurationChanged) {

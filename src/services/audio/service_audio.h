@@ -141,6 +141,7 @@ private:
     bool recordsRaw() const override;
     void rawBytes(const QByteArray& bytes) override;
     bool frameDecoded(const AudioFrame& frame, bool configurationChanged) override;
+    void unchangedConfiguration() override;
 
     bool recordsAs(int format) const;
     void describeStream();
