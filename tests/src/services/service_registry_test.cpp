@@ -130,6 +130,9 @@ TEST_F(RegistryTest, ActivationListsCarryTheAudioOfADataChildAndThePacketsOfACon
     ZTV::ServiceProvider* carrier = manager_->findService(makeServiceId(kKey, 0, 0, 0), -1, -1);
     ZTV::ServiceProvider* container = manager_->findService(makeServiceId(kKey, 2, 0, 0), -1, -1);
     ASSERT_TRUE(xpad && carrier && container);
+    // The receiver must not hand the raw audio to the X-PAD child.
+    EXPECT_EQ(xpad->streamPacketAddress(), ZTV::kXpadPacketId);
+    EXPECT_EQ(carrier->streamPacketAddress(), -1);
     const auto xpadList = ZTV::ServiceManager::activationList(xpad, carrier);
     ASSERT_EQ(xpadList.size(), 1);
     EXPECT_EQ(xpadList[0].subChId, 1);
