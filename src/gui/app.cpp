@@ -177,6 +177,8 @@ bool App::init()
             });
         }
     }
+    if (serviceManager_ != nullptr)
+        serviceManager_->setThemeSource([this] { return currentTheme(); }, [this] { return themeMask(); });
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
         return false;

@@ -165,3 +165,26 @@ TEST_F(ServiceAudioTest, ALostSignalDoesNotKeepTheRecordingOpen)
     EXPECT_TRUE(files[0].endsWith(QStringLiteral(".dab")));
     service->release();
 }
+
+TEST_F(ServiceAudioTest, AnMp4RecordingOfThePlayingServiceHoldsItsAccessUnits)
+{
+    const QString directory = QString::fromStdString((test::homePath() / "rec").string());
+    settings_->setAudioRecordingDirectory(directory);
+    settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, 2);
+    settings_->setIsAudioRecording(true);
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    service->play();
+    feed(service, input, 16);
+    settings_->setIsAudioRecording(false);
+    service->finishRecording();
+    const QStringList files = QDir(directory).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".DAB+.mp4")));
+    QFile file(directory + QLatin1Char('/') + files[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("moov"));
+    EXPECT_GT(bytes.size(), input.size() / 2);
+    service->release();
+}

@@ -1,0 +1,4 @@
+# The audio service's decoder driving and PAD handling: whatever a sub-channel carries.
+if(TARGET ztv_services)
+    ztv_add_fuzzer(audio_service LINK ztv_services)
+endif()
