@@ -1,5 +1,7 @@
 #include "descriptors.h"
 
+#include <algorithm>
+
 int sizeFieldBytes(std::uint32_t payload)
 {
     if (payload < (1u << 7))
@@ -85,7 +87,7 @@ std::uint32_t CMp4ES_Descriptor::payloadSize() const
     const std::uint32_t config = decoderConfigPayload(decoderConfig);
     size += 1 + std::uint32_t(sizeFieldBytes(config)) + config;
     size += 3; // SL configuration: tag, size, predefined
-    return size;
+    return size + std::uint32_t(optionalDescriptors.size());
 }
 
 std::uint32_t CMp4ES_Descriptor::totalSize() const
@@ -125,6 +127,7 @@ void CMp4ES_Descriptor::write(CISOBitBuffer& out) const
     }
     writeDescriptorHeader(out, kTagSLConfig, 1);
     out.WriteBits(slPredefined, 8);
+    out.WriteBytes(optionalDescriptors);
 }
 
 bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
@@ -152,8 +155,27 @@ bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
     if (in.GetReadPosition() + 24 <= end) {
         std::uint8_t slTag = 0;
         std::uint32_t slSize = 0;
-        if (readDescriptorHeader(in, slTag, slSize) && slTag == kTagSLConfig && slSize >= 1)
+        const std::uint64_t slStart = in.GetReadPosition();
+        if (readDescriptorHeader(in, slTag, slSize) && slTag == kTagSLConfig && slSize >= 1) {
             slPredefined = std::uint8_t(in.ReadBits(8));
+            in.SkipBits(std::int64_t(slStart + 8 * (1 + std::uint64_t(sizeFieldBytes(slSize)) + slSize)), true);
+        }
+    }
+    // Optional descriptors of known tags are kept; any other tag ends the descriptor.
+    constexpr std::uint8_t kOptionalTags[] = {0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x43};
+    optionalDescriptors.clear();
+    while (in.GetReadPosition() + 16 <= end) {
+        const std::uint64_t start = in.GetReadPosition();
+        std::uint8_t optionalTag = 0;
+        std::uint32_t size = 0;
+        if (!readDescriptorHeader(in, optionalTag, size) || in.GetReadPosition() + std::uint64_t(size) * 8 > end ||
+            std::find(std::begin(kOptionalTags), std::end(kOptionalTags), optionalTag) == std::end(kOptionalTags))
+            break;
+        const std::uint64_t bytes = (in.GetReadPosition() - start) / 8 + size;
+        in.SkipBits(std::int64_t(start), true);
+        const std::size_t at = optionalDescriptors.size();
+        optionalDescriptors.resize(at + std::size_t(bytes));
+        in.ReadBytes(optionalDescriptors.data() + at, std::size_t(bytes));
     }
     in.SkipBits(std::int64_t(end), true);
     return !in.Overrun();

@@ -40,7 +40,7 @@ struct DecoderConfigDescriptor {
     std::optional<std::vector<std::uint8_t>> decoderSpecificInfo;
 };
 
-/// An ES descriptor (tag 0x03). Optional descriptors after the SL configuration are not kept.
+/// An ES descriptor (tag 0x03).
 struct CMp4ES_Descriptor {
     std::uint16_t esId = 0;
     bool streamDependence = false;
@@ -52,6 +52,9 @@ struct CMp4ES_Descriptor {
     std::uint16_t ocrEsId = 0;
     DecoderConfigDescriptor decoderConfig;
     std::uint8_t slPredefined = 2;
+    /// The optional descriptors that follow the SL configuration (IPI and IPMP pointers,
+    /// identification data sets, QoS, registration, language), as read, whole.
+    std::vector<std::uint8_t> optionalDescriptors;
 
     std::uint32_t payloadSize() const;
     std::uint32_t totalSize() const;

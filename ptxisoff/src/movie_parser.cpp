@@ -67,8 +67,7 @@ HeaderTimes readTimes(BoxCursor& in, std::uint8_t version)
 void readMovieHeader(Parser& p, BoxCursor& in, BoxNode*)
 {
     MovieData& m = p.out.movie;
-    const std::uint8_t version = in.u8();
-    in.u24();
+    const std::uint8_t version = CISOFullBox::read(in).version;
     if (version <= 1) {
         const HeaderTimes times = readTimes(in, version);
         m.creationTime = times.creation;
@@ -138,8 +137,9 @@ void readTrackUserData(Parser& p, BoxCursor& in, BoxNode*)
 void readTrackHeader(Parser& p, BoxCursor& in, BoxNode*)
 {
     TrackData& t = *p.track;
-    const std::uint8_t version = in.u8();
-    t.tkhdFlags = in.u24();
+    const CISOFullBox full = CISOFullBox::read(in);
+    const std::uint8_t version = full.version;
+    t.tkhdFlags = full.flags;
     const HeaderTimes times = readTimes(in, version);
     t.creationTime = times.creation;
     t.modificationTime = times.modification;
@@ -158,8 +158,7 @@ void readTrackHeader(Parser& p, BoxCursor& in, BoxNode*)
 void readMediaHeader(Parser& p, BoxCursor& in, BoxNode*)
 {
     TrackData& t = *p.track;
-    const std::uint8_t version = in.u8();
-    in.u24();
+    const std::uint8_t version = CISOFullBox::read(in).version;
     const HeaderTimes times = readTimes(in, version);
     t.mediaCreationTime = times.creation;
     t.mediaModificationTime = times.modification;
@@ -170,9 +169,8 @@ void readMediaHeader(Parser& p, BoxCursor& in, BoxNode*)
 
 void readHandler(Parser& p, BoxCursor& in, BoxNode*)
 {
-    if (in.u8() != 0)
+    if (CISOFullBox::read(in).version != 0)
         return;
-    in.u24();
     in.u32();
     p.track->handlerType = in.u32();
 }
@@ -231,9 +229,8 @@ void readEditList(Parser& p, BoxCursor& in, BoxNode*)
 {
     TrackData& t = *p.track;
     t.hasEditList = true;
-    if (in.u8() != 0)
+    if (CISOFullBox::read(in).version != 0)
         return;
-    in.u24();
     const std::uint32_t count = in.u32();
     in.requireEntries(count, 12);
     t.edits.clear();
@@ -492,8 +489,7 @@ void readTrack(Parser& p, BoxCursor& in, BoxNode* node)
 
 void readMovieExtendsHeader(Parser& p, BoxCursor& in, BoxNode*)
 {
-    const std::uint8_t version = in.u8();
-    in.u24();
+    const std::uint8_t version = CISOFullBox::read(in).version;
     if (version == 0)
         p.out.movie.fragmentDuration = in.u32();
     else if (version == 1)
@@ -538,8 +534,7 @@ void readFragmentHeader(Parser& p, BoxCursor& in, BoxNode*)
 void readTrackFragmentHeader(Parser& p, BoxCursor& in, BoxNode*)
 {
     TrackFragment& f = *p.trackFragment;
-    in.u8();
-    f.flags = in.u24();
+    f.flags = CISOFullBox::read(in).flags;
     f.trackId = in.u32();
     if (f.flags & 0x000001)
         f.baseDataOffset = in.u64();
@@ -556,8 +551,7 @@ void readTrackFragmentHeader(Parser& p, BoxCursor& in, BoxNode*)
 void readTrackRun(Parser& p, BoxCursor& in, BoxNode*)
 {
     TrackRun run;
-    in.u8();
-    run.flags = in.u24();
+    run.flags = CISOFullBox::read(in).flags;
     run.sampleCount = in.u32();
     if (run.flags & 0x000001)
         run.dataOffset = std::int32_t(in.u32());

@@ -34,7 +34,9 @@ std::vector<ODCommand> readODCommands(std::span<const std::uint8_t> unit)
         if (tag == kCommandObjectDescriptorUpdate) {
             ODCommand command;
             while (in.GetReadPosition() + 16 <= end && command.descriptors.size() < ODCommand::kMaxDescriptors) {
-                if (in.Bytes()[std::size_t(in.GetReadPosition() / 8)] != kTagMP4ObjectDescriptor)
+                const std::uint32_t next = in.ReadBits(8);
+                in.SkipBits(-8);
+                if (next != kTagMP4ObjectDescriptor)
                     break;
                 CMp4ObjectDescriptor od;
                 if (!od.read(in) || in.GetReadPosition() > end)

@@ -483,7 +483,7 @@ void writeSampleEntry(BoxWriter& out, const SampleEntry& e)
     out.end();
 }
 
-bool readSampleEntry(BoxCursor& in, const BoxHeader& header, SampleEntry& e, BoxNode* node)
+bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNode* node)
 {
     e = SampleEntry{};
     e.boxType = header.type;

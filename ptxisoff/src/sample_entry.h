@@ -103,7 +103,7 @@ struct EntryKind {
     std::uint32_t boxType;
     std::uint32_t format;
     EntryClass entryClass;
-    int trackType;              ///< handler of Part "track types": 3 audio, 4 video, 1 od, 2 scene, 6 hint, 9 cntl
+    int trackType;              ///< track type of the handler: 3 audio, 4 video, 1 od, 2 scene, 6 hint, 9 cntl
     std::int32_t protectedType; ///< 0 when the type has no protected form
 };
 
@@ -116,4 +116,4 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
 void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
 
 /// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
-bool readSampleEntry(BoxCursor& payload, const BoxHeader& header, SampleEntry& entry, BoxNode* node);
+bool readSampleEntry(BoxCursor& payload, const CISOBox& header, SampleEntry& entry, BoxNode* node);

@@ -23,6 +23,7 @@ std::string* gProgram = nullptr;
 std::vector<std::string>* gArguments = nullptr;
 std::vector<char*>* gArgv = nullptr;
 std::atomic<bool> gEntered{false};
+void* gAlternateStack = nullptr;
 
 void onCrash(int signal, siginfo_t* info, void* context)
 {
@@ -72,7 +73,9 @@ bool installCrashHandler(const std::string& dumpPath, const std::string& program
     gArgv->push_back(nullptr);
 
     stack_t stack{};
-    stack.ss_sp = std::malloc(kAlternateStackSize);
+    if (gAlternateStack == nullptr)
+        gAlternateStack = std::malloc(kAlternateStackSize);
+    stack.ss_sp = gAlternateStack;
     stack.ss_size = kAlternateStackSize;
     if (stack.ss_sp == nullptr || ::sigaltstack(&stack, nullptr) != 0)
         return false;

@@ -164,7 +164,7 @@ void Receiver::attachStreamHandler(StreamHandler* handler, int)
     if (key >= kDabEnsembleKeyLimit || usb_ == nullptr)
         return;
     handler->streamAddRef();
-    const QMutexLocker lock(&usb_->streamMutex);
+    const std::lock_guard lock(usb_->streamMutex);
     attachHandlerToStreamMap(handler, usb_->streams[key], key);
 }
 
@@ -243,7 +243,7 @@ void Receiver::detachStreamHandler(StreamHandler* handler)
     const int key = ensembleKeyOf(handler);
     if (key >= kDabEnsembleKeyLimit || usb_ == nullptr)
         return;
-    const QMutexLocker lock(&usb_->streamMutex);
+    const std::lock_guard lock(usb_->streamMutex);
     const auto map = usb_->streams.find(key);
     if (map != usb_->streams.end())
         detachHandlerFromStreamMap(handler, *map);
@@ -325,7 +325,7 @@ void Receiver::onMscData(const unsigned char* data, int length, int subChId)
     found->dataTimer.restart();
     if (status.currentEnsemble.load() < 0)
         return;
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     const Ensemble* ensemble = usb_->ensembles.value(status.currentEnsemble.load(), nullptr);
     if (ensemble == nullptr || status.switching.load())
         return;
@@ -346,7 +346,7 @@ void Receiver::handleSubchannelData(const Ensemble& ensemble, const unsigned cha
 
 void Receiver::dispatchSubchannelData(int key, int subChId, const unsigned char* data, int length)
 {
-    const QMutexLocker lock(&usb_->streamMutex);
+    const std::lock_guard lock(usb_->streamMutex);
     if (!running_.load())
         return;
     const auto map = usb_->streams.constFind(key);
@@ -393,7 +393,7 @@ void Receiver::DAB_parseSubchannel(const StreamSlotList& slotList, const unsigne
 
 StreamSlotList Receiver::findStreamSlots(int key, int subChId)
 {
-    const QMutexLocker lock(&usb_->streamMutex);
+    const std::lock_guard lock(usb_->streamMutex);
     if (!running_.load())
         return {};
     return usb_->streams.value(key).value(subChId);

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QThread>
 #include <QVector>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "common/settings/settings.h"
 #include "receiver/dab_model.h"
@@ -67,7 +66,7 @@ struct UsbStatus {
     std::atomic<int> servicesFound{0};
     std::atomic<int> audioFound{0};
     std::atomic<int> dataFound{0};
-    QMutex labelMutex;
+    std::mutex labelMutex;
     QString scanChannelLabel; // guarded by labelMutex
     std::atomic<int> state{static_cast<int>(StickState::Idle)};
     std::atomic<bool> switching{false};
@@ -95,11 +94,11 @@ struct UsbState {
     QPointer<QProgressDialog> scanDialog;
     UsbStatus status;
     QVector<ServiceKey> duplicateServices; // guarded by dataMutex
-    QMutex requestMutex;
+    std::mutex requestMutex;
     QVector<USBActivationInfo> pendingActivations; // guarded by requestMutex
-    QRecursiveMutex dataMutex;
+    std::recursive_mutex dataMutex;
     QMap<int, Ensemble*> ensembles; // guarded by dataMutex; owned
-    QRecursiveMutex streamMutex;
+    std::recursive_mutex streamMutex;
     QMap<int, QMap<int, StreamSlotList>> streams; // guarded by streamMutex; owned
 };
 
@@ -202,6 +201,12 @@ private:
     bool rtkCloseDevice(bool quiet);
     bool rtkActivateEnsemble(bool quiet);
     void closeForRecovery(const char* reason);
+    void queueActiveComponents();
+    void followRequestedEnsemble();
+    void stepScanPending();
+    void stepOpen();
+    void stepTune();
+    void stepRunningOrScanning();
     void stepRunning();
     bool takePendingActivations();
     bool hasNewComponents() const;

@@ -132,7 +132,7 @@ void Receiver::onFicData(const unsigned char* data, int length)
     status.ficTimer.restart();
     if (status.switching.load() || status.currentEnsemble.load() < 0)
         return;
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     // Tested again under the lock: the FIBs of the channel just left must not reach the next ensemble.
     if (status.switching.load())
         return;
@@ -579,7 +579,7 @@ bool Receiver::updateService(Ensemble& ensemble, void* handle, int index, bool& 
 
 bool Receiver::containsDuplicateService(int ensembleId, int serviceId)
 {
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     return usb_->duplicateServices.contains(ServiceKey{ensembleId, serviceId});
 }
 
@@ -588,7 +588,7 @@ QVector<Ensemble> Receiver::ensembles()
     QVector<Ensemble> copies;
     if (usb_ == nullptr)
         return copies;
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     for (Ensemble* ensemble : std::as_const(usb_->ensembles)) {
         copies.append(*ensemble);
         ensemble->clearChanged();
@@ -607,7 +607,7 @@ bool Receiver::loadEnsembleDatabase()
     DABEnsembleCache cache(databaseFolder(settings_), QStringLiteral("DAB.default.ztv"));
     if (!cache.isValid())
         return false;
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     QString name;
     cache.read(name, usb_->duplicateServices, usb_->ensembles);
     return true;
@@ -615,7 +615,7 @@ bool Receiver::loadEnsembleDatabase()
 
 bool Receiver::saveEnsembleDatabase()
 {
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     DABEnsembleCache cache(databaseFolder(settings_), QStringLiteral("DAB.default.ztv"));
     cache.write(QStringLiteral("default"), usb_->duplicateServices, usb_->ensembles);
     saveCount_.fetch_add(1);

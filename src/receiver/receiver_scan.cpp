@@ -44,7 +44,7 @@ void Receiver::rescan(bool keepServices, bool includeLBand)
     status.includeLBand.store(includeLBand);
     status.currentEnsemble.store(-1);
     if (!keepServices) {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         qDeleteAll(usb_->ensembles);
         usb_->ensembles.clear();
         usb_->duplicateServices.clear();
@@ -58,7 +58,7 @@ void Receiver::rescan(bool keepServices, bool includeLBand)
 void Receiver::cleanUpScannedChannel(int previousKey)
 {
     UsbStatus& status = usb_->status;
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     Ensemble* scanned = usb_->ensembles.value(previousKey, nullptr);
     if (scanned == nullptr)
         return;
@@ -161,7 +161,7 @@ void Receiver::scanNextEnsemble()
     status.scanProgress.store(key * 100 / end);
     const Channel channel = channelAt(key);
     {
-        const QMutexLocker lock(&status.labelMutex);
+        const std::lock_guard lock(status.labelMutex);
         status.scanChannelLabel = channel.label;
     }
     QMetaObject::invokeMethod(this, &Receiver::rtkUpdateScanProgress, Qt::QueuedConnection);
@@ -171,7 +171,7 @@ void Receiver::scanNextEnsemble()
     ensemble->assignChannel();
     ensemble->label = ensemble->shortLabel;
     {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         const int channelIndex = ensemble->channelIndex;
         Ensemble* existing = usb_->ensembles.value(channelIndex, nullptr);
         if (existing == nullptr) {
@@ -225,7 +225,7 @@ void Receiver::rtkUpdateScanProgress()
     UsbStatus& status = usb_->status;
     QString label;
     {
-        const QMutexLocker lock(&status.labelMutex);
+        const std::lock_guard lock(status.labelMutex);
         label = status.scanChannelLabel;
     }
     ZTV_LOG(LogNone, LogStick,

@@ -117,7 +117,7 @@ void Receiver::exitApplication(int code)
 
 int Receiver::firstEnsembleWithServices()
 {
-    const QMutexLocker lock(&usb_->dataMutex);
+    const std::lock_guard lock(usb_->dataMutex);
     for (auto it = usb_->ensembles.cbegin(); it != usb_->ensembles.cend(); ++it)
         if (it.value()->hasServices)
             return it.key();
@@ -181,7 +181,7 @@ bool Receiver::initDABUSB()
     }
     bool haveEnsembles = false;
     {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         haveEnsembles = !usb_->ensembles.isEmpty();
     }
     if (haveEnsembles)
@@ -205,14 +205,14 @@ void Receiver::shutdownUSB()
         return;
     rtkCloseDevice(true);
     {
-        const QMutexLocker lock(&usb_->streamMutex);
+        const std::lock_guard lock(usb_->streamMutex);
         for (auto& map : usb_->streams)
             for (StreamSlotList& list : map)
                 releaseStreamSlots(list);
         usb_->streams.clear();
     }
     {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         qDeleteAll(usb_->ensembles);
         usb_->ensembles.clear();
     }
@@ -396,101 +396,121 @@ void Receiver::stepUSB()
             rtkCloseDevice(false);
         return;
     }
-    auto state = static_cast<StickState>(status.state.load());
-    if (state == StickState::Tune || state == StickState::Running) {
-        const int requested = status.requestedEnsemble.load();
-        if (requested != -1) {
-            if (requested != status.currentEnsemble.load()) {
-                ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> SWITCHING ensemble!"));
-                status.switching.store(true);
-                clearSignalValues();
-                status.currentEnsemble.store(requested);
-            }
-            status.requestedEnsemble.store(-1);
-            setState(StickState::Tune);
+    const auto state = static_cast<StickState>(status.state.load());
+    if (state == StickState::Tune || state == StickState::Running)
+        followRequestedEnsemble();
+
+    // Each state acts once it has lasted longer than its delay.
+    struct StateStep {
+        StickState state;
+        int delayMs;
+        void (Receiver::*act)();
+    };
+    static constexpr StateStep kSteps[] = {
+        {StickState::ScanPending, kScanStartDelayMs, &Receiver::stepScanPending},
+        {StickState::Open, kReopenDelayMs, &Receiver::stepOpen},
+        {StickState::Tune, kTuneDelayMs, &Receiver::stepTune},
+        {StickState::Running, kRunningStepMs, &Receiver::stepRunningOrScanning},
+    };
+    const auto current = static_cast<StickState>(status.state.load());
+    for (const StateStep& step : kSteps)
+        if (step.state == current && status.stateTimer.elapsed() > step.delayMs)
+            (this->*step.act)();
+}
+
+void Receiver::followRequestedEnsemble()
+{
+    UsbStatus& status = usb_->status;
+    const int requested = status.requestedEnsemble.load();
+    if (requested != -1) {
+        if (requested != status.currentEnsemble.load()) {
+            ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> SWITCHING ensemble!"));
+            status.switching.store(true);
+            clearSignalValues();
+            status.currentEnsemble.store(requested);
         }
-        if (!status.deviceOpen.load() || !status.tunerStarted.load()) {
-            status.stateTimer.restart();
-            setState(StickState::Open);
-        }
-        state = static_cast<StickState>(status.state.load());
+        status.requestedEnsemble.store(-1);
+        setState(StickState::Tune);
     }
-    const std::int64_t inState = status.stateTimer.elapsed();
-    switch (state) {
-    case StickState::Idle:
-        return;
-    case StickState::ScanPending:
-        if (inState <= kScanStartDelayMs)
-            return;
-        for (ActiveComponentSlot& slot : status.componentSlots)
-            slot.reset();
-        QMetaObject::invokeMethod(this, &Receiver::rtkOpenScanDialog, Qt::QueuedConnection);
-        scanNextEnsemble();
-        return;
-    case StickState::Open:
-        if (inState <= kReopenDelayMs)
-            return;
-        if (!rtkLoad(false)) {
-            exitApplication(-1);
-            status.stateTimer.restart();
-            return;
-        }
-        if (rtkOpenDevice(true)) {
-            ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> (re)opened connection to USB device!"));
-            status.stateTimer.restart();
-            setState(StickState::Tune);
-        } else if (status.scanning.load()) {
-            setState(StickState::Idle);
-            QMetaObject::invokeMethod(this, &Receiver::rtkOnAskForStickDuringScan, Qt::QueuedConnection);
-        } else {
-            status.stateTimer.restart();
-        }
-        return;
-    case StickState::Tune:
-        if (inState <= kTuneDelayMs)
-            return;
-        if (rtkActivateEnsemble(true)) {
-            if (status.scanning.load()) {
-                ZTV_LOG(LogNone, LogStick,
-                        QStringLiteral("Receiver::stepUSB() -> SCANNING ensembleID: %1")
-                            .arg(status.currentEnsemble.load()));
-                status.dwellTimer.restart();
-            }
-            status.stateTimer.restart();
-            setState(StickState::Running);
-            return;
-        }
-        if (!rtkCloseDevice(false))
-            exitApplication(-1);
-        if (status.scanning.load() && status.tuneRetries.fetch_add(1) + 1 > kMaxTuneRetries) {
-            ZTV_LOG(LogWarning, LogStick,
-                    QStringLiteral("Receiver::stepUSB() -> could not tune to ensemble, skipping ensembleID: %1")
-                        .arg(status.currentEnsemble.load()));
-            scanNextEnsemble();
-            return;
-        }
+    if (!status.deviceOpen.load() || !status.tunerStarted.load()) {
+        status.stateTimer.restart();
+        setState(StickState::Open);
+    }
+}
+
+void Receiver::stepScanPending()
+{
+    for (ActiveComponentSlot& slot : usb_->status.componentSlots)
+        slot.reset();
+    QMetaObject::invokeMethod(this, &Receiver::rtkOpenScanDialog, Qt::QueuedConnection);
+    scanNextEnsemble();
+}
+
+void Receiver::stepOpen()
+{
+    UsbStatus& status = usb_->status;
+    if (!rtkLoad(false)) {
+        exitApplication(-1);
         status.stateTimer.restart();
         return;
-    case StickState::Running:
-        if (inState <= kRunningStepMs)
-            return;
-        if (!status.scanning.load()) {
-            stepRunning();
-            return;
-        }
-        if (status.ficTimer.elapsed() > kScanNoFicMs) {
-            ZTV_LOG(LogNone, LogStick,
-                    QStringLiteral("Receiver::stepUSB() -> no FIC received in a while, skipping to next ensemble!"));
-            scanNextEnsemble();
-        } else if (status.dwellTimer.elapsed() > kScanDwellMs) {
+    }
+    if (rtkOpenDevice(true)) {
+        ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::stepUSB() -> (re)opened connection to USB device!"));
+        status.stateTimer.restart();
+        setState(StickState::Tune);
+    } else if (status.scanning.load()) {
+        setState(StickState::Idle);
+        QMetaObject::invokeMethod(this, &Receiver::rtkOnAskForStickDuringScan, Qt::QueuedConnection);
+    } else {
+        status.stateTimer.restart();
+    }
+}
+
+void Receiver::stepTune()
+{
+    UsbStatus& status = usb_->status;
+    if (rtkActivateEnsemble(true)) {
+        if (status.scanning.load()) {
             ZTV_LOG(
                 LogNone, LogStick,
-                QStringLiteral("Receiver::stepUSB() -> scanned one ensemble long enough, skipping to next ensemble!"));
-            scanNextEnsemble();
-        } else {
-            status.stateTimer.restart();
+                QStringLiteral("Receiver::stepUSB() -> SCANNING ensembleID: %1").arg(status.currentEnsemble.load()));
+            status.dwellTimer.restart();
         }
+        status.stateTimer.restart();
+        setState(StickState::Running);
         return;
+    }
+    if (!status.scanning.load())
+        queueActiveComponents();
+    if (!rtkCloseDevice(false))
+        exitApplication(-1);
+    if (status.scanning.load() && status.tuneRetries.fetch_add(1) + 1 > kMaxTuneRetries) {
+        ZTV_LOG(LogWarning, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> could not tune to ensemble, skipping ensembleID: %1")
+                    .arg(status.currentEnsemble.load()));
+        scanNextEnsemble();
+        return;
+    }
+    status.stateTimer.restart();
+}
+
+void Receiver::stepRunningOrScanning()
+{
+    UsbStatus& status = usb_->status;
+    if (!status.scanning.load()) {
+        stepRunning();
+        return;
+    }
+    if (status.ficTimer.elapsed() > kScanNoFicMs) {
+        ZTV_LOG(LogNone, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> no FIC received in a while, skipping to next ensemble!"));
+        scanNextEnsemble();
+    } else if (status.dwellTimer.elapsed() > kScanDwellMs) {
+        ZTV_LOG(LogNone, LogStick,
+                QStringLiteral("Receiver::stepUSB() -> scanned one ensemble long enough, skipping to next ensemble!"));
+        scanNextEnsemble();
+    } else {
+        status.stateTimer.restart();
     }
 }
 
@@ -510,8 +530,11 @@ void Receiver::stepRunning()
             status.stateTimer.restart();
             return;
         } else {
-            if (status.ficTimer.elapsed() > kLockTimeoutMs && !rtkCloseDevice(false))
-                exitApplication(-1);
+            if (status.ficTimer.elapsed() > kLockTimeoutMs) {
+                queueActiveComponents();
+                if (!rtkCloseDevice(false))
+                    exitApplication(-1);
+            }
             status.stateTimer.restart();
             return;
         }
@@ -548,13 +571,18 @@ void Receiver::stepRunning()
     status.stateTimer.restart();
 }
 
-void Receiver::closeForRecovery(const char* reason)
+void Receiver::queueActiveComponents()
 {
-    clearSignalValues();
     // The active components come back once the stick is open and tuned again.
     for (ActiveComponentSlot& slot : usb_->status.componentSlots)
         if (slot.activeComponent.valid && !slot.pendingComponent.valid)
             slot.pendingComponent = slot.activeComponent;
+}
+
+void Receiver::closeForRecovery(const char* reason)
+{
+    clearSignalValues();
+    queueActiveComponents();
     ZTV_LOG(LogNone, LogStick,
             QStringLiteral("Receiver::stepUSB() -> detected lost connection to USB device, trying to reset (%1)")
                 .arg(QString::fromLatin1(reason)));
@@ -568,13 +596,13 @@ void Receiver::rtkEnableServiceComponents(const QVector<USBActivationInfo>& comp
 {
     if (usb_ == nullptr || !usb_->status.usbActive.load())
         return;
-    const QMutexLocker lock(&usb_->requestMutex);
+    const std::lock_guard lock(usb_->requestMutex);
     usb_->pendingActivations = components;
 }
 
 bool Receiver::takePendingActivations()
 {
-    if (!usb_->requestMutex.tryLock())
+    if (!usb_->requestMutex.try_lock())
         return false;
     QVector<USBActivationInfo> list;
     list.swap(usb_->pendingActivations);
@@ -650,7 +678,7 @@ void Receiver::rtkActivateServiceComponents()
     const bool resolving = std::any_of(componentSlots.begin(), componentSlots.end(),
                                        [](auto& slot) { return slot.requestedSubChId != -1; });
     if (resolving) {
-        const QMutexLocker lock(&usb_->dataMutex);
+        const std::lock_guard lock(usb_->dataMutex);
         const Ensemble* ensemble = usb_->ensembles.value(usb_->status.currentEnsemble.load(), nullptr);
         if (ensemble == nullptr || !ensemble->hasServices)
             return;

@@ -1,11 +1,13 @@
 #include "services/service_manager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
 
 #include "common/http/http_server.h"
@@ -230,11 +232,16 @@ void ServiceManager::stopReceiver()
     receiver_ = nullptr;
 }
 
-void ServiceManager::connectTrayMessages(QObject* mainWindow)
+void ServiceManager::connectTrayMessages()
 {
-    if (mainWindow && mainWindow->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
-        connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), mainWindow,
-                SLOT(showTrayMessage(QString, int, int)));
+    // The main window is the top-level widget that shows tray messages.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
+            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
+                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
+            return;
+        }
+    }
 }
 
 QString ServiceManager::randomString(int length)

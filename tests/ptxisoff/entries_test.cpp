@@ -271,6 +271,17 @@ TEST(Entries, MovieMetadataComesBack)
     MoviePtr read = openMovie(readBack);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->GetDuration(), 600u * 30);
+    // The data moved behind "moov" and the 24-byte "free" box; the offsets moved with it.
+    const std::vector<Sample> samples = readSamples(*read->GetTrack(1));
+    ASSERT_EQ(samples.size(), 40u);
+    EXPECT_EQ(samples.back().bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    const std::uint64_t first = readSamples(*read->GetTrack(0)).front().position;
+    EXPECT_EQ(std::string(readBack.bytes().begin() + std::ptrdiff_t(first) - 4,
+                          readBack.bytes().begin() + std::ptrdiff_t(first)),
+              "mdat");
+    EXPECT_EQ(std::string(readBack.bytes().begin() + std::ptrdiff_t(first) - 28,
+                          readBack.bytes().begin() + std::ptrdiff_t(first) - 24),
+              "free");
     std::vector<ISOUserDataEntry> entries;
     ASSERT_EQ(read->GetUserDataList(entries), 1);
     EXPECT_EQ(entries[0].size, 12u);

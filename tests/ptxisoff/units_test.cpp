@@ -83,3 +83,54 @@ TEST(AvcConfiguration, RecordRoundTripsAndSetsThatOverrunAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BitBuffer, RingsWrapGrowableBuffersGrowAndRefillsJoin)
+{
+    CISOBitBuffer ring(8);
+    for (std::uint32_t v = 1; v <= 12; ++v)
+        ring.WriteBits(v, 8);
+    EXPECT_EQ(ring.Bytes(), (std::vector<std::uint8_t>{9, 10, 11, 12})) << "the first four bytes are overwritten";
+    const std::uint8_t nine[9] = {};
+    EXPECT_EQ(ring.LoadBytes(nine, 9), -1);
+
+    CISOBitBuffer grown;
+    for (int i = 0; i < 100000; ++i)
+        grown.WriteBits(std::uint32_t(i), 8);
+    EXPECT_EQ(grown.GetBitsAvailable(), 800000u);
+    EXPECT_EQ(grown.Bytes().size(), 100000u);
+    EXPECT_EQ(grown.Bytes()[99999], std::uint8_t(99999));
+
+    CISOBitBuffer refilled(8);
+    refilled.WriteBits(0xAB, 8);
+    refilled.SetRefill([](CISOBitBuffer& buffer) {
+        buffer.WriteBits(0xCD, 8);
+        return std::size_t(1);
+    });
+    EXPECT_EQ(refilled.ReadBits(16), 0xABCDu);
+    EXPECT_FALSE(refilled.Overrun());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Descriptors, OptionalDescriptorsBeforeAnUnknownTagAreKept)
+{
+    // ES descriptor: decoder configuration, SL configuration, a language descriptor (0x43), then an
+    // unknown tag whose bytes are dropped.
+    const std::vector<std::uint8_t> bytes = {0x03, 0x1D, 0x00, 0x01, 0x00, 0x04, 0x0D, 0x40, 0x15, 0,    0,
+                                             0,    0,    0,    0,    0,    0,    0,    0,    0,    0x06, 0x01,
+                                             0x02, 0x43, 0x03, 'd',  'e',  'u',  0x7E, 0x01, 0xFF};
+    CISOBitBuffer in(bytes);
+    CMp4ES_Descriptor es;
+    ASSERT_TRUE(es.read(in));
+    EXPECT_EQ(es.optionalDescriptors, (std::vector<std::uint8_t>{0x43, 0x03, 'd', 'e', 'u'}));
+    CISOBitBuffer out;
+    es.write(out);
+    EXPECT_EQ(out.Bytes().size(), 28u);
+    EXPECT_EQ(out.Bytes()[1], 0x1A);
+}
+
+} // namespace

@@ -59,6 +59,12 @@ std::string probe(const std::string& path)
                path + " 2>/dev/null");
 }
 
+/// What ffprobe complains of while listing the packets (nothing for a sound file).
+std::string probeErrors(const std::string& path)
+{
+    return run("ffprobe -v error -show_packets " + path + " 2>&1 >/dev/null; true");
+}
+
 std::string decodedMd5(const std::string& path, const std::string& options = "")
 {
     return run("ffmpeg -v error -ignore_editlist 1 -i " + path + " " + options + " -f md5 - 2>/dev/null");
@@ -91,9 +97,18 @@ TEST(WriteMovie, DabPlusRecordingInEachModeIsReadAndDecoded)
             continue;
         TempFile temp(file);
         EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=100\nformat|duration=2.000000\n") << mode;
+        EXPECT_EQ(probeErrors(temp.path()), "") << mode;
         const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
         EXPECT_EQ(std::stoul(pcm), 384000u) << mode;
     }
+    // HE-AAC at 24 kHz core rate: 50 units of 1920 output samples.
+    const std::vector<std::vector<std::uint8_t>> sbrUnits(50, units.front());
+    const std::vector<std::uint8_t> sbr =
+        writeTrack(kISOWriteDirect, audioParams({0x2B, 0x11, 0x8A, 0x00}, 48000), sbrUnits, 1920);
+    if (!haveFfmpeg())
+        return;
+    TempFile temp(sbr);
+    EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=50\nformat|duration=2.000000\n");
 }
 
 TEST(WriteMovie, DirectModeFileStartsWithItsHeaderAndPatchesTheMediaSize)
@@ -159,6 +174,7 @@ TEST(WriteMovie, RewrittenAacDecodesAsItsSourceInEveryWriteMode)
         TempFile temp(writeTrack(mode, params, samples, 1024));
         EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=95\nformat|duration=2.026667\n") << mode;
         EXPECT_EQ(decodedMd5(temp.path()), sourceMd5) << mode;
+        EXPECT_EQ(probeErrors(temp.path()), "") << mode;
         EXPECT_EQ(run(test::binPath("mp4dump").string() + " " + temp.path() + " | wc -l"), "95\n") << mode;
     }
 }

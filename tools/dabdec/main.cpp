@@ -1,13 +1,15 @@
 // dabdec KBITS IN.sub OUT.wav [--surround]: decodes a raw DAB or DAB+ sub-channel through the DAB+ decoder
 // into a 16-bit WAV file and prints what it met.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,13 +44,13 @@ void putLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-bool writeWav(const std::string& path, const std::vector<std::int16_t>& pcm, int channels, int rate)
+bool writeWav(const std::string& path, const std::int16_t* pcm, std::size_t count, int channels, int rate)
 {
     if (channels <= 0)
         channels = 2;
     if (rate <= 0)
         rate = 48000;
-    const auto dataBytes = static_cast<std::uint32_t>(pcm.size() * sizeof(std::int16_t));
+    const auto dataBytes = static_cast<std::uint32_t>(count * sizeof(std::int16_t));
     std::vector<std::uint8_t> header;
     header.insert(header.end(), {'R', 'I', 'F', 'F'});
     putLe(header, 36 + dataBytes, 4);
@@ -66,11 +68,14 @@ bool writeWav(const std::string& path, const std::vector<std::int16_t>& pcm, int
     if (!out)
         return false;
     out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
-    std::vector<std::uint8_t> data;
-    data.reserve(dataBytes);
-    for (std::int16_t sample : pcm)
-        putLe(data, static_cast<std::uint16_t>(sample), 2);
-    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+        out.write(reinterpret_cast<const char*>(pcm), static_cast<std::streamsize>(dataBytes));
+    } else {
+        std::vector<std::uint8_t> data;
+        for (std::size_t i = 0; i < count; ++i)
+            putLe(data, static_cast<std::uint16_t>(pcm[i]), 2);
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
     return static_cast<bool>(out);
 }
 
@@ -89,13 +94,17 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     const bool surround = argc == 5;
-    std::ifstream in(argv[2], std::ios::binary);
+    std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
     if (!in) {
         std::cerr << "dabdec: cannot read " << argv[2] << "\n";
         return kExitFailure;
     }
-    const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const std::streamoff length = in.tellg();
+    const std::size_t inputSize = length > 0 ? static_cast<std::size_t>(length) : 0;
+    const auto input = std::make_unique_for_overwrite<std::uint8_t[]>(inputSize + 1);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(input.get()), static_cast<std::streamsize>(inputSize));
+    if (!in || length < 0) {
         std::cerr << "dabdec: cannot read " << argv[2] << "\n";
         return kExitFailure;
     }
@@ -111,11 +120,14 @@ int main(int argc, char** argv)
     }
     DABplusDecoder_SetParam(decoder, 18, surround ? 1 : 0);
 
-    std::vector<std::int16_t> pcm(kPcmBufferBytes / sizeof(std::int16_t));
-    std::vector<std::int16_t> output;
+    // The PCM is decoded straight into the output; a call writes at most kPcmBufferBytes.
+    constexpr std::size_t kCallSamples = kPcmBufferBytes / sizeof(std::int16_t);
     Counts counts;
-    std::int32_t frames = static_cast<std::int32_t>(input.size() / static_cast<std::size_t>(frameSize));
-    const std::uint8_t* position = input.data();
+    std::int32_t frames = static_cast<std::int32_t>(inputSize / static_cast<std::size_t>(frameSize));
+    std::size_t capacity = (static_cast<std::size_t>(frames) + 8) * 2 * 6 * 1920 + kCallSamples;
+    auto output = std::make_unique_for_overwrite<std::int16_t[]>(capacity);
+    std::size_t written = 0;
+    const std::uint8_t* position = input.get();
     // Every call takes a frame or decodes a unit, so the loop ends; the limit guards against a decoder fault.
     const long limit = 16L * frames + 64;
     while (counts.calls < limit) {
@@ -123,8 +135,14 @@ int main(int argc, char** argv)
         const std::int32_t before = frames;
         std::int32_t samples = 0;
         DABplusStreamInfo* info = nullptr;
-        const std::int32_t status =
-            DABplusDecoder_DecodeFrame(decoder, position, &frames, pcm.data(), kPcmBufferBytes, &samples, &info);
+        if (written + kCallSamples > capacity) {
+            auto larger = std::make_unique_for_overwrite<std::int16_t[]>(2 * capacity);
+            std::copy(output.get(), output.get() + written, larger.get());
+            output = std::move(larger);
+            capacity *= 2;
+        }
+        const std::int32_t status = DABplusDecoder_DecodeFrame(decoder, position, &frames, output.get() + written,
+                                                               kPcmBufferBytes, &samples, &info);
         position += static_cast<std::ptrdiff_t>(before - frames) * frameSize;
         if (status == kDABplusNeedMoreInput)
             break;
@@ -140,17 +158,17 @@ int main(int argc, char** argv)
                 counts.channels = info->channels;
                 counts.sampleRate = info->sampleRate;
             }
-            output.insert(output.end(), pcm.begin(), pcm.begin() + samples);
+            written += static_cast<std::size_t>(samples);
             counts.samples += samples;
         }
     }
     DABplusDecoder_Close(&decoder);
 
-    if (!writeWav(argv[3], output, counts.channels, counts.sampleRate)) {
+    if (!writeWav(argv[3], output.get(), written, counts.channels, counts.sampleRate)) {
         std::cerr << "dabdec: cannot write " << argv[3] << "\n";
         return kExitFailure;
     }
-    std::cout << "dabdec: " << input.size() / static_cast<std::size_t>(frameSize) << " frames, " << counts.units
+    std::cout << "dabdec: " << inputSize / static_cast<std::size_t>(frameSize) << " frames, " << counts.units
               << " units decoded, " << counts.samples << " samples, " << counts.channels << " channels, "
               << counts.sampleRate << " Hz, " << counts.concealed << " concealed, " << counts.errors << " errors\n";
     return 0;

@@ -5,10 +5,12 @@
 
 #include "channel_stream.h"
 #include "codec/aac/aac_decoder.h"
+#include "codec/sbr/sbr_decoder.h"
 #include "codec/transport/mpeg_transport.h"
 #include "concealment.h"
 #include "drc.h"
 #include "filterbank.h"
+#include "hcr.h"
 #include "spectral_tools.h"
 
 namespace codec::aac {
@@ -95,11 +97,14 @@ struct AacDecoder {
     std::unique_ptr<codec::aac::PersistentChannel> persistent[codec::aac::kMaxChannels];
     std::int32_t spectra[codec::aac::kMaxChannels][1024]{};
     codec::aac::BandTables bands;
+    std::unique_ptr<codec::aac::HcrState> hcr;
     codec::aac::NoiseState noise;
     codec::aac::ConcealParams conceal;
     codec::aac::DrcState drc;
     codec::aac::SbrPayloadHolder sbr;
     bool sbrPayloadStored = false;
+    SbrDecoder* sbrDecoder = nullptr;        ///< created when a configuration or frame needs SBR
+    SbrBitstreamHolder* sbrHolder = nullptr; ///< the frame's SBR payload, copied from the access unit
     bool restartPending = false;
     int lowPowerInUse = 0;
     int lowPowerRequested = -1;

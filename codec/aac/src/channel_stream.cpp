@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/transport/mpeg_transport.h"
+#include "hcr.h"
 #include "huffman.h"
 #include "inverse_quantiser.h"
 
@@ -14,18 +15,6 @@ namespace codec::aac {
 namespace {
 
 /// Band exponent of a band without values: never raises a common exponent.
-
-struct CodebookInfo {
-    std::uint8_t valuesPerCodeword;
-    std::uint8_t bitsPerValue;
-    std::uint8_t offset;
-    bool isUnsigned;
-};
-
-constexpr CodebookInfo kCodebooks[12] = {
-    {0, 0, 0, false}, {4, 2, 1, false}, {4, 2, 1, false}, {4, 2, 0, true}, {4, 2, 0, true}, {2, 4, 4, false},
-    {2, 4, 4, false}, {2, 4, 0, true},  {2, 4, 0, true},  {2, 4, 0, true}, {2, 4, 0, true}, {2, 5, 0, true},
-};
 
 inline std::uint32_t bits(KsvBitReader* reader, int n)
 {
@@ -99,7 +88,10 @@ int readSectionData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t 
                 if (channel->numSections >= 255)
                     return 0x4002;
                 channel->sectionCodebook[channel->numSections] = static_cast<std::uint8_t>(codebook);
-                channel->sectionLines[channel->numSections] = static_cast<std::uint16_t>(length);
+                const BandTable& table = shortBlocks ? *channel->bands->shortBands : *channel->bands->longBands;
+                const int last = std::min(end, static_cast<int>(table.count));
+                const int lines = band < last ? table.offsets[last] - table.offsets[band] : 0;
+                channel->sectionLines[channel->numSections] = static_cast<std::uint16_t>(lines);
                 ++channel->numSections;
             }
             const int stop = std::min(end, limit);
@@ -241,33 +233,70 @@ int readEscape(KsvBitReader* reader)
     return (1 << length) + static_cast<int>(bits(reader, length));
 }
 
-/// Decodes the codewords over count lines into values.
-void readSpectralLines(KsvBitReader* reader, int codebook, std::int32_t* values, int count)
+template <int Values, int Bits, int Offset, bool Unsigned, bool Escape>
+void readLines(KsvBitReader* reader, const HuffmanTree& tree, std::int32_t* values, int count)
 {
-    const CodebookInfo& info = kCodebooks[codebook];
-    const HuffmanTree& tree = AacDecoder_SpectralTree(codebook);
-    const int mask = (1 << info.bitsPerValue) - 1;
-    for (int line = 0; line + info.valuesPerCodeword <= count; line += info.valuesPerCodeword) {
+    constexpr int kMask = (1 << Bits) - 1;
+    for (int line = 0; line + Values <= count; line += Values) {
         int packed = AacDecoder_DecodeHuffman(reader, tree);
-        for (int i = 0; i < info.valuesPerCodeword; ++i) {
-            values[line + i] = (packed & mask) - info.offset;
-            packed >>= info.bitsPerValue;
+        std::int32_t* v = values + line;
+        for (int i = 0; i < Values; ++i) {
+            v[i] = (packed & kMask) - Offset;
+            packed >>= Bits;
         }
-        if (!info.isUnsigned)
-            continue;
-        for (int i = 0; i < info.valuesPerCodeword; ++i) {
-            if (values[line + i] != 0 && bits(reader, 1) != 0)
-                values[line + i] = -values[line + i];
-        }
-        if (codebook == kEscapeCodebook) {
-            for (int i = 0; i < 2; ++i) {
-                const int v = values[line + i];
-                if (v == 16 || v == -16) {
-                    const int escaped = readEscape(reader);
-                    values[line + i] = v < 0 ? -escaped : escaped;
+        if constexpr (Unsigned) {
+            // One sign bit per non-zero value, first line first (1 = negative), read together.
+            int nonZero = 0;
+            for (int i = 0; i < Values; ++i)
+                nonZero += v[i] != 0 ? 1 : 0;
+            if (nonZero > 0) {
+                std::uint32_t signs = bits(reader, nonZero) << (32 - nonZero);
+                for (int i = 0; i < Values; ++i) {
+                    if (v[i] != 0) {
+                        if ((signs & 0x80000000u) != 0)
+                            v[i] = -v[i];
+                        signs <<= 1;
+                    }
                 }
             }
         }
+        if constexpr (Escape) {
+            for (int i = 0; i < 2; ++i) {
+                if (v[i] == 16 || v[i] == -16) {
+                    const int escaped = readEscape(reader);
+                    v[i] = v[i] < 0 ? -escaped : escaped;
+                }
+            }
+        }
+    }
+}
+
+/// Decodes the codewords over count lines into values.
+void readSpectralLines(KsvBitReader* reader, int codebook, std::int32_t* values, int count)
+{
+    const HuffmanTree& tree = AacDecoder_SpectralTree(codebook);
+    switch (codebook) {
+    case 1:
+    case 2:
+        readLines<4, 2, 1, false, false>(reader, tree, values, count);
+        break;
+    case 3:
+    case 4:
+        readLines<4, 2, 0, true, false>(reader, tree, values, count);
+        break;
+    case 5:
+    case 6:
+        readLines<2, 4, 4, false, false>(reader, tree, values, count);
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        readLines<2, 4, 0, true, false>(reader, tree, values, count);
+        break;
+    default:
+        readLines<2, 5, 0, true, true>(reader, tree, values, count);
+        break;
     }
 }
 
@@ -322,6 +351,9 @@ int applyPulses(ChannelStream* channel)
     return 0;
 }
 
+int dequantiseLong(ChannelStream* channel);
+int dequantiseShort(ChannelStream* channel);
+
 int readSpectralLong(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
 {
     const BandTable& table = AacDecoder_BandTable(channel);
@@ -339,6 +371,13 @@ int readSpectralLong(KsvBitReader* reader, ChannelStream* channel, std::uint32_t
         if (status != 0)
             return status;
     }
+    return dequantiseLong(channel);
+}
+
+int dequantiseLong(ChannelStream* channel)
+{
+    const BandTable& table = AacDecoder_BandTable(channel);
+    std::int32_t* spectrum = channel->spectrum;
     for (int b = 0; b < channel->ics.numBands; ++b) {
         channel->bandExponent[b] = kSilentBand;
         if (b >= channel->ics.maxSfb || !isSpectral(channel->codebook[b]))
@@ -369,6 +408,18 @@ int readSpectralShort(KsvBitReader* reader, ChannelStream* channel)
                 readSpectralLines(reader, spectralCodebook(codebook), spectrum + kShortLength * w + start,
                                   table.offsets[b + 1] - start);
         }
+        window += length;
+    }
+    return dequantiseShort(channel);
+}
+
+int dequantiseShort(ChannelStream* channel)
+{
+    const BandTable& table = AacDecoder_BandTable(channel);
+    std::int32_t* spectrum = channel->spectrum;
+    int window = 0;
+    for (int g = 0; g < channel->ics.numGroups; ++g) {
+        const int length = channel->ics.groupLength[g];
         for (int w = window; w < window + length; ++w) {
             for (int b = 0; b < 16; ++b) {
                 std::int16_t* exponent = &channel->bandExponent[w * 16 + b];
@@ -461,6 +512,46 @@ int AacDecoder_ReadMsMask(KsvBitReader* reader, ChannelStream* channel)
     return 0;
 }
 
+namespace {
+
+void clearFrameState(ChannelStream* channel)
+{
+    channel->tns.present = false;
+    channel->pulse.present = false;
+    channel->noisePresent = false;
+    std::memset(channel->noiseBand, 0, sizeof(channel->noiseBand));
+    std::memset(channel->noiseCorrelated, 0, sizeof(channel->noiseCorrelated));
+    std::memset(channel->codebook, 0, sizeof(channel->codebook));
+    std::memset(channel->scaleFactor, 0, sizeof(channel->scaleFactor));
+}
+
+/// Section data and scale factors, with the reader checks around them.
+int readBandData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
+{
+    int status = readSectionData(reader, channel, syntaxFlags);
+    if (status != 0)
+        return status;
+    status = checkReader(reader);
+    if (status != 0)
+        return status;
+    return readScaleFactors(reader, channel);
+}
+
+int readSpectralData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags)
+{
+    if ((syntaxFlags & kSpectralDataResilience) != 0) {
+        if (channel->hcr == nullptr || AacDecoder_HcrInit(channel->hcr, channel) != 0)
+            return 0x4004;
+        AacDecoder_HcrDecode(channel->hcr, channel, reader);
+        AacDecoder_HcrClean(channel);
+        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(channel->reorderedLength));
+        return isShort(channel) ? dequantiseShort(channel) : dequantiseLong(channel);
+    }
+    return isShort(channel) ? readSpectralShort(reader, channel) : readSpectralLong(reader, channel, syntaxFlags);
+}
+
+} // namespace
+
 int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags, int epConfig)
 {
     channel->globalGain = static_cast<std::uint8_t>(bits(reader, 8));
@@ -471,20 +562,8 @@ int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, s
         if (status != 0)
             return status;
     }
-    channel->tns.present = false;
-    channel->pulse.present = false;
-    channel->noisePresent = false;
-    std::memset(channel->noiseBand, 0, sizeof(channel->noiseBand));
-    std::memset(channel->noiseCorrelated, 0, sizeof(channel->noiseCorrelated));
-    std::memset(channel->codebook, 0, sizeof(channel->codebook));
-    std::memset(channel->scaleFactor, 0, sizeof(channel->scaleFactor));
-    int status = readSectionData(reader, channel, syntaxFlags);
-    if (status != 0)
-        return status;
-    status = checkReader(reader);
-    if (status != 0)
-        return status;
-    status = readScaleFactors(reader, channel);
+    clearFrameState(channel);
+    int status = readBandData(reader, channel, syntaxFlags);
     if (status != 0)
         return status;
     status = readToolData(reader, channel, syntaxFlags, epConfig);
@@ -493,9 +572,52 @@ int AacDecoder_ReadChannelStream(KsvBitReader* reader, ChannelStream* channel, s
     status = checkReader(reader);
     if (status != 0)
         return status;
-    if ((syntaxFlags & kSpectralDataResilience) != 0)
-        return 0x4004; // reordered spectral data are not decoded by this build
-    return isShort(channel) ? readSpectralShort(reader, channel) : readSpectralLong(reader, channel, syntaxFlags);
+    return readSpectralData(reader, channel, syntaxFlags);
+}
+
+int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std::uint32_t syntaxFlags, int epConfig,
+                             MpegTransport* transport, int count)
+{
+    if ((syntaxFlags & kErrorResilient) == 0 || count < 1 || count > 2)
+        return 0x4002;
+    for (int c = 0; c < count; ++c) {
+        channels[c].commonWindow = 1;
+        channels[c].elementTag = 1;
+        AacDecoder_ResetIcsInfo(&channels[c].ics, channels[c].ics.samplingFrequencyIndex);
+    }
+    const int slot = MpegTransport_CrcStartRegion(transport, 0);
+    int status = AacDecoder_ReadIcsInfo(reader, &channels[0].ics, channels[0].bands, syntaxFlags);
+    if (status == 0 && count == 2) {
+        channels[1].ics = channels[0].ics;
+        AacDecoder_ReadMsMask(reader, &channels[0]);
+    } else {
+        channels[0].msMaskPresent = 0;
+    }
+    for (int c = 0; c < count && status == 0; ++c) {
+        ChannelStream* channel = &channels[c];
+        clearFrameState(channel);
+        channel->tns.present = bits(reader, 1) != 0;
+        if (bits(reader, 1) != 0) {
+            status = 0x4007;
+            break;
+        }
+        channel->globalGain = static_cast<std::uint8_t>(bits(reader, 8));
+        status = readBandData(reader, channel, syntaxFlags);
+        if (status == 0 && epConfig >= 0 && (syntaxFlags & kSpectralDataResilience) != 0) {
+            channel->reorderedLength = std::min(static_cast<int>(bits(reader, 14)), count == 2 ? 12288 : 6144);
+            channel->longestCodeword = std::min(static_cast<int>(bits(reader, 6)), 49);
+        }
+    }
+    for (int c = 0; c < count && status == 0; ++c) {
+        if (channels[c].tns.present)
+            readTnsData(reader, &channels[c]);
+    }
+    MpegTransport_CrcEndRegion(transport, slot);
+    if (status == 0)
+        status = checkReader(reader);
+    for (int c = 0; c < count && status == 0; ++c)
+        status = readSpectralData(reader, &channels[c], syntaxFlags);
+    return status;
 }
 
 int AacDecoder_ReadSingleElement(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syntaxFlags, int epConfig,

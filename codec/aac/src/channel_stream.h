@@ -107,6 +107,7 @@ struct ChannelStream {
     int reorderedLength = 0;
     int longestCodeword = 0;
     const BandTables* bands = nullptr;
+    struct HcrState* hcr = nullptr; ///< the decoder's codeword reordering state
 };
 
 void AacDecoder_ResetIcsInfo(IcsInfo* ics, int samplingFrequencyIndex);
@@ -117,6 +118,10 @@ int AacDecoder_ReadSingleElement(KsvBitReader* reader, ChannelStream* channel, s
                                  MpegTransport* transport);
 int AacDecoder_ReadPairElement(KsvBitReader* reader, ChannelStream* first, ChannelStream* second,
                                std::uint32_t syntaxFlags, int epConfig, MpegTransport* transport);
+/// An error-resilient channel element of count (1 or 2) channels: the side information of all channels
+/// first, then their spectra.
+int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std::uint32_t syntaxFlags, int epConfig,
+                             MpegTransport* transport, int count);
 /// Brings every window to one common exponent.
 void AacDecoder_RescaleSpectrum(ChannelStream* channel);
 /// Number of lines in band b of the channel's block type.

@@ -74,7 +74,32 @@ std::vector<std::uint16_t> buildShortCodes(std::span<const HuffmanCodeword> code
     return table;
 }
 
+/// The 1-bit form: the binary trie with leaves folded into their parents' entries.
+std::vector<std::int16_t> buildBitTree(std::span<const HuffmanCodeword> codewords)
+{
+    std::vector<std::int16_t> next(2, 0);
+    for (const auto& c : codewords) {
+        int node = 0;
+        for (int bit = c.length - 1; bit >= 0; --bit) {
+            const int b = (c.code >> bit) & 1;
+            std::int16_t& entry = next[2 * node + b];
+            if (bit == 0) {
+                entry = static_cast<std::int16_t>(-(c.value + 1));
+            } else {
+                if (entry <= 0) {
+                    entry = static_cast<std::int16_t>(next.size() / 2);
+                    next.resize(next.size() + 2, 0);
+                }
+                node = next[2 * node + b];
+            }
+        }
+    }
+    return next;
+}
+
 struct Trees {
+    std::array<std::vector<std::int16_t>, 13> bitStorage;
+    std::array<HuffmanBitTree, 13> bitTrees{};
     std::array<std::vector<std::uint16_t>, 13> storage;
     std::array<std::vector<std::uint16_t>, 13> shortStorage;
     std::array<HuffmanTree, 13> trees{};
@@ -101,6 +126,8 @@ struct Trees {
             shortStorage[i] = buildShortCodes(books[i]);
             trees[i].nodes = storage[i].data();
             trees[i].shortCodes = shortStorage[i].data();
+            bitStorage[i] = buildBitTree(books[i]);
+            bitTrees[i].next = bitStorage[i].data();
         }
         trees[0] = trees[1];
     }
@@ -117,6 +144,11 @@ const Trees& trees()
 const HuffmanTree& AacDecoder_SpectralTree(int codebook)
 {
     return trees().trees[codebook >= 1 && codebook <= 11 ? codebook : 11];
+}
+
+const HuffmanBitTree& AacDecoder_SpectralBitTree(int codebook)
+{
+    return trees().bitTrees[codebook >= 1 && codebook <= 11 ? codebook : 11];
 }
 
 const HuffmanTree& AacDecoder_ScalefactorTree()

@@ -17,6 +17,14 @@ struct HuffmanTree {
 
 constexpr int kShortCodeBits = 8;
 
+/// The same codebooks walked one bit at a time: node i has the children next[2 i] and next[2 i + 1];
+/// a negative entry -(value + 1) is a leaf.
+struct HuffmanBitTree {
+    const std::int16_t* next;
+};
+
+const HuffmanBitTree& AacDecoder_SpectralBitTree(int codebook);
+
 /// Trees of the spectral codebooks 1..11 (index 0 unused) and of the scale-factor codebook.
 const HuffmanTree& AacDecoder_SpectralTree(int codebook);
 const HuffmanTree& AacDecoder_ScalefactorTree();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "aac_decoder_internal.h"
+#include "ksv/crc.h"
 
 // ISO/IEC 14496-3, 4.4.2.1 (raw_data_block) and the elements in it, for frame length 960.
 
@@ -90,6 +91,37 @@ void appendSurround(AacDecoder* d, KsvBitReader* reader, std::uint32_t first, in
     }
 }
 
+/// The MPEG Surround block at the head of the implicit extension part (object type 146): a CRC-8,
+/// a 4-bit value, a length, and that many payload bytes. Returns the bits it took.
+int readSurroundBlock(AacDecoder* d, KsvBitReader* reader, int left)
+{
+    const std::uint32_t received = bits(reader, 8);
+    KsvCrcState crc;
+    KsvTools_CrcInit(&crc, 0x1D, 0xFFFF, 8);
+    const int slot = KsvTools_CrcStartRegion(&crc, reader, 0);
+    const std::uint32_t first = bits(reader, 4);
+    int length = static_cast<int>(bits(reader, 8));
+    int header = 20;
+    if (length == 255) {
+        length += static_cast<int>(bits(reader, 16));
+        header = 36;
+    }
+    SurroundPayload& p = d->surround[d->surroundBufferIndex];
+    int taken = header;
+    if (8 * length <= left - header) {
+        if (p.fill + length >= kSurroundPayloadBytes) {
+            p.fill = 0;
+        } else {
+            appendSurround(d, reader, first, length);
+            taken += 8 * length;
+            KsvTools_CrcEndRegion(&crc, reader, slot);
+            if ((KsvTools_CrcGetValue(&crc) ^ 0xFF) != received)
+                p.fill = 0;
+        }
+    }
+    return taken;
+}
+
 /// One extension_payload of at most length bits; returns the status and lowers length by what it used.
 int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int previousElement)
 {
@@ -163,7 +195,13 @@ int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int p
         d->sbr.previousElement = previousElement;
         d->sbr.stored = true;
         d->sbrPayloadStored = true;
-        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        if (d->sbrHolder != nullptr && previousElement >= 0 && previousElement <= 1) {
+            int payloadBits = std::max(*length, 0);
+            SbrDecoder_StorePayload(d->sbrHolder, reader, &payloadBits, type == kExtSbrCrc,
+                                    static_cast<std::uint32_t>(previousElement), 0, d->objectType);
+        } else {
+            KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        }
         *length = 0;
         return 0;
     default:
@@ -217,9 +255,15 @@ void resetChannelState(AacDecoder* d, int c)
     AacDecoder_ConcealDefaults(&d->conceal);
     AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, 1);
     MpegTransport_PceClear(&d->pce);
+    d->hcr.reset(new (std::nothrow) HcrState);
+    if (!d->hcr) {
+        delete d;
+        return nullptr;
+    }
     for (int c = 0; c < kMaxChannels; ++c) {
         d->streams[c].spectrum = d->spectra[c];
         d->streams[c].bands = &d->bands;
+        d->streams[c].hcr = d->hcr.get();
     }
     return d;
 }
@@ -299,6 +343,7 @@ int AacDecoder_CoreInit(::AacDecoder* d, const MpegTransportConfig* config)
         }
         d->channels = channels;
         d->configuredChannels = channels;
+        d->hcr->elementType = 0;
     }
     // A remembered channel count never exceeds the configuration's.
     if (d->persistent[0])
@@ -339,6 +384,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
         return 0x1002;
     d->sbr = SbrPayloadHolder{};
     d->sbrPayloadStored = false;
+    SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
     MpegTransport_PceResetElementCounter(&d->pce);
     d->ancillary.count = 0;
     d->ancillary.offsets[0] = 0;
@@ -383,6 +429,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                 break;
             }
             last = id;
+            AacDecoder_HcrSetElementType(d->hcr.get(), id == kElementEr ? (d->channels == 2 ? 1 : 0) : id);
             int elementIndex = 0;
             switch (id) {
             case kElementSce: {
@@ -467,6 +514,17 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
             case kElementExtension: {
                 const std::int32_t consumed = start - validBits(reader);
                 int left = d->accessUnitBits > 0 ? d->accessUnitBits - consumed : 0;
+                if (d->objectType == 146 && left > 20)
+                    left -= readSurroundBlock(d, reader, left);
+                if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
+                    // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
+                    if (left > 0) {
+                        d->sbr = SbrPayloadHolder{validBits(reader), left, false, previous, true};
+                        d->sbrPayloadStored = true;
+                        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(left));
+                    }
+                    break;
+                }
                 while (left > 7 && status == 0) {
                     const int before = left;
                     status = readExtensionPayload(d, reader, &left, previous);
@@ -477,6 +535,33 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                     status = 0x4002;
                     d->frameValid = false;
                 }
+                break;
+            }
+            case kElementEr: {
+                if (singles >= 2 || pairs > 0 || channel > 2 - d->channels || channel > 0) {
+                    status = channel > 0 ? status : 0x4004;
+                    d->frameValid = false;
+                    break;
+                }
+                ChannelStream* s = &d->streams[0];
+                for (int c = 0; c < d->channels; ++c)
+                    d->streams[c].ics.samplingFrequencyIndex = d->samplingFrequencyIndex;
+                const int result =
+                    AacDecoder_ReadErElement(reader, s, d->syntaxFlags, d->epConfig, d->transport, d->channels);
+                if (result != 0) {
+                    status = result;
+                    d->frameValid = false;
+                    break;
+                }
+                if (d->channels == 1) {
+                    AacDecoder_PostSingle(s, &d->noise);
+                    ++singles;
+                } else {
+                    AacDecoder_PostPair(s, s + 1, &d->noise);
+                    ++pairs;
+                }
+                channel += d->channels;
+                id = d->channels == 1 ? kElementSce : kElementCpe;
                 break;
             }
             default:

@@ -36,6 +36,12 @@ void defaultGains(std::int16_t* table)
 
 void scaleFrame(const std::int32_t (*from)[kLayer2Slots][kLayer2Subbands], Subbands to, int channels, std::int16_t gain)
 {
+    if (from == nullptr) { // no good frame since the reset: silence
+        std::memset(to, 0, sizeof(std::int32_t) * kLayer2Slots * kLayer2Subbands * static_cast<std::size_t>(channels));
+        return;
+    }
+    if (from == to && gain == kUnity)
+        return;
     if (gain == kUnity) {
         std::memcpy(to, from,
                     sizeof(std::int32_t) * kLayer2Slots * kLayer2Subbands * static_cast<std::size_t>(channels));
@@ -191,23 +197,22 @@ void Layer2Conceal_Init(Layer2Concealment* s)
 
 void Layer2Conceal_Reset(Layer2Concealment* s)
 {
-    std::memset(s->lastGood, 0, sizeof s->lastGood);
+    s->lastGood = nullptr;
     s->gainIndex = 0;
     s->goodFrames = 0;
     s->state = State::Normal;
 }
 
-void Layer2Conceal_Apply(Layer2Concealment* s, int channels, Subbands subbands, int good)
+bool Layer2Conceal_Apply(Layer2Concealment* s, int channels, Subbands subbands, int good)
 {
     if (s->method == 0) {
         if (!good)
             std::memset(subbands, 0,
                         sizeof(std::int32_t) * kLayer2Slots * kLayer2Subbands * static_cast<std::size_t>(channels));
-        return;
+        return false;
     }
     if (good)
-        std::memcpy(s->lastGood, subbands,
-                    sizeof(std::int32_t) * kLayer2Slots * kLayer2Subbands * static_cast<std::size_t>(channels));
+        s->lastGood = subbands;
     s->state = nextState(s, good != 0);
     const int index = std::clamp(s->gainIndex, 0, kLayer2GainTableSize - 1);
     switch (s->state) {
@@ -224,6 +229,7 @@ void Layer2Conceal_Apply(Layer2Concealment* s, int channels, Subbands subbands, 
     case State::Normal:
         break;
     }
+    return good != 0;
 }
 
 std::uint32_t Layer2Conceal_SetParams(Layer2Concealment* s, std::int32_t method, std::int32_t fadeOutLength,

@@ -255,6 +255,14 @@ std::uint32_t decodeFrameData(Layer2Core* core)
                             out[i] = fraction(code % steps, q.sampleBits);
                             code /= steps;
                         }
+                    } else if (q.sampleBits <= 10) {
+                        // Three codes in one read.
+                        const auto bits = static_cast<std::uint32_t>(q.sampleBits);
+                        const std::uint32_t codes = KsvTools_BitReaderReadBits(reader, 3 * bits);
+                        const std::uint32_t mask = (1u << bits) - 1;
+                        out[0] = fraction((codes >> (2 * bits)) & mask, q.sampleBits);
+                        out[1] = fraction((codes >> bits) & mask, q.sampleBits);
+                        out[2] = fraction(codes & mask, q.sampleBits);
                     } else {
                         for (int i = 0; i < 3; ++i)
                             out[i] =
@@ -343,7 +351,8 @@ void Layer2Core_Reset(Layer2Core* core, int full)
     core->ancillaryResult = 0;
     if (!full)
         return;
-    std::memset(core->subband, 0, sizeof core->subband);
+    std::memset(core->subbandBuffers, 0, sizeof core->subbandBuffers);
+    core->subband = core->subbandBuffers[0];
     Layer2Synthesis_Reset(&core->synthesis);
     std::memset(core->frame.scaleFactor, 0, sizeof core->frame.scaleFactor);
     std::memset(core->scfCrc, 0, sizeof core->scfCrc);

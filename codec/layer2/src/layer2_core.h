@@ -80,9 +80,11 @@ struct Layer2FrameData {
 };
 
 struct Layer2Synthesis {
-    /// Matrixing output of the last 16 slots per channel, newest at index: [0..31] the first half of the
-    /// standard's vector V for the slot, [32..63] its second half, both as read by the windowing.
-    std::int32_t history[kLayer2MaxChannels][16][64];
+    /// Matrixing output of the last 16 slots, by output sample j: a[j] holds V[j] and b[j] holds V[32 + j] of
+    /// each slot (V the standard's 64-value vector of the slot), newest at the index; every value is stored
+    /// twice, 16 places apart, so that the 16 slots of a window always lie in one run.
+    std::int64_t a[kLayer2MaxChannels][32][32];
+    std::int64_t b[kLayer2MaxChannels][32][32];
     std::int32_t index;
 };
 
@@ -99,7 +101,8 @@ struct Layer2Concealment {
     std::int16_t fadeOutLength;
     std::int16_t fadeInLength;
     std::int32_t noiseLevel;
-    std::int32_t lastGood[kLayer2MaxChannels][kLayer2Slots][kLayer2Subbands];
+    /// The last good frame's subband samples: one of the core's two subband buffers; null stands for silence.
+    const std::int32_t (*lastGood)[kLayer2Slots][kLayer2Subbands];
     std::uint32_t noiseSeed;
     std::int32_t gainIndex;
     std::int32_t goodFrames;
@@ -115,7 +118,9 @@ struct Layer2Drc {
 };
 
 struct Layer2Core {
-    std::int32_t subband[kLayer2MaxChannels][kLayer2Slots][kLayer2Subbands]; ///< requantised, standard's / 8
+    /// Requantised subband samples, the standard's / 8: the current frame's buffer and the last good one's.
+    std::int32_t subbandBuffers[2][kLayer2MaxChannels][kLayer2Slots][kLayer2Subbands];
+    std::int32_t (*subband)[kLayer2Slots][kLayer2Subbands]; ///< the current frame's buffer
     Layer2Synthesis synthesis;
     Layer2FrameInfo info;
     Layer2Input* input;
@@ -152,7 +157,8 @@ void Layer2Synthesis_Dct32(const std::int32_t* in, std::int32_t* out);
 
 void Layer2Conceal_Init(Layer2Concealment* state);
 void Layer2Conceal_Reset(Layer2Concealment* state);
-void Layer2Conceal_Apply(Layer2Concealment* state, int channels,
+/// Conceals in place; true when the buffer was kept as the last good frame (the next frame needs the other).
+bool Layer2Conceal_Apply(Layer2Concealment* state, int channels,
                          std::int32_t (*subbands)[kLayer2Slots][kLayer2Subbands], int good);
 std::uint32_t Layer2Conceal_SetParams(Layer2Concealment* state, std::int32_t method, std::int32_t fadeOutLength,
                                       std::int32_t fadeInLength, std::int32_t recoveryThreshold,

@@ -3,9 +3,12 @@
 // to the last 16 slots.
 //
 // Formats: subband samples are Q31 at 1/8 of the standard's value. The DCT works on them pre-scaled by 1/32
-// and keeps that scale, so its output is the standard's matrixing output / 256. The window is the standard's
-// halved, Q31. The windowed sum, in 64 bits, is the standard's sample x 2^49, so PCM = sum >> 34 with saturation.
+// and keeps that scale, so its output is the standard's matrixing output / 256, within +-2^29 (the standard's
+// output is at most 64). The window is the standard's halved, Q31. The windowed sum of the full 64-bit
+// products (at most 2^61, as the window's taps for one sample sum to less than 2.5) is the standard's sample
+// x 2^53, so PCM = sum >> 38 with saturation.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -18,9 +21,9 @@
 namespace {
 
 constexpr int kDctPrescale = 5;
-constexpr int kWindowProductShift = 4; // each product is taken down by 2^4 so that 16 of them fit 64 bits
-constexpr int kPcmShift = 34;          // the windowed sum is the standard's sample x 2^49
+constexpr int kPcmShift = 38;
 constexpr std::int64_t kPcmLimit = std::int64_t{1} << (kPcmShift + 15);
+constexpr std::int32_t kMatrixingLimit = 1 << 29;
 
 // 1 / (2 cos((2k + 1) pi / 2N)) in Q27 for the butterflies of Lee's DCT of sizes N = 32, 16, 8, 4, 2.
 struct DctCoefficients {
@@ -46,13 +49,15 @@ const DctCoefficients& dctCoefficients()
     return table;
 }
 
+// Products of the butterflies; they wrap only for input no encoder can produce (bounded at the output).
 inline std::int32_t mulQ27(std::int32_t a, std::int32_t c)
 {
-    return KsvFix_Saturate32((static_cast<std::int64_t>(a) * c) >> 27);
+    return KsvFix_Wrap32((static_cast<std::int64_t>(a) * c) >> 27);
 }
 
 template <int N>
-void dct(const std::int32_t* in, std::int32_t* out, const std::int32_t* const* coefficients)
+[[gnu::always_inline]] inline void dct(const std::int32_t* in, std::int32_t* out,
+                                       const std::int32_t* const* coefficients)
 {
     if constexpr (N == 1) {
         out[0] = in[0];
@@ -78,10 +83,11 @@ void dct(const std::int32_t* in, std::int32_t* out, const std::int32_t* const* c
     }
 }
 
-// Window coefficients in evaluation order: for output j and history slot q (0 newest), the standard's D
-// (halved, Q31) with the sign of the compact matrixing form folded in.
+// Window coefficients by output sample j and tap m: a[j][m] = D[64m + j] for V[j] of slot t - 2m,
+// b[j][m] = D[64m + 32 + j] for V[32 + j] of slot t - 2m - 1; the standard's D halved, in Q31.
 struct Window {
-    std::int32_t w[32][16];
+    std::int64_t a[32][8];
+    std::int64_t b[32][8];
 };
 
 const Window& window()
@@ -90,9 +96,8 @@ const Window& window()
         Window t{};
         for (int j = 0; j < 32; ++j) {
             for (int m = 0; m < 8; ++m) {
-                // Even slots read V[j] (the first half), odd slots V[32 + j] (the second half).
-                t.w[j][2 * m] = kLayer2SynthesisWindow65536[64 * m + j] * 16384;
-                t.w[j][2 * m + 1] = kLayer2SynthesisWindow65536[64 * m + 32 + j] * 16384;
+                t.a[j][m] = std::int64_t{kLayer2SynthesisWindow65536[64 * m + j]} * 16384;
+                t.b[j][m] = std::int64_t{kLayer2SynthesisWindow65536[64 * m + 32 + j]} * 16384;
             }
         }
         return t;
@@ -133,36 +138,74 @@ void Layer2Synthesis_Dct32(const std::int32_t* in, std::int32_t* out)
 
 void Layer2Synthesis_Reset(Layer2Synthesis* synthesis)
 {
-    std::memset(synthesis->history, 0, sizeof synthesis->history);
+    std::memset(synthesis->a, 0, sizeof synthesis->a);
+    std::memset(synthesis->b, 0, sizeof synthesis->b);
     synthesis->index = 0;
 }
+
+namespace {
+
+// Matrixing of one channel's slot into the rings at position p.
+void matrixSlot(Layer2Synthesis* synthesis, int ch, const std::int32_t* subbands, int p)
+{
+    std::int32_t scaled[kLayer2Subbands];
+    for (int k = 0; k < kLayer2Subbands; ++k)
+        scaled[k] = subbands[k] >> kDctPrescale;
+    std::int32_t x[kLayer2Subbands];
+    Layer2Synthesis_Dct32(scaled, x);
+    std::int32_t v[64];
+    for (int k = 0; k < kLayer2Subbands; ++k)
+        x[k] = std::clamp(x[k], -kMatrixingLimit, kMatrixingLimit);
+    matrixing(x, v);
+    for (int j = 0; j < 32; ++j) {
+        synthesis->a[ch][j][p] = synthesis->a[ch][j][p + 16] = v[j];
+        synthesis->b[ch][j][p] = synthesis->b[ch][j][p + 16] = v[32 + j];
+    }
+}
+
+// out[j] = sum over m of D[64m + j] V_{t-2m}[j] + D[64m + 32 + j] V_{t-2m-1}[32 + j] (Annex A).
+inline std::int64_t windowSum(const Window& w, const std::int64_t* a, const std::int64_t* b, int j)
+{
+    std::int64_t sum = 0;
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m)
+        sum += w.a[j][m] * a[2 * m] + w.b[j][m] * b[2 * m + 1];
+    return sum;
+}
+
+} // namespace
 
 void Layer2Synthesis_Slot(Layer2Synthesis* synthesis, int channels,
                           const std::int32_t (*subbands)[kLayer2Slots][kLayer2Subbands], int slot, std::int16_t* out0,
                           std::int16_t* out1, int stride)
 {
     synthesis->index = (synthesis->index + 15) & 15; // the newest slot moves one place back
-    const int newest = synthesis->index;
-    const Window& win = window();
-    for (int ch = 0; ch < channels; ++ch) {
-        std::int32_t scaled[kLayer2Subbands];
-        for (int k = 0; k < kLayer2Subbands; ++k)
-            scaled[k] = subbands[ch][slot][k] >> kDctPrescale;
-        std::int32_t x[kLayer2Subbands];
-        Layer2Synthesis_Dct32(scaled, x);
-        matrixing(x, synthesis->history[ch][newest]);
-
-        const std::int32_t* rows[16];
-        for (int q = 0; q < 16; ++q)
-            rows[q] = synthesis->history[ch][(newest + q) & 15] + ((q & 1) ? 32 : 0);
-        std::int16_t* out = ch == 0 ? out0 : out1;
+    const int p = synthesis->index;
+    for (int ch = 0; ch < channels; ++ch)
+        matrixSlot(synthesis, ch, subbands[ch][slot], p);
+    const Window& w = window();
+    if (channels == 2) {
         for (int j = 0; j < 32; ++j) {
-            std::int64_t sum = 0;
-            for (int q = 0; q < 16; ++q)
-                sum += (static_cast<std::int64_t>(win.w[j][q]) * rows[q][j]) >> kWindowProductShift;
-            out[j * stride] = toPcm(sum);
+            std::int64_t sum0 = 0;
+            std::int64_t sum1 = 0;
+            const std::int64_t* a0 = &synthesis->a[0][j][p];
+            const std::int64_t* b0 = &synthesis->b[0][j][p];
+            const std::int64_t* a1 = &synthesis->a[1][j][p];
+            const std::int64_t* b1 = &synthesis->b[1][j][p];
+#pragma GCC unroll 8
+            for (int m = 0; m < 8; ++m) {
+                const std::int64_t wa = w.a[j][m];
+                const std::int64_t wb = w.b[j][m];
+                sum0 += wa * a0[2 * m] + wb * b0[2 * m + 1];
+                sum1 += wa * a1[2 * m] + wb * b1[2 * m + 1];
+            }
+            out0[j * stride] = toPcm(sum0);
+            out1[j * stride] = toPcm(sum1);
         }
+        return;
     }
+    for (int j = 0; j < 32; ++j)
+        out0[j * stride] = toPcm(windowSum(w, &synthesis->a[0][j][p], &synthesis->b[0][j][p], j));
 }
 
 std::uint32_t Layer2Core_Synthesis(Layer2Core* core, std::int16_t* pcm, int decoded, int)
@@ -188,22 +231,28 @@ std::uint32_t Layer2Core_Synthesis(Layer2Core* core, std::int16_t* pcm, int deco
                         core->subband[ch][slot][sb] = 0;
                     continue;
                 }
-                for (int slot = 0; slot < kLayer2Slots; ++slot) {
-                    const std::int32_t s = KsvFix_AddWrap(f.samples[ch][sb][slot], f.d[ch][sb]);
-                    core->subband[ch][slot][sb] =
-                        KsvFix_MulQ31(KsvFix_MulQ31(s, f.c[ch][sb]), f.scaleFactor[ch][sb][slot / 12]);
+                const std::int32_t c = f.c[ch][sb];
+                const std::int32_t d = f.d[ch][sb];
+                for (int part = 0; part < 3; ++part) {
+                    const std::int32_t scale = f.scaleFactor[ch][sb][part];
+                    for (int slot = 12 * part; slot < 12 * part + 12; ++slot) {
+                        const std::int32_t s = KsvFix_AddWrap(f.samples[ch][sb][slot], d);
+                        core->subband[ch][slot][sb] = KsvFix_MulQ31(KsvFix_MulQ31(s, c), scale);
+                    }
                 }
             }
         }
     }
 
-    Layer2Conceal_Apply(&core->concealment, channels, core->subband, decoded);
+    const std::int32_t(*frame)[kLayer2Slots][kLayer2Subbands] = core->subband;
+    if (Layer2Conceal_Apply(&core->concealment, channels, core->subband, decoded))
+        core->subband = core->subband == core->subbandBuffers[0] ? core->subbandBuffers[1] : core->subbandBuffers[0];
 
     std::int16_t* out0 = pcm;
     std::int16_t* out1 = pcm + (core->interleaved ? 1 : kLayer2FrameSamples);
     const int stride = core->interleaved ? channels : 1;
     for (int slot = 0; slot < kLayer2Slots; ++slot) {
-        Layer2Synthesis_Slot(&core->synthesis, channels, core->subband, slot, out0, out1, stride);
+        Layer2Synthesis_Slot(&core->synthesis, channels, frame, slot, out0, out1, stride);
         out0 += 32 * stride;
         out1 += 32 * stride;
     }

@@ -77,11 +77,6 @@ constexpr std::int32_t kSin72 = 2042378317;
 constexpr std::int32_t kSin36 = 1262259218;
 constexpr std::int32_t kSqrt5Quarter = 1200479854;
 
-void fftRadix2Dispatch(std::int32_t* data, int log2Length, int tableSize)
-{
-    KsvTools_FftRadix2(data, log2Length, KsvTools_QuarterSineTable(tableSize), tableSize);
-}
-
 /// Radix-4 butterfly of 4 complex values in place, with one halving (gain 1/2).
 void radix4(std::int32_t* x)
 {
@@ -100,6 +95,170 @@ void radix4(std::int32_t* x)
     x[7] = add(d0i, d1r);
 }
 
+/// The butterflies of the radix-2 FFT on data already in bit-reversed order.
+inline void radix2Butterflies(std::int32_t* data, int log2Length, const std::int16_t* table, int size)
+{
+    const int length = 1 << log2Length;
+    // Stages 1 and 2 as one 4-point butterfly per group; the first stage halves.
+    for (int g = 0; g < length; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        // -j t3 = t3i - j t3r.
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    for (int stage = 3; stage <= log2Length; ++stage) {
+        const int span = 1 << stage;
+        const int half = span >> 1;
+        const int quarter = half >> 1;
+        const int step = 4 * size / span;
+        for (int k = 0; k < half; ++k) {
+            // W^k = cos - j sin of 2 pi k / span, from the quarter wave.
+            std::int16_t c, s;
+            if (k <= quarter) {
+                s = table[step * k];
+                c = table[size - step * k];
+            } else {
+                c = static_cast<std::int16_t>(-table[step * (k - quarter)]);
+                s = table[size - step * (k - quarter)];
+            }
+            for (int g = k; g < length; g += span) {
+                std::int32_t* x = data + 2 * g;
+                std::int32_t* y = data + 2 * (g + half);
+                std::int32_t tr, ti;
+                if (k == 0) {
+                    tr = y[0] >> 1;
+                    ti = y[1] >> 1;
+                } else if (k == quarter) {
+                    tr = y[1] >> 1;
+                    ti = neg(y[0]) >> 1;
+                } else {
+                    tr = add(mulHalf(y[0], c), mulHalf(y[1], s));
+                    ti = sub(mulHalf(y[1], c), mulHalf(y[0], s));
+                }
+                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1;
+                x[0] = add(xr, tr);
+                x[1] = add(xi, ti);
+                y[0] = sub(xr, tr);
+                y[1] = sub(xi, ti);
+            }
+        }
+    }
+}
+
+/// W^k = cos - j sin of 2 pi k / N over the whole circle, as (cos, sin) pairs in Q15, computed once.
+template <int Log2>
+const std::array<std::int16_t, 2 * (1 << Log2)>& fixedTwiddles()
+{
+    static const auto table = [] {
+        std::array<std::int16_t, 2 * (1 << Log2)> t{};
+        for (int k = 0; k < (1 << Log2); ++k) {
+            t[2 * k] = toQ15(std::cos(2 * std::numbers::pi * k / (1 << Log2)));
+            t[2 * k + 1] = toQ15(std::sin(2 * std::numbers::pi * k / (1 << Log2)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+/// (x W) / 2 for W = cos - j sin.
+inline void twiddle(const std::int32_t* x, std::int16_t c, std::int16_t s, std::int32_t& re, std::int32_t& im)
+{
+    re = add(mulHalf(x[0], c), mulHalf(x[1], s));
+    im = sub(mulHalf(x[1], c), mulHalf(x[0], s));
+}
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
+/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel.
+template <int Log2>
+void radix2Fixed(std::int32_t* data)
+{
+    constexpr int kLength = 1 << Log2;
+    for (int g = 0; g < kLength; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    const auto& tw = fixedTwiddles<Log2>();
+    int done = 2; // stages done: blocks of 2^done points hold finished DFTs
+    // Two stages at once: Y[k + qM] = A + (-j)^q W C + (-1)^q W^2 B + j^q W^3 D, W = exp(-j 2 pi k / 4M), / 4.
+    for (; done + 2 <= Log2; done += 2) {
+        const int m = 1 << done;
+        const int step = kLength / (4 * m);
+        for (int g = 0; g < kLength; g += 4 * m) {
+            std::int32_t* a = data + 2 * g;
+            std::int32_t* b = a + 2 * m;
+            std::int32_t* c = b + 2 * m;
+            std::int32_t* d = c + 2 * m;
+            for (int k = 0; k < m; ++k) {
+                const int e1 = k * step, e2 = 2 * k * step, e3 = 3 * k * step;
+                std::int32_t br, bi, cr, ci, dr, di;
+                twiddle(b + 2 * k, tw[2 * e2], tw[2 * e2 + 1], br, bi);
+                twiddle(c + 2 * k, tw[2 * e1], tw[2 * e1 + 1], cr, ci);
+                twiddle(d + 2 * k, tw[2 * e3], tw[2 * e3 + 1], dr, di);
+                br >>= 1, bi >>= 1, cr >>= 1, ci >>= 1, dr >>= 1, di >>= 1;
+                const std::int32_t ar = a[2 * k] >> 2, ai = a[2 * k + 1] >> 2;
+                const std::int32_t s0r = add(ar, br), s0i = add(ai, bi); // A + W^2 B
+                const std::int32_t d0r = sub(ar, br), d0i = sub(ai, bi); // A - W^2 B
+                const std::int32_t s1r = add(cr, dr), s1i = add(ci, di); // W C + W^3 D
+                const std::int32_t d1r = sub(cr, dr), d1i = sub(ci, di); // W C - W^3 D
+                a[2 * k] = add(s0r, s1r);
+                a[2 * k + 1] = add(s0i, s1i);
+                c[2 * k] = sub(s0r, s1r);
+                c[2 * k + 1] = sub(s0i, s1i);
+                // -j (W C - W^3 D) = d1i - j d1r.
+                b[2 * k] = add(d0r, d1i);
+                b[2 * k + 1] = sub(d0i, d1r);
+                d[2 * k] = sub(d0r, d1i);
+                d[2 * k + 1] = add(d0i, d1r);
+            }
+        }
+    }
+    if (done < Log2) {
+        const int half = 1 << done;
+        for (int g = 0; g < kLength; g += 2 * half) {
+            std::int32_t* x = data + 2 * g;
+            std::int32_t* y = x + 2 * half;
+            for (int k = 0; k < half; ++k) {
+                std::int32_t tr, ti;
+                twiddle(y + 2 * k, tw[2 * k], tw[2 * k + 1], tr, ti);
+                const std::int32_t xr = x[2 * k] >> 1, xi = x[2 * k + 1] >> 1;
+                x[2 * k] = add(xr, tr);
+                x[2 * k + 1] = add(xi, ti);
+                y[2 * k] = sub(xr, tr);
+                y[2 * k + 1] = sub(xi, ti);
+            }
+        }
+    }
+}
+
+constexpr unsigned reverseBits(int value, int bits)
+{
+    unsigned r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= static_cast<unsigned>((value >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
 template <int Columns, int Length>
 void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int16_t* sine)
 {
@@ -107,23 +266,39 @@ void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int
     // Rows j = 0..14 of R points x[j + 15 r], each transformed over r.
     for (int j = 0; j < 15; ++j) {
         std::int32_t* row = matrix.data() + 2 * Columns * j;
-        for (int r = 0; r < Columns; ++r) {
-            row[2 * r] = data[2 * (j + 15 * r)];
-            row[2 * r + 1] = data[2 * (j + 15 * r) + 1];
-        }
         if constexpr (Columns == 4) {
+            for (int r = 0; r < Columns; ++r) {
+                row[2 * r] = data[2 * (j + 15 * r)];
+                row[2 * r + 1] = data[2 * (j + 15 * r) + 1];
+            }
             radix4(row);
         } else {
-            int discarded = 0;
-            KsvTools_Fft(Columns, row, &discarded);
+            // Gathered straight into bit-reversed order for the radix-2 butterflies.
+            constexpr int kLog2 = Columns == 16 ? 4 : 5;
+            static constexpr auto kReversed = [] {
+                std::array<std::uint8_t, Columns> order{};
+                for (int r = 0; r < Columns; ++r)
+                    order[r] = static_cast<std::uint8_t>(reverseBits(r, kLog2));
+                return order;
+            }();
+            for (int r = 0; r < Columns; ++r) {
+                const int to = kReversed[r];
+                row[2 * to] = data[2 * (j + 15 * r)];
+                row[2 * to + 1] = data[2 * (j + 15 * r) + 1];
+            }
+            radix2Fixed<kLog2>(row);
         }
     }
-    KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
+    // The twiddle step of KsvTools_FftTwiddle, done while each column is gathered.
     std::array<std::int32_t, 30> column;
     for (int k = 0; k < Columns; ++k) {
-        for (int j = 0; j < 15; ++j) {
-            column[2 * j] = matrix[2 * (Columns * j + k)];
-            column[2 * j + 1] = matrix[2 * (Columns * j + k) + 1];
+        column[0] = matrix[2 * k] >> 2;
+        column[1] = matrix[2 * k + 1] >> 2;
+        for (int j = 1; j < 15; ++j) {
+            const int i = Columns * j + k;
+            const std::int32_t vr = matrix[2 * i] >> 1, vi = matrix[2 * i + 1] >> 1;
+            column[2 * j] = add(mulHalf(vr, cosine[i]), mulHalf(vi, sine[i]));
+            column[2 * j + 1] = sub(mulHalf(vi, cosine[i]), mulHalf(vr, sine[i]));
         }
         KsvTools_Fft15(column.data());
         for (int j = 0; j < 15; ++j) {
@@ -204,62 +379,8 @@ void KsvTools_BitReverse(std::int32_t* data, int length)
 
 void KsvTools_FftRadix2(std::int32_t* data, int log2Length, const std::int16_t* table, int size)
 {
-    const int length = 1 << log2Length;
-    KsvTools_BitReverse(data, length);
-    // Stages 1 and 2 as one 4-point butterfly per group; the first stage halves.
-    for (int g = 0; g < length; g += 4) {
-        std::int32_t* x = data + 2 * g;
-        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
-        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
-        x[0] = add(t0r, t2r);
-        x[1] = add(t0i, t2i);
-        x[4] = sub(t0r, t2r);
-        x[5] = sub(t0i, t2i);
-        // -j t3 = t3i - j t3r.
-        x[2] = add(t1r, t3i);
-        x[3] = sub(t1i, t3r);
-        x[6] = sub(t1r, t3i);
-        x[7] = add(t1i, t3r);
-    }
-    for (int stage = 3; stage <= log2Length; ++stage) {
-        const int span = 1 << stage;
-        const int half = span >> 1;
-        const int quarter = half >> 1;
-        const int step = 4 * size / span;
-        for (int k = 0; k < half; ++k) {
-            // W^k = cos - j sin of 2 pi k / span, from the quarter wave.
-            std::int16_t c, s;
-            if (k <= quarter) {
-                s = table[step * k];
-                c = table[size - step * k];
-            } else {
-                c = static_cast<std::int16_t>(-table[step * (k - quarter)]);
-                s = table[size - step * (k - quarter)];
-            }
-            for (int g = k; g < length; g += span) {
-                std::int32_t* x = data + 2 * g;
-                std::int32_t* y = data + 2 * (g + half);
-                std::int32_t tr, ti;
-                if (k == 0) {
-                    tr = y[0] >> 1;
-                    ti = y[1] >> 1;
-                } else if (k == quarter) {
-                    tr = y[1] >> 1;
-                    ti = neg(y[0]) >> 1;
-                } else {
-                    tr = add(mulHalf(y[0], c), mulHalf(y[1], s));
-                    ti = sub(mulHalf(y[1], c), mulHalf(y[0], s));
-                }
-                const std::int32_t xr = x[0] >> 1, xi = x[1] >> 1;
-                x[0] = add(xr, tr);
-                x[1] = add(xi, ti);
-                y[0] = sub(xr, tr);
-                y[1] = sub(xi, ti);
-            }
-        }
-    }
+    KsvTools_BitReverse(data, 1 << log2Length);
+    radix2Butterflies(data, log2Length, table, size);
 }
 
 void KsvTools_Fft3(std::int32_t* x)
@@ -373,6 +494,18 @@ void KsvTools_Fft480(std::int32_t* data, int* scale)
     *scale += 8;
 }
 
+namespace {
+
+template <int Log2>
+void fftFixed(std::int32_t* data, int* scale)
+{
+    KsvTools_BitReverse(data, 1 << Log2);
+    radix2Fixed<Log2>(data);
+    *scale += Log2 - 1;
+}
+
+} // namespace
+
 void KsvTools_Fft(int length, std::int32_t* data, int* scale)
 {
     switch (length) {
@@ -380,46 +513,47 @@ void KsvTools_Fft(int length, std::int32_t* data, int* scale)
         KsvTools_Fft3(data);
         break;
     case 4:
-        fftRadix2Dispatch(data, 2, 8), *scale += 1;
+        fftFixed<2>(data, scale);
         break;
     case 5:
         KsvTools_Fft5(data);
         break;
     case 8:
-        fftRadix2Dispatch(data, 3, 8), *scale += 2;
+        fftFixed<3>(data, scale);
         break;
     case 15:
-        KsvTools_Fft15(data), *scale += 2;
+        KsvTools_Fft15(data);
+        *scale += 2;
         break;
     case 16:
-        fftRadix2Dispatch(data, 4, 16), *scale += 3;
+        fftFixed<4>(data, scale);
         break;
     case 32:
-        fftRadix2Dispatch(data, 5, 32), *scale += 4;
+        fftFixed<5>(data, scale);
         break;
     case 60:
         KsvTools_Fft60(data, scale);
         break;
     case 64:
-        fftRadix2Dispatch(data, 6, 64), *scale += 5;
+        fftFixed<6>(data, scale);
         break;
     case 128:
-        fftRadix2Dispatch(data, 7, 128), *scale += 6;
+        fftFixed<7>(data, scale);
         break;
     case 240:
         KsvTools_Fft240(data, scale);
         break;
     case 256:
-        fftRadix2Dispatch(data, 8, 256), *scale += 7;
+        fftFixed<8>(data, scale);
         break;
     case 480:
         KsvTools_Fft480(data, scale);
         break;
     case 512:
-        fftRadix2Dispatch(data, 9, 512), *scale += 8;
+        fftFixed<9>(data, scale);
         break;
     case 1024:
-        fftRadix2Dispatch(data, 10, 512), *scale += 9;
+        fftFixed<10>(data, scale);
         break;
     default:
         break;

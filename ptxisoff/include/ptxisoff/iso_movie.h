@@ -2,6 +2,21 @@
 
 // Reader and writer of ISO base media files (ISO/IEC 14496-12) and MP4 files (ISO/IEC 14496-14).
 // A movie, its tracks and its stream are used by one thread at a time; the library takes no locks.
+//
+// Writing an audio recording:
+//     ISOMovie* movie = ISOMovie_Create(&stream, kISOWriteDirect, nullptr);
+//     ISOTrack* track = movie->AddTrack(0);
+//     ISOSampleDescriptionParams params;           // type 100: MPEG-4 audio
+//     params.decoderConfig = audioSpecificConfig;  // none for Layer II, with
+//     params.objectTypeIndication = 0x6B;          //   0x6B (48 kHz) or 0x69 (24 kHz)
+//     params.averageBitrate = params.maximumBitrate = bitRate;
+//     params.sampleRate = outputSampleRate;        // the media time scale
+//     track->AddSampleDescription(&params);
+//     track->GetWriter()->WriteSample(unit, length, frameSamples, 0, 0, nullptr); // per access unit;
+//                                                  // throws CISOException when the data cannot be written
+//     movie->Finish();                             // 0, or -1 on failure; call it also after a failure
+//     ISOMovie_Release(movie);                     // then close the stream
+// Reading: ISOMovie_Create with kISORead, GetTrack(i), GetSampleDescription, GetReader, ReadSample.
 
 #include <cstdint>
 #include <memory>

@@ -60,8 +60,8 @@ bool HttpClient::keepRunning() const
 void HttpClient::run()
 {
     if (!server_ || socketDescriptor_ <= 0) {
-        ZTV_HTTP_LOG(kConnection | kError, QStringLiteral("HttpClient::run()") + QString::number(number_) +
-                                               QStringLiteral(" -> error: wronge usage of parameters (mHttp[") +
+        ZTV_HTTP_LOG(kConnection | kError, QStringLiteral("HttpClient::run()[") + QString::number(number_) +
+                                               QStringLiteral("] -> error: wronge usage of parameters (mHttp[") +
                                                QString::number(reinterpret_cast<quintptr>(server_), 16) +
                                                QStringLiteral("], mSocketDescriptor[") +
                                                QString::number(socketDescriptor_) + QStringLiteral("])"));

@@ -72,7 +72,7 @@ public:
     /// or file name that holds a line break or a double quote. Any thread.
     void addRequest(const RemoteRequest& request);
     void runInCurrentThread();
-    /// Asks a running pass to end at its next step.
+    /// Asks a running pass to end at its next step; later passes end at once too.
     void abort() { running_.store(false); }
 
     int status() const;

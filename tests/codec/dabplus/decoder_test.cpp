@@ -180,7 +180,7 @@ TEST(DABplusDecoder, TakesOneFrameAtATimeWhileSearchingAndWalksTheAccessUnits)
     handle.decode(input, frames, frameSize);
     EXPECT_EQ(before - frames, 5);
     std::int32_t none = 0;
-    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusUnsupportedStream); // AU 2 of the new superframe
+    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusOk); // AU 2 of the new superframe
 }
 
 TEST(DABplusDecoder, FollowsAChangeFromLayerTwoToDabPlus)
@@ -232,6 +232,40 @@ TEST(DABplusDecoder, KeepsDecodingThroughDamageAndNoise)
     }
     EXPECT_EQ(frames, 0);
     EXPECT_GT(decodedAfterDamage, 80);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DABplusDecoder, ConcealsALostLayerTwoFrameAndReplaysStoredParameters)
+{
+    test::Bytes bytes = test::readFile(test::dataPath("audio/layer2-48k-stereo-192.sub"));
+    const int n = 24;
+    const int frameSize = 24 * n;
+    bytes[static_cast<std::size_t>(50 * frameSize + 1)] ^= 0x06; // frame 50's layer bits: no longer Layer II
+    Handle handle(n);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 16), kDABplusOk); // no Layer II decoder yet to refuse it
+    const std::uint8_t* input = bytes.data();
+    std::int32_t frames = static_cast<std::int32_t>(bytes.size()) / frameSize;
+    std::vector<std::int32_t> statuses;
+    std::vector<int> concealed;
+    while (true) {
+        const std::int32_t status = handle.decode(input, frames, frameSize);
+        if (status == kDABplusNeedMoreInput)
+            break;
+        if (handle.info->unitInfoValid || handle.samples > 0) {
+            statuses.push_back(status);
+            concealed.push_back(handle.info->concealed);
+        }
+    }
+    ASSERT_EQ(statuses.size(), 200u);
+    EXPECT_EQ(statuses[0], kDABplusParameterRejected); // the replay into the new decoder refused the value
+    EXPECT_EQ(statuses[50], kDABplusOk);
+    EXPECT_GE(concealed[50], 1);
+    EXPECT_EQ(concealed[60], 0);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 16), kDABplusParameterRejected);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 15), kDABplusOk);
 }
 
 } // namespace

@@ -232,3 +232,21 @@ TEST(Parser, HasTheSubchannelLimits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Parser, FindsTheNextSuperframeWhenTheInputStartsInsideOne)
+{
+    const test::Bytes whole = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    const int n = 16;
+    for (int skip : {1, 2, 4}) {
+        const test::Bytes bytes(whole.begin() + skip * 24 * n, whole.end());
+        ParserRun run(n);
+        const ParseCount count = run.run(bytes);
+        EXPECT_EQ(count.firstSyncFrame, 5 - skip) << skip;
+        EXPECT_EQ(count.goodAus, 240 - 6) << skip;
+        EXPECT_EQ(count.lostAus, 0) << skip;
+    }
+}
+
+} // namespace

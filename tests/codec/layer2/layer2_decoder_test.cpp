@@ -358,3 +358,126 @@ TEST(Layer2Decoder, SurvivesDamagedTruncatedAndRandomFrames)
 }
 
 } // namespace
+
+namespace {
+
+// MPEG Surround side information as it travels in the ancillary field: sync word 0x8E4 with the CRC-16 bit,
+// payload type, length, the CRC-16 (polynomial 0x8005, start 0xFFFF) over type, length and payload, the payload.
+std::vector<std::uint8_t> surroundField(const std::vector<std::uint8_t>& payload, std::uint32_t type, int declared)
+{
+    std::vector<bool> bits;
+    auto put = [&](std::uint32_t value, int count) {
+        for (int b = count - 1; b >= 0; --b)
+            bits.push_back(((value >> b) & 1u) != 0);
+    };
+    std::vector<bool> covered;
+    auto cover = [&](std::uint32_t value, int count) {
+        for (int b = count - 1; b >= 0; --b)
+            covered.push_back(((value >> b) & 1u) != 0);
+    };
+    cover(type, 4);
+    cover(static_cast<std::uint32_t>(declared), 8);
+    for (std::uint8_t byte : payload)
+        cover(byte, 8);
+    unsigned crc = 0xFFFF;
+    for (bool bit : covered) {
+        const bool top = (crc & 0x8000) != 0;
+        crc = (crc << 1) & 0xFFFF;
+        if (bit != top)
+            crc ^= 0x8005;
+    }
+    put(0x8E5, 12);
+    put(type, 4);
+    put(static_cast<std::uint32_t>(declared), 8);
+    put(crc, 16);
+    for (std::uint8_t byte : payload)
+        put(byte, 8);
+    std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        if (bits[i])
+            bytes[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
+    return bytes;
+}
+
+std::pair<std::uint32_t, std::uint8_t> decodeWithSurround(const std::vector<std::uint8_t>& ancillary)
+{
+    FrameSpec spec = silentFrame(constantFrame());
+    spec.xpad = ancillary;
+    const std::vector<std::uint8_t> stream = l2test::writeStream({spec});
+    Layer2Decoder* decoder = Layer2Decoder_Open(0, 0, 1, 1);
+    Layer2Decoder_SetParam(decoder, 9, 1);
+    int count = static_cast<int>(stream.size());
+    Layer2Decoder_Fill(decoder, stream.data(), 2048, &count);
+    std::vector<std::int16_t> pcm(6 * 1152);
+    std::uint8_t pad[200];
+    int samples = 0;
+    int padBits = 0;
+    std::uint8_t present = 0;
+    const std::uint32_t status =
+        Layer2Decoder_DecodeFrame(decoder, pcm.data(), 6 * 1152, &samples, pad, 200, &padBits, 0, &present);
+    Layer2Decoder_Close(&decoder);
+    return {status, present};
+}
+
+TEST(Layer2Surround, FindsAGoodPayloadAndRefusesBadOnes)
+{
+    const std::vector<std::uint8_t> payload = {0x31, 0x42, 0x53, 0x64, 0x75};
+    EXPECT_EQ(decodeWithSurround(surroundField(payload, 3, 5)),
+              std::make_pair(std::uint32_t{kLayer2Ok}, std::uint8_t{1}));
+
+    std::vector<std::uint8_t> damaged = surroundField(payload, 3, 5);
+    damaged.back() ^= 0x01;
+    EXPECT_EQ(decodeWithSurround(damaged), std::make_pair(std::uint32_t{kLayer2Concealed}, std::uint8_t{0}));
+
+    // A length past the end of the ancillary field is no payload.
+    EXPECT_EQ(decodeWithSurround(surroundField(payload, 3, 200)),
+              std::make_pair(std::uint32_t{kLayer2Ok}, std::uint8_t{0}));
+
+    // With surround on, the buffer must take six channels.
+    Layer2Decoder* decoder = Layer2Decoder_Open(0, 0, 1, 1);
+    Layer2Decoder_SetParam(decoder, 9, 1);
+    std::vector<std::int16_t> pcm(2 * 1152);
+    std::uint8_t pad[200];
+    int samples = 0;
+    int padBits = 0;
+    EXPECT_EQ(Layer2Decoder_DecodeFrame(decoder, pcm.data(), 2 * 1152, &samples, pad, 200, &padBits, 1, nullptr),
+              kLayer2BufferTooSmall);
+    Layer2Decoder_Close(&decoder);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Layer2Drc, AppliesTheFPadGainOneFrameLateWhenSwitchedOn)
+{
+    FrameSpec quiet = constantFrame();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int part = 0; part < 3; ++part)
+            quiet.scaleFactor[ch][0][part] = 30; // a constant of 2/3 x 2^-9
+    FrameSpec signalling = quiet;
+    signalling.fpad[0] = 0x01; // F-PAD type 00, byte L carries a DRC value
+    signalling.fpad[1] = 63 << 2;
+    const std::vector<FrameSpec> frames = {quiet, quiet, quiet, signalling, signalling, signalling};
+    const std::vector<std::uint8_t> stream = l2test::writeStream(frames);
+    const auto size = static_cast<std::size_t>(l2test::frameBytes(quiet));
+    for (bool on : {false, true}) {
+        Decoder decoder;
+        if (on) {
+            EXPECT_EQ(Layer2Decoder_SetParam(decoder.get(), 8, 127), kLayer2Ok);
+        }
+        std::vector<double> levels;
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            decoder.decode(stream.data() + f * size, static_cast<int>(size));
+            levels.push_back(decoder.pcm.back());
+        }
+        EXPECT_NEAR(levels[2], 2.0 / 3.0 / 512 * 32768, 1.5);
+        EXPECT_NEAR(levels[3], levels[2], 1.0); // the frame that carries the value is not changed by it
+        // 63 steps of 0.25 dB, from the frame after the one that carried the value.
+        const double expected = on ? levels[2] * std::pow(10.0, 63 * 0.25 / 20) : levels[2];
+        EXPECT_NEAR(levels[4], expected, 0.02 * expected + 2) << on;
+        EXPECT_NEAR(levels[5], expected, 0.02 * expected + 2) << on;
+    }
+}
+
+} // namespace

@@ -81,6 +81,21 @@ inline QByteArray body(quint16 port, const QByteArray& target)
     return end < 0 ? QByteArray() : data.mid(end + 2);
 }
 
+/// Under the sanitizers: the web engine, a library built without them, keeps some memory to the end and
+/// frees some objects with the wrong size.
+inline QProcessEnvironment sanitizerEnvironment(QProcessEnvironment environment)
+{
+#ifdef ZTV_SANITIZED
+    const QString suppressions = home() + QStringLiteral("/lsan.supp");
+    writeText(suppressions, "leak:libQt6WebEngineCore\n");
+    if (!environment.contains(QStringLiteral("LSAN_OPTIONS")))
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
+    if (!environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0"));
+#endif
+    return environment;
+}
+
 /// The real program, started with an empty home and no display, "USB_RECEPTION OFF" and the arguments.
 class Program {
 public:
@@ -92,7 +107,7 @@ public:
         process_.setProgram(QString::fromStdString(test::binPath("zentavio").string()));
         process_.setArguments(
             QStringList{QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")} + arguments);
-        process_.setProcessEnvironment(environment);
+        process_.setProcessEnvironment(sanitizerEnvironment(environment));
         process_.start();
         process_.waitForStarted(5000);
     }

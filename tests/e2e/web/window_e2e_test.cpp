@@ -1,9 +1,11 @@
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "platform/media_keys.h"
 #include "program.h"
 
 namespace {
@@ -67,52 +69,124 @@ bool waitForLog(const std::string& text, int waitMs = 20000)
     return false;
 }
 
+/// The program with its window on a virtual display.
+class WindowedProgram {
+public:
+    explicit WindowedProgram(const VirtualDisplay& display) : display_(display)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        if (geteuid() == 0)
+            environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+#ifdef ZTV_SANITIZED
+        // The graphics and desktop libraries the engine loads are not built with the sanitizers.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+#endif
+        port_ = freePort();
+        program_ = std::make_unique<Program>(QStringList{QStringLiteral("-hp"), QString::number(port_)}, QString(),
+                                             environment);
+        if (!program_->waitForPort(port_))
+            return;
+        QElapsedTimer watch;
+        watch.start();
+        while (window_.isEmpty() && watch.elapsed() < 20000) {
+            window_ = display
+                          .run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                           QStringLiteral("DAB Zentavio Desktop Edition")})
+                          .split('\n')
+                          .first();
+            QThread::msleep(100);
+        }
+    }
+
+    QString window() const
+    {
+        return QString::fromLatin1(window_);
+    }
+    Program& program()
+    {
+        return *program_;
+    }
+    void key(const QString& keys) const
+    {
+        display_.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window()});
+        display_.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
+
+private:
+    const VirtualDisplay& display_;
+    quint16 port_ = 0;
+    std::unique_ptr<Program> program_;
+    QByteArray window_;
+};
+
+QSettings storedSettings()
+{
+    return QSettings(home() + QStringLiteral("/.config/Quorvane PTX/Zentavio.conf"), QSettings::IniFormat);
+}
+
 TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
 {
     const VirtualDisplay display;
     if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool (display: '" << display.name().toStdString() << "')";
+        GTEST_SKIP() << "needs Xvfb and xdotool";
     writeText(home() + QStringLiteral("/.ztv/log.it"), "gui\nhttp\n");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    if (geteuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    const quint16 port = freePort();
-    Program program({QStringLiteral("-hp"), QString::number(port)}, QString(), environment);
-    ASSERT_TRUE(program.waitForPort(port)) << program.output().toStdString();
-
-    const QString title = QStringLiteral("DAB Zentavio Desktop Edition");
-    QByteArray window;
-    QElapsedTimer watch;
-    watch.start();
-    while (window.isEmpty() && watch.elapsed() < 20000) {
-        window = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title})
-                     .split('\n')
-                     .first();
-        QThread::msleep(100);
-    }
-    ASSERT_FALSE(window.isEmpty());
+    WindowedProgram windowed(display);
+    ASSERT_FALSE(windowed.window().isEmpty()) << windowed.program().output().toStdString();
     EXPECT_THAT(
-        display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(window)})
-            .toStdString(),
+        display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), windowed.window()}).toStdString(),
         HasSubstr("Geometry: 860x720"));
     EXPECT_TRUE(waitForLog("new request (uri: '/?selection'"));
 
-    const auto key = [&](const QString& keys) {
-        display.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(window)});
-        display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
-    };
-    key(QStringLiteral("F7"));
+    windowed.key(QStringLiteral("F7"));
     EXPECT_TRUE(waitForLog("WebView::showSettings()", 10000));
-    key(QStringLiteral("ctrl+plus"));
+    windowed.key(QStringLiteral("ctrl+plus"));
     EXPECT_TRUE(waitForLog("WebView::eventFilter() -> KeyPress"));
     QThread::msleep(300);
-    key(QStringLiteral("ctrl+q"));
-    EXPECT_EQ(program.waitForExit(), 0);
+    windowed.key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(windowed.program().waitForExit(), 0) << windowed.program().output().right(3000).toStdString();
 
-    const QSettings store(home() + QStringLiteral("/.config/Quorvane PTX/Zentavio.conf"), QSettings::IniFormat);
+    const QSettings store = storedSettings();
     EXPECT_EQ(store.value(QStringLiteral("MainWindow/zoom")).toInt(), 110);
     EXPECT_FALSE(store.value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
+}
+
+TEST(WindowEndToEnd, KeepsTheZoomWithinTheEnginesRange)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    storedSettings().setValue(QStringLiteral("MainWindow/zoom"), 0);
+    WindowedProgram windowed(display);
+    ASSERT_FALSE(windowed.window().isEmpty());
+    windowed.key(QStringLiteral("ctrl+minus"));
+    QThread::msleep(300);
+    windowed.key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(windowed.program().waitForExit(), 0);
+    EXPECT_EQ(storedSettings().value(QStringLiteral("MainWindow/zoom")).toInt(), 25);
+}
+
+TEST(MediaKeysEndToEnd, SeesTheMediaKeysOfTheWholeDisplay)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    qputenv("DISPLAY", display.name().toLatin1());
+    ZTV::MediaKeys keys;
+    qunsetenv("DISPLAY");
+    ASSERT_TRUE(keys.isActive());
+    std::vector<std::string> seen;
+    QObject::connect(&keys, &ZTV::MediaKeys::previousPressed, [&] { seen.emplace_back("previous"); });
+    QObject::connect(&keys, &ZTV::MediaKeys::nextPressed, [&] { seen.emplace_back("next"); });
+    QObject::connect(&keys, &ZTV::MediaKeys::playPausePressed, [&] { seen.emplace_back("play"); });
+    // No window of this program has the focus.
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("XF86AudioNext"), QStringLiteral("a"),
+                                            QStringLiteral("XF86AudioPrev"), QStringLiteral("XF86AudioPlay")});
+    QElapsedTimer watch;
+    watch.start();
+    while (seen.size() < 3 && watch.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen, (std::vector<std::string>{"next", "previous", "play"}));
 }
 
 } // namespace

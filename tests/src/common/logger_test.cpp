@@ -1,4 +1,5 @@
 #include "common/log/logger.h"
+#include "common/settings/settings.h"
 
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -96,6 +97,42 @@ TEST(Logger, BannerAndNewFilesInTheSameMinuteAppend)
     EXPECT_EQ(lines[2], QStringLiteral("*") + QString(68, QLatin1Char('-')) + QStringLiteral("*"));
     EXPECT_EQ(lines[9], QString(69, QLatin1Char('*')) + QStringLiteral("/"));
     EXPECT_TRUE(lines[10].isEmpty());
+}
+
+/// What the user was shown, and whether the file held the entry already at that moment.
+struct Shown {
+    QStringList texts;
+    bool fileHadIt = false;
+};
+Shown gShown;
+QString gLogFile;
+
+bool recordNotice(int flags, const QString& text)
+{
+    gShown.texts << QStringLiteral("%1 %2").arg(QString::number(static_cast<unsigned>(flags) >> 24, 16), text);
+    gShown.fileHadIt = gShown.fileHadIt || contents(gLogFile).contains(text);
+    return true;
+}
+
+TEST(Logger, FatalAndInformationReachTheUserBeforeTheFile)
+{
+    writeLogIt("http\n");
+    Logger logger(dataFolder());
+    gLogFile = logger.fileName();
+    ZTV::Settings* settings = ZTV::Settings::instance();
+    Logger::setUserNotice(recordNotice);
+    logger.log("x.cpp", 1, logFlags(LogFatal, LogHttpServer), QStringLiteral("fatal one"));
+    logger.log("x.cpp", 2, logFlags(LogInformation, LogApp), QStringLiteral("info two"));
+    logger.log("x.cpp", 3, logFlags(LogError, LogHttpServer), QStringLiteral("error three"));
+    Logger::setUserNotice(nullptr);
+    ZTV::Settings::destroyInstance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(gShown.texts, (QStringList{QStringLiteral("80 fatal one"), QStringLiteral("4 info two")}));
+    EXPECT_FALSE(gShown.fileHadIt);
+    const QString text = contents(logger.fileName());
+    EXPECT_TRUE(text.contains(QStringLiteral("fatal one")));
+    EXPECT_FALSE(text.contains(QStringLiteral("info two"))) << "category 0 is not selected for the file";
+    EXPECT_TRUE(text.contains(QStringLiteral("error three")));
 }
 
 TEST(Logger, ThreadsWriteWholeEntriesWhileTheFileIsReplaced)

@@ -41,6 +41,7 @@ ReceiverRun::ReceiverRun()
         questions.append(question);
         ZTV::ReceiverAnswer answer;
         answer.accepted = question == ZTV::ReceiverQuestion::ScanNeeded && acceptScan;
+        answer.includeLBand = includeLBand;
         return answer;
     });
 }

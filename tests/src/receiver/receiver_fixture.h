@@ -30,6 +30,7 @@ public:
     QVector<ZTV::ReceiverQuestion> questions;
     /// The answer given to "Scan needed".
     bool acceptScan = true;
+    bool includeLBand = false;
 
 private:
     std::unique_ptr<ZTV::Settings> settings_;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -309,6 +310,35 @@ TEST(ReceiverStick, AtMostOneStreamAndTwoPacketSubchannelsAreActivated)
     EXPECT_TRUE(run.drive([&] { return pictures.pieces > picturesBefore; }, 20000));
     for (SubchannelCounter* handler : {&audio, &pictures, &web, &news})
         run.receiver().detachStreamHandler(handler);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
+{
+    const fs::path empty = fs::path(QDir::homePath().toStdString()) / "nothing";
+    fs::create_directories(empty);
+    test::ReceiverRun run;
+    ::setenv("ZTV_ENSEMBLES", empty.c_str(), 1);
+    run.includeLBand = true;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    std::set<int> visited;
+    const bool finished = run.drive(
+        [&] {
+            if (run.receiver().isScanning())
+                visited.insert(run.receiver().currentEnsembleKey());
+            return !run.receiver().isScanning();
+        },
+        30000, [] { return true; });
+    ASSERT_TRUE(finished);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*visited.rbegin(), 60);
+    EXPECT_EQ(visited.size(), 62u) << "keys -1 and 0 to 60";
+    EXPECT_TRUE(run.receiver().ensembles().isEmpty());
+    EXPECT_THAT(run.questions,
+                testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanFinishedRestart));
 }
 
 } // namespace

@@ -189,4 +189,34 @@ TEST_F(TemplateTest, ToJsonFindsPageVariables)
     EXPECT_EQ(page.toJson(QString()).toString(), QStringLiteral("{\"content\":{\"a\":1,\"L\":[{\"f\":\"007\"}]}}"));
 }
 
+TEST(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
+{
+    QTemporaryDir root;
+    const QString config = root.path() + QStringLiteral("/ztv.cfg");
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<ztv><httpShowTemplateInstructions/></ztv>");
+        QFile page(root.path() + QStringLiteral("/i.html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><head></head><body>{A}<!-- TEMPLATE_INSTRUCTIONS --></body></html>");
+    }
+    ZTV::Settings* settings = ZTV::Settings::instance();
+    settings->parseCommandLine(
+        {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root.path()});
+    ASSERT_TRUE(settings->showTemplateInstructions());
+    HtmlTemplate page(QStringLiteral("/i.html"));
+    page.refresh();
+    page.setOutsideText(QStringLiteral("A"), QStringLiteral("<x>"));
+    page.setList(QStringLiteral("L"), {});
+    const QString text = QString::fromUtf8(page.content());
+    ZTV::Settings::destroyInstance();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<html><head>\n<style")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<body>&lt;x&gt;<center><table class='template-instructions'>\n"
+                                             "<tr><th>A</th><td>:</td><td>&lt;x&gt;</td></tr>\n"
+                                             "<tr><th>L</th><td>:</td><td>EMPTY</td></tr>\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("</table></center>\n</body></html>")));
+}
+
 } // namespace
