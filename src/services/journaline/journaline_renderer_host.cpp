@@ -86,13 +86,15 @@ JournalineRendererHost::Reply JournalineRendererHost::request(const QString& raw
 
 QString JournalineRendererHost::cacheFolder(const QString& homePath, const QString& displayId)
 {
+    if (homePath.isEmpty() || displayId.isEmpty())
+        return {};
     return homePath + QStringLiteral("/cache/journaline/") + displayId + QLatin1Char('/');
 }
 
 bool JournalineRendererHost::restoreCache(const QString& folder)
 {
     const QMutexLocker lock(&mutex_);
-    if (!renderer_)
+    if (!renderer_ || folder.isEmpty())
         return false;
     JournalineCache cache(folder, QString::fromLatin1(kCacheFileName));
     if (!cache.isValid())
@@ -111,7 +113,7 @@ bool JournalineRendererHost::restoreCache(const QString& folder)
 bool JournalineRendererHost::saveCache(const QString& folder)
 {
     const QMutexLocker lock(&mutex_);
-    if (!renderer_)
+    if (!renderer_ || folder.isEmpty())
         return false;
     if (restoreFailed_ && !renderer_->hasReceivedData())
         return false;

@@ -52,7 +52,8 @@ public:
     /// "/". A non-null theme is set first, so that a theme change shows at the next page.
     Reply request(const QString& raw, const QString* theme = nullptr);
 
-    /// The cache folder of a service: data folder + "/cache/journaline/" + display id + "/".
+    /// The cache folder of a service: data folder + "/cache/journaline/" + display id + "/"; empty without
+    /// either, and an empty folder is never read or written.
     static QString cacheFolder(const QString& homePath, const QString& displayId);
     /// Loads the objects of the cache file in the folder; true when the main menu is then available.
     bool restoreCache(const QString& folder);
