@@ -183,9 +183,11 @@ bool ServiceMOT::finishObject(const std::uint8_t* data, std::uint32_t length, co
     if (!object)
         return false;
     object->inProcess = false;
+    // The data may lie in the object's own receive buffer, which goes now: work on the copy.
     QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
     object->buffer.clear();
     object->buffer.shrink_to_fit();
+    data = reinterpret_cast<const std::uint8_t*>(body.constData());
     if (object->compressionType != 0) {
         std::uint32_t size = 0;
         if (DABMOT_WLD_GetUncompressedSize(data, length, &size) != kDabMotOk || size > kMaxUnpackedSize) {
