@@ -108,8 +108,6 @@ signals:
     void requestBubbleMessage(QString message, int icon, int timeout);
     void requestRescan();
     void requestEnableServiceComponents(QVector<ZTV::USBActivationInfo> components);
-    void requestBubbleMessage(QString message, int icon);
-    void requestBubbleMessage(QString message);
 
 public slots:
     void urlChanged(QUrl url);
