@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 #include "common/settings/settings.h"
 #include "services/journaline/service_journaline.h"
@@ -179,6 +181,42 @@ TEST_F(ServiceJournalineTest, ImagesOfObjectsKeepOnlyImageTypes)
     ASSERT_TRUE(foreign.handled);
     EXPECT_EQ(foreign.response.contentType, HttpContent::Pdf);
     EXPECT_EQ(foreign.response.body, "<svg>!");
+}
+
+TEST_F(ServiceJournalineTest, TwoServicesFedAndAskedAtOnceEachKeepTheirOwnPages)
+{
+    QFile::remove(cacheFile());
+    const Held news = create(QStringLiteral("Upland News"));
+    const Held wire = create(QStringLiteral("Upland Wire"));
+    const jservice::Broadcast& newsGroups = jservice::journalineBroadcast("Upland News");
+    const jservice::Broadcast& wireGroups = jservice::journalineBroadcast("Upland Wire");
+    feed(news.service, newsGroups.groups);
+    feed(wire.service, wireGroups.groups);
+
+    // The stick thread keeps feeding while two HTTP threads ask both services for their menus.
+    std::atomic<bool> running{true};
+    std::atomic<int> wrong{0};
+    std::thread stick([&] {
+        while (running) {
+            feed(news.service, {newsGroups.groups.front()});
+            feed(wire.service, {wireGroups.groups.front()});
+        }
+    });
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 2; ++i)
+        clients.emplace_back([&] {
+            for (int n = 0; n < 40; ++n) {
+                if (get(news.service, QStringLiteral("0.html")).text().find("Footbridge reopens") == std::string::npos)
+                    ++wrong;
+                if (get(wire.service, QStringLiteral("0.html")).text().find("Road report") == std::string::npos)
+                    ++wrong;
+            }
+        });
+    for (std::thread& client : clients)
+        client.join();
+    running = false;
+    stick.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
