@@ -4,7 +4,6 @@
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
 #include "gui/user_notice.h"
-#include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
 #include "services/service_manager.h"
@@ -143,7 +142,6 @@ bool App::init()
 
     // The audio system starts here when audio output is wanted and a window or no remote access exists.
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
-    // Every page shows the interface language and the application's title.
     setTemplateApplicationValues(language(), fullApplicationTitle());
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
@@ -244,8 +242,6 @@ void App::invokeLater(const DelayedInvocation& invocation)
 
 void App::flushEvents()
 {
-    // Libraries started later (the web engine) may put handlers of their own in place of the crash handler.
-    Platform::ensureCrashHandler();
     if (settings_ != nullptr) {
         settings_->parseConfigFile();
 
@@ -276,13 +272,17 @@ void App::flushEvents()
 void App::postNotification(const QString& type, const QString& text)
 {
     // Notifications are shown by the service manager; until it exists they are logged.
+    if (serviceManager_ != nullptr) {
+        serviceManager_->addNotification(text, type, -1, true);
+        return;
+    }
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
 }
 
 void App::connectServiceManager()
 {
-    if (ServiceManager* serviceManager = ServiceManager::global())
-        serviceManager->connectTrayMessages();
+    if (serviceManager_ != nullptr)
+        serviceManager_->connectTrayMessages(mainWindow_);
 }
 
 void App::createFileAssociations()

@@ -379,10 +379,13 @@ void AjaxCommands::serverInfo(ServiceManager& m, CommandCall& c)
         config.addValue(QStringLiteral("autoServiceIsAudio"), boolText(automatic && !automatic->isData()));
         info.add(config);
     }
+    QByteArray body = info.toString().toUtf8();
+    body.chop(1);
     {
         const QReadLocker lock(&m.sortedListLock_);
-        info.add(m.sortedIdList_);
+        body += ",\"services\":" + m.sortedIdText_;
     }
+    JsonValue rest(QString(), JsonValue::Object);
     {
         const QMutexLocker lock(&m.receiverMutex_);
         JsonValue receiver(QStringLiteral("receiverInfo"), JsonValue::Object);
@@ -390,7 +393,7 @@ void AjaxCommands::serverInfo(ServiceManager& m, CommandCall& c)
         receiver.addValue(QStringLiteral("signalPresent"), boolText(m.receiver_ && m.receiver_->signalPresent()));
         receiver.addValue(QStringLiteral("signalQuality"),
                           QString::number(m.receiver_ ? m.receiver_->signalQuality() : 0));
-        info.add(receiver);
+        rest.add(receiver);
     }
     JsonValue setup(QStringLiteral("audioSetup"), JsonValue::Object);
     JsonValue channels(QStringLiteral("audioLevelChannels"), JsonValue::Array);
@@ -410,23 +413,22 @@ void AjaxCommands::serverInfo(ServiceManager& m, CommandCall& c)
             channels.add(JsonValue(QString(), QStringLiteral("100")));
     }
     setup.add(channels);
-    info.add(setup);
-    info.addValue(QStringLiteral("audioRecording"), boolText(m.settings_ && m.settings_->isAudioRecording()));
+    rest.add(setup);
+    rest.addValue(QStringLiteral("audioRecording"), boolText(m.settings_ && m.settings_->isAudioRecording()));
+    QByteArray restText = rest.toString().toUtf8();
+    body += ',' + restText.mid(1, restText.size() - 2);
     m.updateAudioInfo();
     {
         const QReadLocker lock(&m.audioInfoLock_);
-        info.add(m.audioInfoJson_);
+        body += ",\"audioChannels\":" + m.audioInfoText_ + '}';
     }
-    c.response.body = info.toString().toUtf8();
+    c.response.body = body;
 }
 
 void AjaxCommands::serviceList(ServiceManager& m, CommandCall& c)
 {
     m.buildServiceList();
-    JsonValue answer(QString(), JsonValue::Object);
-    answer.addValue(QStringLiteral("success"), QStringLiteral("true"));
-    answer.add(JsonValue(QStringLiteral("services"), m.serviceListJson()));
-    c.response.body = answer.toString().toUtf8();
+    c.response.body = "{\"success\":true,\"services\":" + m.serviceListText() + '}';
 }
 
 void AjaxCommands::schedulerInfo(ServiceManager& m, CommandCall& c)
@@ -435,8 +437,9 @@ void AjaxCommands::schedulerInfo(ServiceManager& m, CommandCall& c)
     JsonValue answer(QString(), JsonValue::Object);
     answer.addValue(QStringLiteral("success"), QStringLiteral("true"));
     answer.add(m.scheduler_->toJson());
-    answer.add(JsonValue(QStringLiteral("services"), m.serviceListJson()));
-    c.response.body = answer.toString().toUtf8();
+    QByteArray body = answer.toString().toUtf8();
+    body.chop(1);
+    c.response.body = body + ",\"services\":" + m.serviceListText() + '}';
 }
 
 void AjaxCommands::schedule(ServiceManager& m, CommandCall& c)

@@ -100,11 +100,16 @@ void ServiceManager::sortServiceList()
         }
     }
     sortServices(sortedList_, sortType_.load());
+    QByteArray text = "[";
     for (ServiceProvider* service : std::as_const(sortedList_)) {
         JsonValue entry(QString(), JsonValue::Object);
         entry.addValue(QStringLiteral("ID"), QString::number(service->serviceId()));
         sortedIdList_.add(entry);
+        if (text.size() > 1)
+            text += ',';
+        text += "{\"ID\":" + QByteArray::number(service->serviceId()) + '}';
     }
+    sortedIdText_ = text + ']';
 }
 
 void ServiceManager::buildServiceList()
@@ -132,6 +137,13 @@ void ServiceManager::buildServiceList()
         }
     }
     serviceListJson_ = TemplateVariable::listToJson(serviceListRows_);
+    serviceListText_ = serviceListJson_.toString().toUtf8();
+}
+
+QByteArray ServiceManager::serviceListText() const
+{
+    const QReadLocker lock(&serviceListLock_);
+    return serviceListText_;
 }
 
 JsonValue ServiceManager::serviceListJson() const
@@ -147,7 +159,7 @@ void ServiceManager::updateAudioInfo()
     const QWriteLocker lock(&audioInfoLock_);
     if (!audioInfoDirty_.exchange(false))
         return;
-    JsonValue channels(QStringLiteral("audioChannels"), JsonValue::Array);
+    JsonValue channels(QString(), JsonValue::Array);
     const QReadLocker mapLock(&serviceMapLock_);
     for (const auto& top : std::as_const(serviceMap_)) {
         for (ServiceProvider* service : top) {
@@ -160,7 +172,8 @@ void ServiceManager::updateAudioInfo()
                     channels.add(secondaryAudio->audioInfo());
         }
     }
-    audioInfoJson_ = channels;
+    audioInfoText_ = channels.toString().toUtf8();
+    audioInfoJson_ = JsonValue(QStringLiteral("audioChannels"), channels);
 }
 
 void ServiceManager::setSortType(int type)

@@ -14,6 +14,7 @@
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
 #include "common/tools/resource_path.h"
+#include "ksv/system.h"
 #include "receiver/receiver.h"
 #include "services/service_provider.h"
 
@@ -78,8 +79,9 @@ void ServiceManager::destroyInstance()
 
 ServiceManager::ServiceManager()
     : settings_(Settings::global()), serverId_(randomString(kServerIdLength)),
-      sortedIdList_(QStringLiteral("services"), JsonValue::Array), serviceListJson_(QString(), JsonValue::Array),
-      audioInfoJson_(QStringLiteral("audioChannels"), JsonValue::Array)
+      sortedIdList_(QStringLiteral("services"), JsonValue::Array), sortedIdText_("[]"),
+      serviceListJson_(QString(), JsonValue::Array), audioInfoJson_(QStringLiteral("audioChannels"), JsonValue::Array),
+      audioInfoText_("[]")
 {
     ZTV_LOG(LogNone, LogServiceManager, QStringLiteral("ServiceManager::ServiceManager()"));
     qRegisterMetaType<QVector<ZTV::USBActivationInfo>>("QVector<USBActivationInfo>");
@@ -150,9 +152,16 @@ bool ServiceManager::init()
         {QStringLiteral("RUZ Decoder"), QStringLiteral("2012-06-19_v1.5.5")},
         {QStringLiteral("DAB Decoder"), QStringLiteral("2012-05-15_v1.0.4")},
     };
+    KsvLibInfo tools[1] = {};
+    KsvTools_GetLibInfo(tools);
     TemplateList rows;
     for (const auto& [key, value] : modules)
         rows.append({TemplateVariable(QStringLiteral("key"), key), TemplateVariable(QStringLiteral("value"), value)});
+    if (tools[0].title)
+        rows.append(
+            {TemplateVariable(QStringLiteral("key"), QStringLiteral("Audio")),
+             TemplateVariable(QStringLiteral("value"), QString::fromLatin1(tools[0].title) + QStringLiteral(" v") +
+                                                           QString::fromLatin1(tools[0].versionText))});
     appInfoRecord_ = {TemplateVariable(QStringLiteral("CONTENT"), rows)};
 
     if (!server_ || !server_->open())
@@ -397,9 +406,28 @@ void ServiceManager::fillSettingsPage(const HttpRequest& request)
     page.setVariable(QStringLiteral("REMOTE_SETTINGS"), boolText(request.remote));
 
     const std::pair<const char*, const char*> labels[] = {
-        {"STR_OFF", QT_TR_NOOP("Off")},          {"STR_ON", QT_TR_NOOP("On")},
-        {"STR_GENERAL", QT_TR_NOOP("General")},  {"STR_SETTINGS", QT_TR_NOOP("Settings")},
+        {"STR_OFF", QT_TR_NOOP("Off")},
+        {"STR_ON", QT_TR_NOOP("On")},
+        {"STR_AND", QT_TR_NOOP("and")},
+        {"STR_DELAYED", QT_TR_NOOP("Delayed")},
+        {"STR_INSTANT", QT_TR_NOOP("Instant")},
+        {"STR_NORMAL", QT_TR_NOOP("Normal")},
+        {"STR_GENERAL", QT_TR_NOOP("General")},
+        {"STR_SETTINGS", QT_TR_NOOP("Settings")},
+        {"STR_RIGHT", QT_TR_NOOP("Right")},
+        {"STR_LEFT", QT_TR_NOOP("Left")},
+        {"STR_BACK", QT_TR_NOOP("Back")},
+        {"STR_FRONT", QT_TR_NOOP("Front")},
+        {"STR_CENTER", QT_TR_NOOP("Center")},
+        {"STR_PRESETS", QT_TR_NOOP("Presets")},
+        {"STR_DATA", QT_TR_NOOP("data")},
+        {"STR_UNLIMITED", QT_TR_NOOP("unlimited")},
+        {"STR_CHANGE", QT_TR_NOOP("Change")},
         {"STR_PLEASE_NOTE", QT_TR_NOOP("Note")},
+        {"STR_TOOLTIP_TITLE", QT_TR_NOOP("Tooltip Settings")},
+        {"STR_TOOLTIP_DESCRIPTION",
+         QT_TR_NOOP("Mouseover Tooltips give short hints about certain functions and features. You can select wether "
+                    "to show them in a delayed fashion or at all.")},
     };
     for (const auto& [key, text] : labels)
         page.setVariable(QString::fromLatin1(key), tr(text));
@@ -412,17 +440,107 @@ void ServiceManager::fillSettingsPage(const HttpRequest& request)
     page.setVariable(QStringLiteral("CURRENT_BUBBLE_MODE"),
                      settings_ && settings_->showBubbles() ? QStringLiteral("1") : QStringLiteral("0"));
 
+    const std::pair<const char*, const char*> more[] = {
+        {"STR_NOTIFY_TITLE", QT_TR_NOOP("Notification Settings")},
+        {"STR_NOTIFY_DESCRIPTION",
+         QT_TR_NOOP("A bubble message will be shown whenever a notification is popping up. This will be helpful if "
+                    "you don't want to miss out on important messages while the application is minimized.")},
+        {"STR_NOTIFY_MODE_1", QT_TR_NOOP("Only report errors")},
+        {"STR_NOTIFY_MODE_2", QT_TR_NOOP("Report errors and warnings")},
+        {"STR_NOTIFY_MODE_3", QT_TR_NOOP("Forward all notifies")},
+    };
+    for (const auto& [key, text] : more)
+        page.setVariable(QString::fromLatin1(key), tr(text));
+    page.setVariable(QStringLiteral("CURRENT_NOTIFY_MODE"), QString::number(notifyBubbleMode_.load()));
+
+    page.setVariable(QStringLiteral("OPTION_CRASH_HANDLING"), QStringLiteral("true"));
+    page.setVariable(QStringLiteral("STR_CRASH_HANDLING_TITLE"), tr("Crash Handling"));
+    page.setVariable(QStringLiteral("STR_CRASH_HANDLING_DESCRIPTION"),
+                     tr("In case of a crash the application can be restarted. Please select the default behaviour:"));
+    page.setVariable(QStringLiteral("STR_CRASH_HANDLING_QUIT"), tr("Quit the application"));
+    page.setVariable(QStringLiteral("STR_CRASH_HANDLING_RESTART"),
+                     tr("Restart the application without asking") + QStringLiteral("<br/>") +
+                         tr("(will prevent the crash report dialog from appearing)"));
+    page.setVariable(QStringLiteral("STR_CRASH_HANDLING_ASK"), tr("Ask the user what to do") + QStringLiteral("<br/>") +
+                                                                   tr("(will open the crash report dialog)"));
+    page.setVariable(QStringLiteral("CURRENT_CRASH_HANDLING_TYPE"), QString::number(Settings::crashHandlingType()));
+
     page.setVariable(QStringLiteral("SETTINGS_AUDIO"), QStringLiteral("true"));
     page.setVariable(QStringLiteral("STR_AUDIO"), tr("Audio"));
+    if (graphical) {
+        page.setVariable(QStringLiteral("SETTINGS_AUDIO_DEVICE"), QStringLiteral("true"));
+        page.setVariable(QStringLiteral("STR_DEVICE_TITLE"), tr("Audio Output Device"));
+        page.setVariable(QStringLiteral("STR_DEVICE_DESCRIPTION"),
+                         tr("Here you can change the currently assigned audio output device. Simply chose another and "
+                            "the application will automatically switch to that device."));
+    }
     page.setVariable(QStringLiteral("RECORDING_ENABLED"), QStringLiteral("true"));
     page.setVariable(QStringLiteral("RECORDING_DAB"), QStringLiteral("true"));
-    page.setVariable(QStringLiteral("STR_RECORDER_SETTINGS"), tr("Recorder Settings"));
-    page.setVariable(QStringLiteral("STR_RECORDER_DIRECTORY"), tr("Recorder Directory"));
-    page.setVariable(QStringLiteral("STR_RECORDER_DIRECTORY_REMOTE_NOTE"),
-                     tr("The recording directory can only be changed locally at the moment."));
+    page.setVariable(QStringLiteral("CURRENT_AUDIO_RECORDER_TIMELIMIT"),
+                     QString::number(settings_ ? settings_->recordingTimelimit() : 0));
     const QString directory = settings_ ? settings_->recordingDirectory() : QString();
     page.setOutsideText(QStringLiteral("CURRENT_AUDIO_RECORDER_DIRECTORY"), directory);
     page.setOutsideText(QStringLiteral("CURRENT_RECORDER_DIRECTORY"), directory);
+    const std::pair<const char*, const char*> formats[] = {
+        {"RECORDING_FORMAT_TYPE_RAW", "0"},   {"RECORDING_FORMAT_TYPE_WAVE", "1"}, {"RECORDING_FORMAT_TYPE_M4A", "2"},
+        {"RECORDING_FORMAT_DABclassic", "1"}, {"RECORDING_FORMAT_DABplus", "2"},   {"RECORDING_FORMAT_DRM", "3"},
+    };
+    for (const auto& [key, value] : formats)
+        page.setVariable(QString::fromLatin1(key), QString::fromLatin1(value));
+    const std::pair<const char*, int> classes[] = {{"DABclassic", 1}, {"DABplus", 2}, {"DRM", 3}};
+    for (const auto& [name, audioClass] : classes) {
+        const int format = settings_ ? settings_->recordingFormat(audioClass) : 0;
+        const char* kind = format == 1 ? "WAV" : format == 2 ? "M4A" : "RAW";
+        page.setVariable(QStringLiteral("CURRENT_RECORDER_FORMAT_%1_%2").arg(QLatin1String(name), QLatin1String(kind)),
+                         QStringLiteral("true"));
+    }
+    const QString recorderFormat = tr("Recorder Format");
+    page.setVariable(QStringLiteral("STR_RECORDER_FORMAT_DABclassic"), recorderFormat + QStringLiteral(" DAB Classic"));
+    page.setVariable(QStringLiteral("STR_RECORDER_FORMAT_DABplus"), recorderFormat + QStringLiteral(" DAB+"));
+    page.setVariable(QStringLiteral("STR_RECORDER_FORMAT_DRM"), recorderFormat + QStringLiteral(" DRM"));
+    const std::pair<const char*, const char*> recorder[] = {
+        {"STR_RECORDER_DIRECTORY", QT_TR_NOOP("Recorder Directory")},
+        {"STR_RECORDER_OPEN", QT_TR_NOOP("Open Recording Directory")},
+        {"STR_RECORDER_AAC_WARNING",
+         QT_TR_NOOP("File format of DAB+ mp4 is not playable with every playback software! (The player needs to "
+                    "support the AAC option of 960 transformation length.)<br/>File format of DAB+ Subchannel is not "
+                    "playable with currently known playback software!")},
+        {"STR_RECORDER_STEREO_SURROUND_WARNING",
+         QT_TR_NOOP("For 5.1 Surround transmissions the wave file will carry 6 channels.")},
+        {"STR_RECORDER_NOTIFICATION",
+         QT_TR_NOOP("ATTENTION: Recording is currently in progress. Changing these settings will immediately take "
+                    "effect and create a new recording file.")},
+        {"STR_RECORDER_FORMAT_WAV", QT_TR_NOOP("Uncompressed Wave File (.wav)")},
+        {"STR_RECORDER_FORMAT_DABplus_M4A", QT_TR_NOOP("DAB+ audio file (.mp4, MPEG-4 HE-AAC)")},
+        {"STR_RECORDER_FORMAT_DRM_M4A", QT_TR_NOOP("DRM audio file (AAC: .mp4; HVXC/CELP: .wav)")},
+        {"STR_RECORDER_TIMELIMIT", QT_TR_NOOP("Timelimit of Recording Process")},
+        {"STR_RECORDER_SETTINGS", QT_TR_NOOP("Recorder Settings")},
+        {"STR_RECORDER_DIRECTORY_REMOTE_NOTE",
+         QT_TR_NOOP("The recording directory can only be changed locally at the moment.")},
+    };
+    for (const auto& [key, text] : recorder)
+        page.setVariable(QString::fromLatin1(key), tr(text));
+    page.setVariable(QStringLiteral("CURRENT_AUDIO_DECODER_MODE"),
+                     QString::number(settings_ ? settings_->decoderMode() : 0));
+    const std::pair<const char*, const char*> decoder[] = {
+        {"STR_DECODER_SETTINGS", QT_TR_NOOP("Decoder Settings")},
+        {"STR_VOLUME_SETTINGS", QT_TR_NOOP("Volume Settings")},
+        {"STR_AUDIO_DECODER_STEREO", QT_TR_NOOP("Mono and Stereo playback only")},
+        {"STR_AUDIO_DECODER_SURROUND", QT_TR_NOOP("Surround playback if possible")},
+        {"STR_SPEAKER_FRONT_LEFT", QT_TR_NOOP("Front Left Speaker")},
+        {"STR_SPEAKER_FRONT_RIGHT", QT_TR_NOOP("Front Right Speaker")},
+        {"STR_SPEAKER_CENTER", QT_TR_NOOP("Center Speaker")},
+        {"STR_SPEAKER_SUBWOOFER", QT_TR_NOOP("Subwoofer")},
+        {"STR_SPEAKER_BACK_LEFT", QT_TR_NOOP("Back Left Speaker")},
+        {"STR_SPEAKER_BACK_RIGHT", QT_TR_NOOP("Back Right Speaker")},
+        {"STR_SPEAKER_BACK_FRONT", QT_TR_NOOP("Back Front Adjustment")},
+        {"STR_SPEAKER_BALANCE", QT_TR_NOOP("Speaker Balance")},
+        {"STR_ACTIVATE_MODE", QT_TR_NOOP("Activate this mode")},
+        {"STR_SELECT_PREFERED_MODE", QT_TR_NOOP("Select your prefered Mode")},
+        {"TOOLTIP_MODE_ACTIVE", QT_TR_NOOP("currently active")},
+    };
+    for (const auto& [key, text] : decoder)
+        page.setVariable(QString::fromLatin1(key), tr(text));
 
     page.setVariable(QStringLiteral("STR_INFO"), tr("Info"));
     page.setVariable(QStringLiteral("SETTINGS_INFO_HOTKEYS"), QStringLiteral("true"));

@@ -93,6 +93,8 @@ public:
     bool updateFromEnsembles(const QVector<Ensemble>& ensembles);
     void buildServiceList();
     JsonValue serviceListJson() const;
+    /// The service list's array as JSON text, as the pages fetch it.
+    QByteArray serviceListText() const;
 
     Q_INVOKABLE int sortType() const { return sortType_.load(); }
     Q_INVOKABLE bool sortFavouritesOnly() const { return sortFavouritesOnly_.load(); }
@@ -207,6 +209,7 @@ private:
     mutable QReadWriteLock sortedListLock_;
     QVector<ServiceProvider*> sortedList_; // guarded by sortedListLock_; one reference each
     JsonValue sortedIdList_;               // guarded by sortedListLock_
+    QByteArray sortedIdText_;              // guarded by sortedListLock_; sortedIdList_'s array as JSON text
     std::atomic<int> sortType_{0};
     std::atomic<bool> sortFavouritesOnly_{false};
     std::atomic<bool> hasFavourites_{false};
@@ -214,9 +217,11 @@ private:
     mutable QReadWriteLock serviceListLock_{QReadWriteLock::Recursive};
     TemplateList serviceListRows_; // guarded by serviceListLock_
     JsonValue serviceListJson_;    // guarded by serviceListLock_
+    QByteArray serviceListText_;   // guarded by serviceListLock_; serviceListJson_ as JSON text
 
     mutable QReadWriteLock audioInfoLock_{QReadWriteLock::Recursive};
-    JsonValue audioInfoJson_; // guarded by audioInfoLock_
+    JsonValue audioInfoJson_;  // guarded by audioInfoLock_
+    QByteArray audioInfoText_; // guarded by audioInfoLock_; the array as JSON text
 
     mutable QRecursiveMutex selectionMutex_;
     ServiceProvider* currentService_ = nullptr; // guarded by selectionMutex_; one reference

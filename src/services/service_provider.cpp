@@ -1,6 +1,7 @@
 #include "services/service_provider.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutexLocker>
 #include <QSettings>
 
@@ -32,6 +33,37 @@ void logBase(LogLevel level, const QString& text)
 QString favouriteKey(int ensembleId, int serviceId)
 {
     return QStringLiteral("Services/service-%1-%2").arg(ensembleId).arg(serviceId);
+}
+
+/// The favourite flags of the settings store, read once per key: the service list asks for every row.
+class FavouriteCache {
+public:
+    bool value(const QString& key)
+    {
+        const QMutexLocker lock(&mutex_);
+        const auto found = values_.constFind(key);
+        if (found != values_.constEnd())
+            return *found;
+        const bool stored = QSettings().value(key, false).toBool();
+        values_.insert(key, stored);
+        return stored;
+    }
+    void store(const QString& key, bool favourite)
+    {
+        const QMutexLocker lock(&mutex_);
+        QSettings().setValue(key, favourite);
+        values_.insert(key, favourite);
+    }
+
+private:
+    QMutex mutex_;
+    QHash<QString, bool> values_; // guarded by mutex_
+};
+
+FavouriteCache& favourites()
+{
+    static FavouriteCache cache;
+    return cache;
 }
 
 } // namespace
@@ -414,7 +446,7 @@ bool ServiceProvider::isFavourite() const
 {
     if (ensembleIdentifier() == -1 || serviceIdentifier() == -1)
         return false;
-    return QSettings().value(favouriteKey(ensembleIdentifier(), serviceIdentifier()), false).toBool();
+    return favourites().value(favouriteKey(ensembleIdentifier(), serviceIdentifier()));
 }
 
 bool ServiceProvider::setServiceIsFavourite(const bool& favourite)
@@ -425,7 +457,7 @@ bool ServiceProvider::setServiceIsFavourite(const bool& favourite)
     logBase(LogNone, QStringLiteral("ServiceProvider::setServiceIsFavourite() -> service is now %1a favourite "
                                     "(label[%2], id[%3:%4])")
                          .arg(favourite ? QString() : QStringLiteral("not "), label(), eid, eid));
-    QSettings().setValue(favouriteKey(ensembleIdentifier(), serviceIdentifier()), favourite);
+    favourites().store(favouriteKey(ensembleIdentifier(), serviceIdentifier()), favourite);
     return true;
 }
 

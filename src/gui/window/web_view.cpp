@@ -414,8 +414,8 @@ void WebView::switchFullscreen(bool on)
         showNormal();
         text = tr("<b>Window mode</b><br/>Hit %1 to switch to Fullscreen mode").arg(keys);
     }
-    callServiceManager("addNotification(QString,QString,int,bool)", Q_ARG(QString, QStringLiteral("info")),
-                       Q_ARG(QString, text), Q_ARG(int, -1), Q_ARG(bool, true));
+    callServiceManager("addNotification(QString,QString,int,bool)", Q_ARG(QString, text),
+                       Q_ARG(QString, QStringLiteral("info")), Q_ARG(int, -1), Q_ARG(bool, true));
 }
 
 int WebView::senderNumber() const

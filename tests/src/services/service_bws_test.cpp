@@ -1,0 +1,179 @@
+// A Broadcast Website carousel built here from MOT directory and body data groups (ETSI EN 301 234,
+// EN 300 401 5.3.3).
+#include <gmock/gmock.h>
+
+#include "common/http/http_request.h"
+#include "dabdecoder/crc.h"
+#include "services/bws/service_bws.h"
+#include "ztv_resources.h"
+
+namespace {
+
+using Bytes = QByteArray;
+
+struct Object {
+    quint16 transportId;
+    QByteArray name;
+    QByteArray mime;
+    QByteArray body;
+    quint32 announcedSize = 0; ///< 0: the body's size
+};
+
+void put16(Bytes& out, unsigned value)
+{
+    out += static_cast<char>((value >> 8) & 0xFF);
+    out += static_cast<char>(value & 0xFF);
+}
+
+/// A parameter with a data-field length indicator (PLI 3, 7-bit length).
+void putParameter(Bytes& out, int id, const QByteArray& data)
+{
+    out += static_cast<char>(0xC0 | id);
+    out += static_cast<char>(data.size());
+    out += data;
+}
+
+Bytes motHeader(const Object& object)
+{
+    Bytes extension;
+    putParameter(extension, 12, QByteArray(1, '\0') + object.name); // ContentName, character set 0
+    if (!object.mime.isEmpty())
+        putParameter(extension, 16, object.mime); // MimeType
+    const quint32 bodySize = object.announcedSize ? object.announcedSize : static_cast<quint32>(object.body.size());
+    const quint64 headerSize = 7 + static_cast<quint64>(extension.size());
+    const quint64 core = (static_cast<quint64>(bodySize) << 28) | (headerSize << 15) | (1ULL << 9) | 0;
+    Bytes out;
+    for (int shift = 48; shift >= 0; shift -= 8)
+        out += static_cast<char>((core >> shift) & 0xFF);
+    return out + extension;
+}
+
+Bytes directory(const QVector<Object>& objects, const QByteArray& index)
+{
+    Bytes extension;
+    putParameter(extension, 34, QByteArray(1, '\0') + index); // DirectoryIndex with its profile byte
+    Bytes entries;
+    for (const Object& object : objects) {
+        put16(entries, object.transportId);
+        entries += motHeader(object);
+    }
+    const quint32 size = static_cast<quint32>(13 + extension.size() + entries.size());
+    Bytes out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((size >> shift) & (shift == 24 ? 0x3F : 0xFF));
+    put16(out, static_cast<unsigned>(objects.size()));
+    out += QByteArray(3, '\0'); // DataCarouselPeriod
+    put16(out, 0);              // SegmentSize
+    put16(out, static_cast<unsigned>(extension.size()));
+    return out + extension + entries;
+}
+
+/// One data group carrying the whole payload as segment 0, with CRC.
+Bytes dataGroup(int type, quint16 transportId, const Bytes& payload)
+{
+    Bytes out;
+    out += static_cast<char>(0x70 | type); // CRC, segment and user access flags
+    out += '\0';
+    put16(out, 0x8000);             // last segment, number 0
+    out += static_cast<char>(0x12); // transport id flag, length 2
+    put16(out, transportId);
+    put16(out, static_cast<unsigned>(payload.size()));
+    out += payload;
+    const auto crc =
+        Crc16Ccitt(reinterpret_cast<const std::uint8_t*>(out.constData()), static_cast<std::size_t>(out.size()));
+    put16(out, crc);
+    return out;
+}
+
+class BwsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ztvInitResources(); }
+    void SetUp() override
+    {
+        ZTV::ServiceInfo info;
+        info.kind = ZTV::kKindDab;
+        service_ = new ZTV::ServiceBWS(info);
+        service_->addRef();
+    }
+    void TearDown() override { service_->release(); }
+
+    void send(const Bytes& group)
+    {
+        service_->handlePacket(reinterpret_cast<const unsigned char*>(group.constData()),
+                               static_cast<int>(group.size()));
+    }
+    void carousel(quint16 directoryId, const QVector<Object>& objects)
+    {
+        send(dataGroup(6, directoryId, directory(objects, "/index.html")));
+        for (const Object& object : objects)
+            if (!object.body.isEmpty())
+                send(dataGroup(4, object.transportId, object.body));
+    }
+    HttpResponse get(const QString& name)
+    {
+        HttpRequest request;
+        splitRequestTarget(service_->requestPath() + name, request);
+        HttpResponse response;
+        service_->handle(request, response);
+        return response;
+    }
+
+    ZTV::ServiceBWS* service_ = nullptr;
+};
+
+TEST_F(BwsTest, ServesTheCarouselWithLinksBelowItsPathAndDataUntouched)
+{
+    const QByteArray binary("\x00\x01href=\"/x\"\xFF\xFE", 14);
+    carousel(100, {{1, "index.html", "text/html", "<a href=\"/a-b.html\">\xE9t\xE9</a>"},
+                   {2, "a-b.html", "text/html", "first"},
+                   {3, "data.bin", "application/octet-stream", binary},
+                   {4, "empty.txt", "", ""},
+                   {5, "huge.bin", "", "x", 200 * 1024 * 1024}});
+    ASSERT_TRUE(service_->indexReceived());
+    EXPECT_EQ(service_->indexFileName(), QStringLiteral("index.html"));
+
+    const HttpResponse index = get(QStringLiteral("index.html"));
+    EXPECT_EQ(index.body, QByteArray("<a href=\"") + service_->requestPath().toLatin1() + "a-b.html\">\xE9t\xE9</a>");
+    EXPECT_TRUE(index.sandboxed);
+    EXPECT_EQ(get(QStringLiteral("a-b.html")).body, QByteArray("first"));
+    EXPECT_EQ(get(QStringLiteral("a%2Db.html")).body, QByteArray("first"));
+    EXPECT_EQ(get(QStringLiteral("data.bin")).body, binary);
+    EXPECT_EQ(get(QString()).status, 200);
+    // Objects that never arrive, or cannot, get the "not received" page.
+    EXPECT_THAT(get(QStringLiteral("huge.bin")).body.toStdString(), testing::HasSubstr("not been received"));
+    EXPECT_EQ(get(QStringLiteral("../../data.bin")).body, binary);
+
+    // Repeated directories keep one record per object.
+    send(dataGroup(6, 100, directory({}, "/index.html")));
+    service_->updateObjectList();
+    QStringList names;
+    for (const TemplateRecord& row : service_->objectList())
+        names << row[1].value;
+    names.removeAll(QStringLiteral("huge.bin"));
+    EXPECT_EQ(names, (QStringList{"index.html", "a_b.html", "data.bin", "empty.txt"}));
+}
+
+TEST_F(BwsTest, TheNewestVersionOfANameReplacesTheOlder)
+{
+    carousel(100, {{1, "index.html", "text/html", "i"}, {2, "page.html", "text/html", "old"}});
+    EXPECT_EQ(get(QStringLiteral("page.html")).body, QByteArray("old"));
+    carousel(101, {{1, "index.html", "text/html", "i"}, {7, "page.html", "text/html", "new"}});
+    EXPECT_EQ(get(QStringLiteral("page.html")).body, QByteArray("new"));
+    service_->updateObjectList();
+    EXPECT_EQ(service_->objectList().size(), 2);
+}
+
+TEST_F(BwsTest, ObjectsBeyondTheDecoderSlotsAreRequestedWhenSlotsFree)
+{
+    QVector<Object> objects{{1, "index.html", "text/html", "i"}};
+    for (quint16 id = 10; id < 10 + 120; ++id)
+        objects.append({id, "f" + QByteArray::number(id) + ".txt", "text/plain", "body " + QByteArray::number(id)});
+    carousel(100, objects);
+    // Slots free as bodies complete; the later ones come with the next turn of the carousel.
+    for (const Object& object : objects)
+        send(dataGroup(4, object.transportId, object.body));
+    for (quint16 id = 10; id < 10 + 120; ++id)
+        EXPECT_EQ(get(QStringLiteral("f%1.txt").arg(id)).body, "body " + QByteArray::number(id)) << id;
+}
+
+} // namespace
