@@ -95,6 +95,12 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The crash handler keeps its alternate stack for the whole run, on purpose.
+        const QString suppressions = QDir::tempPath() + QStringLiteral("/lsan-services.supp");
+        QFile file(suppressions);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("leak:installCrashHandler\n");
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(QString::fromStdString(test::binPath("zentavio").string()),
