@@ -146,6 +146,8 @@ bool App::init()
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
     serviceManager_ = ServiceManager::instance();
+    if (serviceManager_ != nullptr)
+        serviceManager_->setThemeSource([this] { return currentTheme(); }, [this] { return themeMask(); });
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
         return false;

@@ -440,6 +440,34 @@ void ServiceManager::fillSettingsPage(const HttpRequest& request)
     page.setVariable(QStringLiteral("CURRENT_BUBBLE_MODE"),
                      settings_ && settings_->showBubbles() ? QStringLiteral("1") : QStringLiteral("0"));
 
+    if (settings_ && settings_->isOptionEnabled(OptionThemesRuntime) == 1) {
+        const qint32 current = static_cast<qint32>(currentTheme_ ? currentTheme_() : 0x80000000u);
+        const quint32 mask = themeMask_ ? themeMask_() : 0xFFFFFFFFu;
+        page.setVariable(QStringLiteral("OPTION_THEMES"), QStringLiteral("true"));
+        page.setVariable(QStringLiteral("STR_THEMES_TITLE"), tr("Theme Settings"));
+        page.setVariable(QStringLiteral("STR_THEMES_DESCRIPTION"),
+                         tr("You can change themes at runtime. Just choose one, but remember that the changes take "
+                            "effect immediately."));
+        page.setVariable(QStringLiteral("CURRENT_THEME"), QString::number(current));
+        // Label, value; every theme but the default one is offered only when its bit is in the mask.
+        const std::pair<const char*, quint32> themes[] = {
+            {"default", 0}, {"default dark", 1u << 24},
+            {"KV", 1},      {"SQV", 2},
+            {"LUMERA", 4},  {"WLD", 8},
+            {"JQ", 16},     {"ORLIX", 32},
+            {"PZX", 64},    {"GHN", 128},
+        };
+        TemplateList rows;
+        for (const auto& [label, value] : themes) {
+            if (value != 0 && (mask & value) == 0)
+                continue;
+            rows.append(
+                {TemplateVariable(QStringLiteral("label"), QString::fromLatin1(label)),
+                 TemplateVariable(QStringLiteral("value"), QString::number(value)),
+                 TemplateVariable(QStringLiteral("selected"), boolText(static_cast<qint32>(value) == current))});
+        }
+        page.setList(QStringLiteral("THEMES"), rows);
+    }
     const std::pair<const char*, const char*> more[] = {
         {"STR_NOTIFY_TITLE", QT_TR_NOOP("Notification Settings")},
         {"STR_NOTIFY_DESCRIPTION",

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVector>
 #include <atomic>
+#include <functional>
 
 #include "common/http/http_request_handler.h"
 #include "common/json/json_value.h"
@@ -61,6 +62,12 @@ public:
     /// The audio output and the scheduler, when the program has them; the application sets them before init.
     void setAudioOutput(AudioOutputControl* audio) { audio_ = audio; }
     void setScheduler(RecordingScheduler* scheduler) { scheduler_ = scheduler; }
+    /// The application's current theme and the mask of the themes that may be offered.
+    void setThemeSource(std::function<quint32()> currentTheme, std::function<quint32()> themeMask)
+    {
+        currentTheme_ = std::move(currentTheme);
+        themeMask_ = std::move(themeMask);
+    }
 
     void settingsChanged(const QVector<int>& changeIds) override;
     bool httpAjaxRequest(const HttpRequest& request, HttpResponse& response) override;
@@ -181,6 +188,8 @@ private:
     HttpServer* server_ = nullptr;
     AudioOutputControl* audio_ = nullptr;
     RecordingScheduler* scheduler_ = nullptr;
+    std::function<quint32()> currentTheme_;
+    std::function<quint32()> themeMask_;
     std::atomic<bool> initialised_{false};
 
     // Refresh model: plain marks, atomic because every thread sets them.

@@ -116,8 +116,9 @@ void ServiceProvider::init(const ServiceInfo& info)
 
 int ServiceProvider::streamPacketAddress() const
 {
-    // X-PAD children reach their data through the audio service, never from the receiver.
-    return packetMode_ ? packetId_ : -1;
+    // X-PAD children carry 65535: the receiver gives them no stream of their own, as their data groups come
+    // from the audio service's programme-associated data; -1 would hand them the raw audio.
+    return packetId_;
 }
 
 void ServiceProvider::newPacket(const unsigned char* data, const int& length)

@@ -183,3 +183,54 @@ TEST_F(CommandsTest, TheBalloonShowsThePlainTextOfTheMessage)
 }
 
 } // namespace
+
+namespace {
+
+/// Records what the commands hand to the scheduler.
+class FakeScheduler : public ZTV::RecordingScheduler {
+public:
+    ::JsonValue toJson() const override { return ::JsonValue(QStringLiteral("scheduleItems"), ::JsonValue::Array); }
+    void schedule(ZTV::ScheduleItem item) override { added.append(item); }
+    void unschedule(ZTV::ScheduleItem item) override { removed.append(item); }
+    bool stopRecording() override { return false; }
+    bool hasScheduleItems() const override { return !added.isEmpty(); }
+
+    QVector<ZTV::ScheduleItem> added, removed;
+};
+
+TEST_F(CommandsTest, ScheduleRequestsReachTheSchedulerOnlyWhenEveryParameterReads)
+{
+    FakeScheduler scheduler;
+    manager_->setScheduler(&scheduler);
+    for (const char* query :
+         {"schedule=x&eID=1&sID=2&start=3&duration=4&add", "schedule=1&sID=2&start=3&duration=4&add",
+          "schedule=1&eID=1&sID=2&start=-3&duration=4&add", "schedule=1&eID=1&sID=2&start=3&duration=-4&add",
+          "schedule=1&eID=1&sID=2&start=3&add"}) {
+        bool handled = false;
+        EXPECT_TRUE(ajax(QString::fromLatin1(query), &handled)[QStringLiteral("success")].toBool()) << query;
+        EXPECT_TRUE(handled);
+    }
+    EXPECT_TRUE(scheduler.added.isEmpty());
+    ajax(QStringLiteral("schedule=7&eID=1&sID=2&start=100&duration=5&description=__UTF8__a%20b&add"));
+    ajax(QStringLiteral("schedule=7&eID=1&sID=2&start=100&duration=5"));
+    ASSERT_EQ(scheduler.added.size(), 1);
+    EXPECT_EQ(scheduler.added[0].SID, 7);
+    EXPECT_EQ(scheduler.added[0].timestamp, 100u);
+    EXPECT_EQ(scheduler.added[0].description, QStringLiteral("a b"));
+    EXPECT_EQ(scheduler.added[0].format, -1);
+    EXPECT_EQ(scheduler.removed.size(), 1);
+    EXPECT_TRUE(ajax(QStringLiteral("getSchedulerInfo")).contains(QStringLiteral("scheduleItems")));
+    manager_->setScheduler(nullptr);
+}
+
+TEST_F(CommandsTest, TheRelayGoesOnlyToTheReportServerWithAPlainScriptName)
+{
+    for (const char* query : {"httpGet=other.example&scriptname=user.php", "httpGet=homecall&scriptname=../admin",
+                              "httpPost=homecall&scriptname=a/b.php", "httpGet=homecall&scriptname=__UTF8__x%0AHost"}) {
+        const QJsonObject answer = ajax(QString::fromLatin1(query));
+        EXPECT_FALSE(answer[QStringLiteral("success")].toBool()) << query;
+        EXPECT_EQ(answer.size(), 1) << query; // nothing was sent, so no server error either
+    }
+}
+
+} // namespace

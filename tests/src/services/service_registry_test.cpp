@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 
 #include "service_manager_fixture.h"
@@ -130,6 +131,9 @@ TEST_F(RegistryTest, ActivationListsCarryTheAudioOfADataChildAndThePacketsOfACon
     ZTV::ServiceProvider* carrier = manager_->findService(makeServiceId(kKey, 0, 0, 0), -1, -1);
     ZTV::ServiceProvider* container = manager_->findService(makeServiceId(kKey, 2, 0, 0), -1, -1);
     ASSERT_TRUE(xpad && carrier && container);
+    // The receiver must not hand the raw audio to the X-PAD child.
+    EXPECT_EQ(xpad->streamPacketAddress(), ZTV::kXpadPacketId);
+    EXPECT_EQ(carrier->streamPacketAddress(), -1);
     const auto xpadList = ZTV::ServiceManager::activationList(xpad, carrier);
     ASSERT_EQ(xpadList.size(), 1);
     EXPECT_EQ(xpadList[0].subChId, 1);
@@ -224,6 +228,45 @@ TEST_F(RegistryTest, TheExportQuotesFieldsThatHoldTheSeparator)
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), QByteArray("Ensemble: Demo (0x10a5)\r\n        News; more (0xe1)  DAB+           96.0 "
                                          "kBit/s\r\n\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+class PagesTest : public test::ServiceManagerTest {
+protected:
+    HttpResponse page(const QString& target, bool* answered = nullptr)
+    {
+        HttpRequest request;
+        splitRequestTarget(target, request);
+        HttpResponse response;
+        const bool handled = manager_->handle(request, response);
+        if (answered)
+            *answered = handled;
+        return response;
+    }
+};
+
+TEST_F(PagesTest, ThePagesLeaveNoPlaceholderAndFilesStayInsideTheResources)
+{
+    manager_->updateFromEnsembles(demoEnsembles());
+    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Z][A-Z0-9_:-]*\\}"));
+    for (const char* target : {"/", "/?selection", "/?settings", "/?copyright"}) {
+        const HttpResponse response = page(QString::fromLatin1(target));
+        EXPECT_EQ(response.status, 200) << target;
+        const QString text = QString::fromUtf8(response.body);
+        EXPECT_FALSE(placeholder.match(text).hasMatch())
+            << target << " " << placeholder.match(text).captured().toStdString();
+    }
+    EXPECT_THAT(page(QStringLiteral("/?copyright")).body.toStdString(), testing::HasSubstr("KSV Tools v"));
+    const HttpResponse style = page(QStringLiteral("/css/ztv-common.min.css"));
+    EXPECT_EQ(style.status, 200);
+    EXPECT_EQ(style.contentType, HttpContent::Css);
+    bool answered = false;
+    EXPECT_NE(page(QStringLiteral("/nope.png"), &answered).status, 200);
+    EXPECT_TRUE(answered);
+    EXPECT_NE(page(QStringLiteral("/css/../templates/index.html")).status, 200);
 }
 
 } // namespace
