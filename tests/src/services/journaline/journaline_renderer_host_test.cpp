@@ -123,6 +123,37 @@ TEST_F(JournalineHostTest, ARestartHasTheNewsFromTheCacheWithoutData)
     expectEveryObject(restarted, broadcast.objects);
 }
 
+TEST_F(JournalineHostTest, AThousandSmallObjectsAllComeBackFromTheCache)
+{
+    auto stored = [](JournalineRendererHost& host) {
+        const std::string page = JournalineHostTest::page(host, QStringLiteral("/statistics"));
+        const std::string label = "Stored</td><td class=\"nj_statistics_value\">";
+        const std::size_t at = page.find(label);
+        return at == std::string::npos ? -1 : std::atoi(page.c_str() + at + label.size());
+    };
+    int before = 0;
+    {
+        JournalineRendererHost host;
+        start(host);
+        feed(host, jservice::journalineBroadcast("Upland News").groups);
+        std::vector<jservice::Bytes> small;
+        for (int id = 1000; id < 2000; ++id) {
+            jtest::Bytes body{0x01};
+            jtest::append(body, "Object " + std::to_string(id) + std::string(40, '.'));
+            small.push_back(jtest::objectGroup(jtest::object(static_cast<std::uint16_t>(id), jtest::kTitleOnly, body)));
+        }
+        feed(host, small);
+        before = stored(host);
+        ASSERT_TRUE(host.saveCache(folder));
+    }
+    EXPECT_EQ(before, 1006);
+    JournalineRendererHost restarted;
+    start(restarted);
+    EXPECT_TRUE(restarted.restoreCache(folder));
+    EXPECT_EQ(stored(restarted), before);
+    EXPECT_THAT(page(restarted, QStringLiteral("/1999.html")), HasSubstr("Object 1999"));
+}
+
 TEST_F(JournalineHostTest, ACacheThatCouldNotBeReadIsNeverOverwritten)
 {
     const jservice::Broadcast& broadcast = jservice::journalineBroadcast("Upland News");
