@@ -1,17 +1,19 @@
 #include "services/service_manager.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTimer>
-#include <QWidget>
+#include <cmath>
 
 #include "common/http/http_server.h"
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
 #include "common/tools/resource_path.h"
+#include "receiver/receiver.h"
+#include "services/service_provider.h"
 
 namespace ZTV {
 
@@ -20,7 +22,7 @@ std::atomic<ServiceManager*> ServiceManager::global_{nullptr};
 namespace {
 
 constexpr int kServerIdLength = 16;
-constexpr int kCloseDelayMs = 100;
+constexpr int kRecheckDelayMs = 500;
 
 const QString kIndexTemplate = QStringLiteral("/templates/index.html");
 const QString kSelectionTemplate = QStringLiteral("/templates/services/selection.html");
@@ -31,11 +33,6 @@ const QString kCopyrightTemplate = QStringLiteral("/templates/copyright.html");
 constexpr char kRandomAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
                                    "aeiouAEIOU0123456789bcdfghjklmnpqrstvwxyzBCDFGHJKLMNPQRSTVWXYZ012";
 static_assert(sizeof(kRandomAlphabet) - 1 == 127);
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString keyCap(const QString& label)
 {
@@ -59,10 +56,8 @@ bool hasParentSegment(const QString& path)
 
 ServiceManager* ServiceManager::instance()
 {
-    if (ServiceManager* existing = global_.load()) {
-        ZTV_LOG(LogError, LogSingleton, QStringLiteral("already instantiated!"));
+    if (ServiceManager* existing = global_.load())
         return existing;
-    }
     auto* manager = new ServiceManager();
     global_.store(manager);
     return manager;
@@ -70,24 +65,39 @@ ServiceManager* ServiceManager::instance()
 
 void ServiceManager::destroyInstance()
 {
-    ServiceManager* manager = global_.exchange(nullptr);
+    ServiceManager* manager = global_.load();
     if (!manager) {
         ZTV_LOG(LogError, LogSingleton, QStringLiteral("trying to destroy non-existing object!"));
         return;
     }
     delete manager;
+    global_.store(nullptr);
 }
 
-ServiceManager::ServiceManager() : settings_(Settings::global()), serverId_(randomString(kServerIdLength))
+ServiceManager::ServiceManager()
+    : settings_(Settings::global()), serverId_(randomString(kServerIdLength)),
+      sortedIdList_(QStringLiteral("services"), JsonValue::Array), serviceListJson_(QString(), JsonValue::Array),
+      audioInfoJson_(QStringLiteral("audioChannels"), JsonValue::Array)
 {
     ZTV_LOG(LogNone, LogServiceManager, QStringLiteral("ServiceManager::ServiceManager()"));
+    qRegisterMetaType<QVector<ZTV::USBActivationInfo>>("QVector<USBActivationInfo>");
+    qRegisterMetaType<QVector<ZTV::USBActivationInfo>>();
     if (settings_)
         settings_->addListener(this);
     server_ = new HttpServer(this, nullptr);
     server_->setDefaultRequestHandler(this);
-    // The application announces language and theme changes.
+    // The application announces language and theme changes and switches the language.
     if (qApp && qApp->metaObject()->indexOfSignal("retranslate()") >= 0)
         connect(qApp, SIGNAL(retranslate()), this, SLOT(retranslate()));
+    if (qApp && qApp->metaObject()->indexOfSlot("switchLanguage(QString)") >= 0)
+        connect(this, SIGNAL(requestLanguageChange(QString)), qApp, SLOT(switchLanguage(QString)));
+    connect(this, &ServiceManager::requestRecordingDirectoryChange, this,
+            &ServiceManager::onRequestRecordingDirectoryChange);
+    connect(this, &ServiceManager::requestRecordingDirectoryOpen, this,
+            &ServiceManager::onRequestRecordingDirectoryOpen);
+    connect(this, &ServiceManager::requestRescan, this, &ServiceManager::doRescan);
+    checkTimer_.setSingleShot(true);
+    connect(&checkTimer_, &QTimer::timeout, this, &ServiceManager::doCheckDabData);
 }
 
 ServiceManager::~ServiceManager()
@@ -101,6 +111,17 @@ ServiceManager::~ServiceManager()
         delete server_;
         server_ = nullptr;
     }
+    stopReceiver();
+    cleanUpServiceList();
+    {
+        const QMutexLocker lock(&autoServiceMutex_);
+        if (autoService_) {
+            autoService_->stop();
+            autoService_->release();
+            autoService_ = nullptr;
+        }
+    }
+    selectService(nullptr, false);
 }
 
 bool ServiceManager::init()
@@ -134,20 +155,77 @@ bool ServiceManager::init()
 
     if (!server_ || !server_->open())
         return false;
+    const bool reception = !settings_ || settings_->isOptionEnabled(OptionUsbReception) != 0;
+    if (reception && !startReceiver()) {
+        ZTV_LOG(LogError, LogServiceManager,
+                QStringLiteral("ServiceManager::init() -> error: could not startup receiver"));
+        return false;
+    }
+
+    QSettings store;
+    bool isInt = false;
+    const int storedSort = store.value(QStringLiteral("sortType")).toInt(&isInt);
+    if (isInt)
+        sortType_.store(storedSort);
+    sortFavouritesOnly_.store(store.value(QStringLiteral("sortFavouritesOnly"), false).toBool());
+    notifyBubbleMode_.store(store.value(QStringLiteral("notifyBubbleMode"), 0).toInt());
+    bool e = false, s = false, c = false;
+    const int ensembleId = store.value(QStringLiteral("lastEnsembleIdentifier")).toInt(&e);
+    const int serviceId = store.value(QStringLiteral("lastServiceIdentifier")).toInt(&s);
+    const int componentId = store.value(QStringLiteral("lastServiceComponentIdentifier")).toInt(&c);
+    {
+        const QMutexLocker lock(&autoServiceMutex_);
+        if (e && s && c) {
+            lastEnsembleId_ = ensembleId;
+            lastServiceId_ = serviceId;
+            lastComponentId_ = componentId;
+        }
+        if (settings_ && settings_->autoServiceId() != -1) {
+            lastEnsembleId_ = settings_->autoEnsembleId();
+            lastServiceId_ = settings_->autoServiceId();
+            lastComponentId_ = settings_->autoComponentId();
+        }
+    }
     initialised_.store(true);
     return true;
 }
 
-void ServiceManager::connectTrayMessages()
+bool ServiceManager::startReceiver()
 {
-    // The main window is the top-level widget that shows tray messages.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
-            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
-                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
-            return;
-        }
+    cleanUpServiceList();
+    const QMutexLocker lock(&receiverMutex_);
+    stopReceiver();
+    ZTV_LOG(LogDetail, LogServiceManager, QStringLiteral("starting receiver.."));
+    Receiver* receiver = Receiver::instance();
+    if (!receiver)
+        return false;
+    connect(receiver, &Receiver::dataReady, this, &ServiceManager::onCheckDabData);
+    connect(receiver, &Receiver::rtkSignalScanMode, this, &ServiceManager::onSignalScanMode);
+    connect(this, &ServiceManager::requestEnableServiceComponents, receiver, &Receiver::rtkEnableServiceComponents);
+    if (!receiver->init(settings_)) {
+        Receiver::destroyInstance();
+        return false;
     }
+    receiver_ = receiver;
+    receiver_->start(QThread::HighPriority);
+    return true;
+}
+
+void ServiceManager::stopReceiver()
+{
+    const QMutexLocker lock(&receiverMutex_);
+    if (!receiver_)
+        return;
+    ZTV_LOG(LogDetail, LogServiceManager, QStringLiteral("shutting down receiver.."));
+    Receiver::destroyInstance();
+    receiver_ = nullptr;
+}
+
+void ServiceManager::connectTrayMessages(QObject* mainWindow)
+{
+    if (mainWindow && mainWindow->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
+        connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), mainWindow,
+                SLOT(showTrayMessage(QString, int, int)));
 }
 
 QString ServiceManager::randomString(int length)
@@ -165,40 +243,63 @@ QString ServiceManager::serverId() const
     return serverId_;
 }
 
-void ServiceManager::settingsChanged(const QVector<int>&)
+void ServiceManager::settingsChanged(const QVector<int>& changeIds)
 {
+    for (auto i = changeIds.size() - 1; i >= 0; --i) {
+        if (changeIds[i] != 1)
+            continue;
+        if (!settings_ || settings_->autoServiceId() == -1)
+            break;
+        {
+            const QMutexLocker lock(&autoServiceMutex_);
+            if (autoService_) {
+                autoService_->release();
+                autoService_ = nullptr;
+            }
+            lastEnsembleId_ = settings_->autoEnsembleId();
+            lastServiceId_ = settings_->autoServiceId();
+            lastComponentId_ = settings_->autoComponentId();
+        }
+        QTimer::singleShot(kRecheckDelayMs, this, &ServiceManager::recheckAutoService);
+        break;
+    }
     const QMutexLocker lock(&serverIdMutex_);
     serverId_ = randomString(kServerIdLength);
 }
 
 void ServiceManager::retranslate()
 {
-    for (HtmlTemplate* page : {&selectionTemplate_, &indexTemplate_, &settingsTemplate_, &copyrightTemplate_})
-        page->forceReload();
+    {
+        const QReadLocker lock(&serviceMapLock_);
+        for (const auto& services : std::as_const(serviceMap_))
+            for (ServiceProvider* service : services)
+                service->retranslate();
+    }
+    {
+        const QMutexLocker lock(&pagesMutex_);
+        for (HtmlTemplate* page : {&selectionTemplate_, &indexTemplate_, &settingsTemplate_, &copyrightTemplate_})
+            page->forceReload();
+    }
     copyrightDirty_.store(true);
+    serviceListDirty_.store(true);
+    audioInfoDirty_.store(true);
     pagesDirty_.store(true);
     increaseRefreshCycle();
     refreshCounter_.fetch_add(1);
+    const QMutexLocker lock(&selectionMutex_);
+    if (currentService_)
+        emit announceTrayToolTip(tr("Current Service: ") + currentService_->label());
 }
 
-bool ServiceManager::httpAjaxRequest(const HttpRequest& request, HttpResponse& response)
+void ServiceManager::setDirty(const bool& full)
 {
-    if (request.parameters.contains(QStringLiteral("shutDownApplication"))) {
-        response.status = 200;
-        response.body = "{\"success\":true}";
-        // Leaves this thread for the main thread, where the close runs a little later.
-        QMetaObject::invokeMethod(
-            qApp,
-            [] {
-                QTimer::singleShot(kCloseDelayMs, qApp, [] {
-                    if (!QMetaObject::invokeMethod(qApp, "closeApp"))
-                        QCoreApplication::exit(0);
-                });
-            },
-            Qt::QueuedConnection);
-        return true;
+    serviceListDirty_.store(true);
+    audioInfoDirty_.store(true);
+    increaseRefreshCycle();
+    if (full) {
+        refreshCounter_.fetch_add(1);
+        pagesDirty_.store(true);
     }
-    return false;
 }
 
 bool ServiceManager::handle(const HttpRequest& request, HttpResponse& response)
@@ -239,6 +340,11 @@ QByteArray ServiceManager::indexPage()
     const QMutexLocker lock(&pagesMutex_);
     checkDirties();
     return indexTemplate_.content();
+}
+
+bool ServiceManager::isAudioMuted() const
+{
+    return audio_ && audio_->isMuted();
 }
 
 bool ServiceManager::serveFile(const HttpRequest& request, HttpResponse& response) const
@@ -373,8 +479,25 @@ void ServiceManager::checkDirties()
     const QMutexLocker lock(&pagesMutex_);
     if (!pagesDirty_.exchange(false) && !noCache)
         return;
+    {
+        const QWriteLocker mapLock(&serviceMapLock_);
+        for (const auto& services : std::as_const(serviceMap_))
+            for (auto i = services.size() - 1; i >= 0; --i)
+                services[i]->markDirtyRecursive();
+    }
+    buildServiceList();
     fillIndexAndSelection();
 }
+
+namespace {
+
+/// A value of the audio output times 100, rounded half up.
+QString percent(float value)
+{
+    return QString::number(static_cast<int>(std::floor(static_cast<double>(value) * 100.0 + 0.5)));
+}
+
+} // namespace
 
 void ServiceManager::fillIndexAndSelection()
 {
@@ -387,27 +510,46 @@ void ServiceManager::fillIndexAndSelection()
     selectionTemplate_.setVariable(QStringLiteral("QUORVANE_TIMELINE"),
                                    boolText(settings_ && settings_->showTimeline()));
 
+    indexTemplate_.setVariable(QStringLiteral("ZTV_STRINGS"), stringTable());
     const std::pair<QString, QString> indexValues[] = {
         {QStringLiteral("REFRESH_COUNTER"), QString::number(refreshCounter())},
         {QStringLiteral("HOMECALL_CONFIRMED"), boolText(settings_ && settings_->homecallConfirmed())},
         {QStringLiteral("HOMECALL_ACTIVE"), boolText(settings_ && settings_->homecallActive())},
-        {QStringLiteral("ZTV_VERSION"), QStringLiteral("4.1.0")},
-        {QStringLiteral("SERVER-ID"), serverId()},
-        {QStringLiteral("SERVER-REMOTE"), QStringLiteral("false")},
-        {QStringLiteral("SELECTED-SERVICE-ID"), QStringLiteral("-1")},
-        {QStringLiteral("SORT_ORDER_0"), QStringLiteral("true")},
-        {QStringLiteral("audioRecording"), boolText(settings_ && settings_->isAudioRecording())},
-        {QStringLiteral("AUDIO_STREAM"), QStringLiteral("false")},
-        {QStringLiteral("REMOTE_CONTROL"), QStringLiteral("true")},
-        {QStringLiteral("REMOTE_CONTROL_MODE"), QStringLiteral("false")},
     };
     for (const auto& [name, value] : indexValues)
         indexTemplate_.setVariable(name, value);
     // The identifier is the report server's choice.
     indexTemplate_.setOutsideText(QStringLiteral("HOMECALL_ID"), settings_ ? settings_->homecallID() : QString());
+    const std::pair<QString, QString> moreValues[] = {
+        {QStringLiteral("ZTV_VERSION"), QStringLiteral("4.1.0")},
+        {QStringLiteral("ZTV_CFLAGS"), QString()},
+        {QStringLiteral("SERVER-ID"), serverId()},
+        {QStringLiteral("SERVER-REMOTE"), QStringLiteral("false")},
+        {QStringLiteral("SELECTED-SERVICE-ID"), QString::number(selectedId())},
+        {QStringLiteral("SORT_ORDER_") + QString::number(sortType()), QStringLiteral("true")},
+        {QStringLiteral("audioRecording"), boolText(settings_ && settings_->isAudioRecording())},
+    };
+    for (const auto& [name, value] : moreValues)
+        indexTemplate_.setVariable(name, value);
+    if (audio_) {
+        indexTemplate_.setVariable(QStringLiteral("audioMuted"), boolText(audio_->isMuted()));
+        indexTemplate_.setVariable(QStringLiteral("audioShift"), percent(audio_->shift()));
+        indexTemplate_.setVariable(QStringLiteral("audioBalance"), percent(audio_->balance()));
+        indexTemplate_.setVariable(QStringLiteral("audioLevel"), percent(audio_->level()));
+        for (int channel = 0; channel < 6; ++channel)
+            indexTemplate_.setVariable(QStringLiteral("audioLevelC%1").arg(channel),
+                                       percent(audio_->channelLevel(channel)));
+    }
+    indexTemplate_.setVariable(QStringLiteral("AUDIO_STREAM"), QStringLiteral("false"));
+    indexTemplate_.setVariable(QStringLiteral("REMOTE_CONTROL"), QStringLiteral("true"));
     indexTemplate_.setList(QStringLiteral("AUDIOFORMATS"), {});
-    indexTemplate_.setList(QStringLiteral("SERVICES"), {});
-    selectionTemplate_.setList(QStringLiteral("SERVICES"), {});
+    indexTemplate_.setVariable(QStringLiteral("REMOTE_CONTROL_MODE"), QStringLiteral("false"));
+    {
+        const QReadLocker lock(&serviceListLock_);
+        indexTemplate_.setList(QStringLiteral("SERVICES"), serviceListRows_);
+    }
+    const QReadLocker lock(&serviceListLock_);
+    selectionTemplate_.setList(QStringLiteral("SERVICES"), serviceListRows_);
 }
 
 } // namespace ZTV

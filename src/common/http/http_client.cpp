@@ -249,6 +249,8 @@ bool HttpClient::writeReply(QTcpSocket& socket, const HttpResponse& response, bo
     if (!isStream)
         reply += "Content-Length: " + QByteArray::number(response.body.size()) + '\n';
     reply += "Content-Type: " + httpContentTypeName(response.contentType).toUtf8() + "; charset=utf-8\n";
+    if (response.sandboxed)
+        reply += "Content-Security-Policy: sandbox allow-scripts\n";
     reply += "Connection: Keep-Alive\n";
     reply += "Keep-Alive: timeout=" + QByteArray::number(kAnnouncedKeepAliveTimeout) +
              ", max=" + QByteArray::number(kAnnouncedKeepAliveMax) + "\n\n";

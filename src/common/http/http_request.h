@@ -25,6 +25,8 @@ struct HttpResponse {
     int reserved = 0;
     HttpContentType contentType = HttpContent::Html;
     QByteArray body;
+    /// Content that came from a broadcast: the browser runs it in an opaque origin of its own.
+    bool sandboxed = false;
 };
 
 /// Decodes a value that the page script marked with "__UTF8__": "%XX", "%xXX" and "%uXXXX" in one pass

@@ -130,7 +130,8 @@ protected:
     void SetUp() override
     {
         settings_ = ZTV::Settings::instance();
-        settings_->parseCommandLine({QStringLiteral("zentavio"), QStringLiteral("-sr"), QString()});
+        settings_->parseCommandLine({QStringLiteral("zentavio"), QStringLiteral("-sr"), QString(), QStringLiteral("-o"),
+                                     QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")});
         manager_ = ZTV::ServiceManager::instance();
         ASSERT_TRUE(manager_->init());
         port_ = static_cast<quint16>(settings_->serverPort());

@@ -1,0 +1,265 @@
+// The program on the demo ensembles: the service list, selection, slides, the Broadcast Website, and what a
+// restart keeps.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <functional>
+#include <gmock/gmock.h>
+
+#include "support/files.h"
+#include "support/sandbox.h"
+
+namespace {
+
+struct Reply {
+    int status = 0;
+    QByteArray head;
+    QByteArray body;
+};
+
+quint16 freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+Reply get(quint16 port, const QString& target)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    Reply reply;
+    if (!socket.waitForConnected(2000))
+        return reply;
+    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray data;
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 10000) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(500) &&
+            socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        data += socket.readAll();
+        const qsizetype end = data.indexOf("\n\n");
+        if (end < 0)
+            continue;
+        const qsizetype field = data.indexOf("Content-Length: ");
+        const qsizetype length =
+            field >= 0 ? data.mid(field + 16, data.indexOf('\n', field) - field - 16).trimmed().toLongLong() : 0;
+        if (data.size() >= end + 2 + length) {
+            reply.head = data.left(end + 2);
+            reply.status = reply.head.mid(9, 3).toInt();
+            reply.body = data.mid(end + 2, length);
+            break;
+        }
+    }
+    return reply;
+}
+
+QJsonObject ajax(quint16 port, const QString& target)
+{
+    return QJsonDocument::fromJson(get(port, target).body).object();
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < timeoutMs) {
+        if (condition())
+            return true;
+        QThread::msleep(250);
+    }
+    return condition();
+}
+
+QByteArray expectedFile(const QString& name)
+{
+    QFile file(QString::fromStdString(test::dataPath("ensembles/" + name.toStdString()).string()));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+/// The program in the test's HOME on its own port.
+class Program {
+public:
+    explicit Program(quint16 port) : port_(port)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QString::fromStdString(test::binPath("zentavio").string()),
+                       {QStringLiteral("-hp"), QString::number(port), QStringLiteral("-l"), QStringLiteral("en")});
+        process_.waitForStarted(5000);
+    }
+    ~Program()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    bool shutDown()
+    {
+        ajax(port_, QStringLiteral("/ajax?shutDownApplication"));
+        return process_.waitForFinished(20000) && process_.exitCode() == 0;
+    }
+
+private:
+    quint16 port_;
+    QProcess process_;
+};
+
+QJsonObject rowOf(const QJsonArray& rows, const QString& label)
+{
+    for (const auto& value : rows)
+        if (value.toObject()[QStringLiteral("label")].toString() == label)
+            return value.toObject();
+    return {};
+}
+
+QStringList shortNames(const QJsonArray& rows)
+{
+    QStringList names;
+    for (const auto& value : rows)
+        names << value.toObject()[QStringLiteral("shortname")].toString();
+    return names;
+}
+
+TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARestart)
+{
+    const quint16 port = freePort();
+    QJsonArray rows;
+    int bwsId = -1;
+    int screeId = -1;
+    {
+        Program program(port);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                rows = ajax(port, QStringLiteral("/ajax?getServiceList"))[QStringLiteral("services")].toArray();
+                return rows.size() >= 12;
+            },
+            150000));
+
+        // Every service of both ensembles, with the secondary and the data services.
+        QStringList labels;
+        for (const char* file : {"ensembles/5C.json", "ensembles/11D.json"}) {
+            const auto bytes = test::readFile(test::dataPath(file));
+            const QJsonObject truth = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                         static_cast<qsizetype>(bytes.size())))
+                                          .object();
+            for (const auto& service : truth[QStringLiteral("services")].toArray())
+                labels << service.toObject()[QStringLiteral("label")].toString();
+        }
+        ASSERT_EQ(rows.size(), labels.size());
+        for (const QString& label : labels)
+            EXPECT_FALSE(rowOf(rows, label).isEmpty()) << label.toStdString();
+        const QJsonObject larkspur = rowOf(rows, QStringLiteral("Larkspur Classic"));
+        EXPECT_EQ(larkspur[QStringLiteral("shortId")].toInt(), 16);
+        EXPECT_EQ(larkspur[QStringLiteral("audioClassification")].toString(), QStringLiteral("DAB+"));
+        EXPECT_EQ(shortNames(larkspur[QStringLiteral("SUB")].toArray()), QStringList{QStringLiteral("sls")});
+        EXPECT_EQ(rowOf(rows, QStringLiteral("Cairn Sport"))[QStringLiteral("SECONDARY")].toArray().size(), 1);
+        const QJsonObject web = rowOf(rows, QStringLiteral("Upland Web"));
+        EXPECT_EQ(web[QStringLiteral("shortname")].toString(), QStringLiteral("pmc"));
+        EXPECT_EQ(shortNames(web[QStringLiteral("SUB")].toArray()), QStringList{QStringLiteral("bws")});
+        EXPECT_EQ(shortNames(rowOf(rows, QStringLiteral("Upland News"))[QStringLiteral("SUB")].toArray()),
+                  QStringList{QStringLiteral("journaline")});
+
+        // Selection across the ensembles.
+        const int larkspurId = larkspur[QStringLiteral("ID")].toInt();
+        screeId = rowOf(rows, QStringLiteral("Scree Rock"))[QStringLiteral("ID")].toInt();
+        for (int id : {larkspurId, screeId}) {
+            ajax(port, QStringLiteral("/ajax?selectService=%1").arg(id));
+            const QJsonObject info = ajax(port, QStringLiteral("/ajax?getServerInfo"));
+            EXPECT_EQ(info[QStringLiteral("selectedSID")].toInt(), id);
+            bool playing = false;
+            for (const auto& channel : info[QStringLiteral("audioChannels")].toArray())
+                if (channel.toObject()[QStringLiteral("SID")].toInt() == id)
+                    playing = channel.toObject()[QStringLiteral("playing")].toBool();
+            EXPECT_TRUE(playing) << id;
+        }
+
+        // A packet-mode slide, byte for byte, under an image type.
+        const QJsonObject pictures =
+            rowOf(rows, QStringLiteral("Upland Pictures"))[QStringLiteral("SUB")].toArray()[0].toObject();
+        const QString slides = pictures[QStringLiteral("requestPath")].toString();
+        ajax(port, QStringLiteral("/ajax?selectService=%1").arg(pictures[QStringLiteral("ID")].toInt()));
+        QString imageUrl;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                imageUrl =
+                    ajax(port, slides + QStringLiteral("ajax?getImageUrl"))[QStringLiteral("imageUrl")].toString();
+                return !imageUrl.isEmpty();
+            },
+            40000));
+        const QString slideName = imageUrl.mid(slides.size()).remove(QStringLiteral("bf"));
+        const Reply slide = get(port, imageUrl);
+        if (slide.body != expectedFile(QStringLiteral("11D-files/slideshow/") + slideName)) {
+            // The next slide may have replaced this one between the two requests.
+            const QString now =
+                ajax(port, slides + QStringLiteral("ajax?getImageUrl"))[QStringLiteral("imageUrl")].toString();
+            EXPECT_NE(now, imageUrl);
+        } else {
+            EXPECT_THAT(slide.head.toStdString(), testing::HasSubstr("Content-Type: image/"));
+        }
+
+        // The website: its start page, links below the service's path, objects byte for byte, sandboxed.
+        const QJsonObject site = web[QStringLiteral("SUB")].toArray()[0].toObject();
+        const QString sitePath = site[QStringLiteral("requestPath")].toString();
+        bwsId = site[QStringLiteral("ID")].toInt();
+        ajax(port, QStringLiteral("/ajax?selectService=%1").arg(bwsId));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QJsonObject list = ajax(port, sitePath + QStringLiteral("ajax?getObjectList"));
+                const QJsonArray objects = list[QStringLiteral("objects")].toArray();
+                bool all = list[QStringLiteral("indexReceived")].toBool() && objects.size() == 3;
+                for (const auto& object : objects)
+                    all = all && object.toObject()[QStringLiteral("received")].toBool();
+                return all;
+            },
+            60000));
+        const Reply index = get(port, sitePath + QStringLiteral("index.html"));
+        EXPECT_EQ(index.status, 200);
+        EXPECT_THAT(index.body.toStdString(),
+                    testing::HasSubstr(("href=\"" + sitePath + "guide/today.html\"").toStdString()));
+        EXPECT_THAT(index.head.toStdString(), testing::HasSubstr("Content-Security-Policy: sandbox allow-scripts"));
+        const Reply guide = get(port, sitePath + QStringLiteral("guide/today.html"));
+        EXPECT_EQ(guide.status, 200);
+        EXPECT_THAT(guide.head.toStdString(), testing::HasSubstr("Content-Type: text/html"));
+        EXPECT_THAT(guide.body.left(15).toStdString(), testing::StartsWith("<!DOCTYPE html>"));
+        EXPECT_EQ(get(port, sitePath + QStringLiteral("images/ridge.png")).body,
+                  expectedFile(QStringLiteral("11D-files/website/images/ridge.png")));
+        EXPECT_EQ(get(port, sitePath + QStringLiteral("images/missing.png")).status, 200); // the "not received" page
+
+        // Choices that a restart keeps.
+        ajax(port, QStringLiteral("/ajax?setServiceFavourite=%1&isFavourite=true").arg(screeId));
+        ajax(port, QStringLiteral("/ajax?setSortType=1"));
+        EXPECT_TRUE(program.shutDown());
+    }
+    Program program(port);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            rows = ajax(port, QStringLiteral("/ajax?getServiceList"))[QStringLiteral("services")].toArray();
+            return rows.size() >= 12;
+        },
+        60000));
+    const QJsonObject info = ajax(port, QStringLiteral("/ajax?getServerInfo"));
+    EXPECT_EQ(info[QStringLiteral("sortOrder")].toInt(), 1);
+    EXPECT_TRUE(info[QStringLiteral("hasFavourites")].toBool());
+    EXPECT_TRUE(rowOf(rows, QStringLiteral("Scree Rock"))[QStringLiteral("isFavourite")].toBool());
+    EXPECT_EQ(info[QStringLiteral("serverConfig")].toObject()[QStringLiteral("autoServiceId")].toInt(), bwsId);
+    // Ensemble order first: Harbour Digital before Upland Network.
+    EXPECT_EQ(rows.first().toObject()[QStringLiteral("ensemble")].toString(), QStringLiteral("Harbour Digital"));
+    EXPECT_TRUE(program.shutDown());
+}
+
+} // namespace
