@@ -1,11 +1,13 @@
 #include "services/service_manager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
 
 #include "common/http/http_server.h"
@@ -226,6 +228,16 @@ void ServiceManager::connectTrayMessages(QObject* mainWindow)
     if (mainWindow && mainWindow->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
         connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), mainWindow,
                 SLOT(showTrayMessage(QString, int, int)));
+}
+
+void ServiceManager::connectTrayMessages()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
+            connectTrayMessages(widget);
+            return;
+        }
+    }
 }
 
 QString ServiceManager::randomString(int length)

@@ -57,6 +57,8 @@ public:
     QByteArray indexPage();
     HttpServer* httpServer() const { return server_; }
     void connectTrayMessages(QObject* mainWindow);
+    /// The same for the top-level window that shows tray messages, when there is one.
+    void connectTrayMessages();
 
     /// The audio output and the scheduler, when the program has them; the application sets them before init.
     void setAudioOutput(AudioOutputControl* audio) { audio_ = audio; }
