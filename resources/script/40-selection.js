@@ -6,6 +6,7 @@
   var rows = [];
   var recording = false;
   var kinds = { sls: "sls", bws: "bws", journaline: "journaline" };
+  var kindIcons = { sls: "slideshow", bws: "website", journaline: "journaline" };
 
   function id(row) { return String(row.ID); }
 
@@ -76,7 +77,7 @@
 
   function kindIcon(row) {
     if (ztv.isTrue(row.isAudio)) return "radio";
-    return kinds[row.shortname] || "data";
+    return kindIcons[row.shortname] || "data";
   }
 
   function updateLogo(box, row) {
@@ -100,7 +101,7 @@
       if (sub.shortname === "pmc") return;
       var kind = kinds[sub.shortname] || "data";
       var button = ztv.el("button", { type: "button", cls: "sub" + (ztv.isTrue(sub.isAvailable) ? "" : " unavailable") },
-        [ztv.el("img", { src: previewSource(sub), alt: "" }), ztv.icon(kind === "data" ? "data" : kind), ztv.el("span", { text: sub.name || sub.label || "" })]);
+        [ztv.el("img", { src: previewSource(sub), alt: "" }), ztv.icon(kindIcons[kind] || "data"), ztv.el("span", { text: sub.name || sub.label || "" })]);
       ztv.label(button, ztv.isTrue(sub.isAvailable) ? "TOOLTIPS.SERVICE_" + sub.shortname : "TOOLTIPS.SERVICE_NOT_AVAILABLE", sub.name);
       button.addEventListener("click", function () { openService(sub); });
       box.subs.appendChild(button);

@@ -154,4 +154,1027 @@
         <translation>バージョン</translation>
     </message>
 </context>
+<context>
+    <name>ZTV::ServiceManager</name>
+    <message>
+        <source>Change Recording Directory</source>
+        <translation>録音フォルダーの変更</translation>
+    </message>
+    <message>
+        <source>Update Service List</source>
+        <translation>サービス一覧の更新</translation>
+    </message>
+    <message>
+        <source>Scanning for currently available radio services will take a few minutes.</source>
+        <translation>受信可能なラジオサービスの検索には数分かかります。</translation>
+    </message>
+    <message>
+        <source>Continue?</source>
+        <translation>続行しますか?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <source>Keep previously scanned services</source>
+        <translation>以前に検出したサービスを保持する</translation>
+    </message>
+    <message>
+        <source>Scan additional Frequencies (L-Band)</source>
+        <translation>追加の周波数を検索する (Lバンド)</translation>
+    </message>
+    <message>
+        <source>Fatal Error: ServiceManager could not load required templates!</source>
+        <translation>致命的なエラー: 必要なテンプレートを読み込めませんでした!</translation>
+    </message>
+    <message>
+        <source>Current Service: </source>
+        <translation>現在のサービス: </translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>オフ</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>オン</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>と</translation>
+    </message>
+    <message>
+        <source>Delayed</source>
+        <translation>遅延表示</translation>
+    </message>
+    <message>
+        <source>Instant</source>
+        <translation>すぐに表示</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>後方</translation>
+    </message>
+    <message>
+        <source>Front</source>
+        <translation>前方</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>センター</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>プリセット</translation>
+    </message>
+    <message>
+        <source>data</source>
+        <translation>データ</translation>
+    </message>
+    <message>
+        <source>unlimited</source>
+        <translation>無制限</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>変更</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>注意</translation>
+    </message>
+    <message>
+        <source>Tooltip Settings</source>
+        <translation>ツールチップ</translation>
+    </message>
+    <message>
+        <source>Mouseover Tooltips give short hints about certain functions and features. You can select wether to show them in a delayed fashion or at all.</source>
+        <translation>ツールチップは、マウスを重ねたときに機能の簡単な説明を表示します。遅れて表示するか、表示しないかを選べます。</translation>
+    </message>
+    <message>
+        <source>Bubble Settings</source>
+        <translation>吹き出し通知</translation>
+    </message>
+    <message>
+        <source>A bubble message will be shown whenever Dynamic Label+ signals the starts of a new song. You can turn these messages off if so desired.</source>
+        <translation>Dynamic Label+ が新しい曲の開始を知らせるたびに吹き出しを表示します。不要ならオフにできます。</translation>
+    </message>
+    <message>
+        <source>Themes Settings</source>
+        <translation>テーマ</translation>
+    </message>
+    <message>
+        <source>You can change themes at runtime. Just choose one, but remember that the changes take effect immediately.</source>
+        <translation>テーマは実行中に切り替えられます。変更はすぐに反映されます。</translation>
+    </message>
+    <message>
+        <source>Notify Settings</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>A bubble message will be shown whenever a notification is popping up. This will be helpful if you don&apos;t want to miss out on important messages while the application is minimized.</source>
+        <translation>通知が出るたびに吹き出しを表示します。最小化中も重要なメッセージを見逃しません。</translation>
+    </message>
+    <message>
+        <source>Only report errors</source>
+        <translation>エラーのみ通知</translation>
+    </message>
+    <message>
+        <source>Report errors and warnings</source>
+        <translation>エラーと警告を通知</translation>
+    </message>
+    <message>
+        <source>Forward all notifies</source>
+        <translation>すべての通知を転送</translation>
+    </message>
+    <message>
+        <source>Crash Handling Settings</source>
+        <translation>クラッシュ時の動作</translation>
+    </message>
+    <message>
+        <source>In case of a crash the application can be restarted. Please select the default behaviour:</source>
+        <translation>クラッシュした場合、アプリケーションを再起動できます。既定の動作を選んでください:</translation>
+    </message>
+    <message>
+        <source>Quit the application</source>
+        <translation>アプリケーションを終了する</translation>
+    </message>
+    <message>
+        <source>Restart the application without asking</source>
+        <translation>確認せずに再起動する</translation>
+    </message>
+    <message>
+        <source>(will prevent the crash report dialog from appearing)</source>
+        <translation>(クラッシュレポートは表示されません)</translation>
+    </message>
+    <message>
+        <source>Ask the user what to do</source>
+        <translation>どうするか確認する</translation>
+    </message>
+    <message>
+        <source>(will open the crash report dialog)</source>
+        <translation>(クラッシュレポートを開きます)</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>オーディオ</translation>
+    </message>
+    <message>
+        <source>Audio Output Device</source>
+        <translation>オーディオ出力デバイス</translation>
+    </message>
+    <message>
+        <source>Here you can change the currently assigned audio output device. Simply chose another and the application will automatically switch to that device.</source>
+        <translation>ここで出力デバイスを変更できます。選ぶとすぐにそのデバイスに切り替わります。</translation>
+    </message>
+    <message>
+        <source>Recorder Directory</source>
+        <translation>録音フォルダー</translation>
+    </message>
+    <message>
+        <source>Open Recording Directory</source>
+        <translation>録音フォルダーを開く</translation>
+    </message>
+    <message>
+        <source>File format of DAB+ mp4 is not playable with every playback software! (The player needs to support the AAC option of 960 transformation length.)&lt;br/&gt;File format of DAB+ Subchannel is not playable with currently known playback software!</source>
+        <translation>DAB+ の MP4 ファイルはすべての再生ソフトで再生できるわけではありません (変換長 960 の AAC に対応が必要です)。&lt;br/&gt;DAB+ サブチャンネル形式を再生できる既知のソフトは現在ありません!</translation>
+    </message>
+    <message>
+        <source>For 5.1 Surround transmissions the wave file will carry 6 channels.</source>
+        <translation>5.1 サラウンド放送では、WAVE ファイルは 6 チャンネルになります。</translation>
+    </message>
+    <message>
+        <source>ATTENTION: Recording is currently in progress. Changing these settings will immediately take effect and create a new recording file.</source>
+        <translation>注意: 録音中です。設定を変更するとすぐに反映され、新しい録音ファイルが作成されます。</translation>
+    </message>
+    <message>
+        <source>Recorder Format</source>
+        <translation>録音形式</translation>
+    </message>
+    <message>
+        <source>Uncompressed Wave File (.wav)</source>
+        <translation>非圧縮 WAVE ファイル (.wav)</translation>
+    </message>
+    <message>
+        <source>DAB+ audio file (.mp4, MPEG-4 HE-AAC)</source>
+        <translation>DAB+ オーディオファイル (.mp4, MPEG-4 HE-AAC)</translation>
+    </message>
+    <message>
+        <source>DRM audio file (AAC: .mp4; HVXC/CELP: .wav)</source>
+        <translation>DRM オーディオファイル (AAC: .mp4; HVXC/CELP: .wav)</translation>
+    </message>
+    <message>
+        <source>Timelimit of Recording Process</source>
+        <translation>録音の時間制限</translation>
+    </message>
+    <message>
+        <source>Recorder Settings</source>
+        <translation>録音の設定</translation>
+    </message>
+    <message>
+        <source>The recording directory can only be changed locally at the moment.</source>
+        <translation>録音フォルダーは現在ローカルでのみ変更できます。</translation>
+    </message>
+    <message>
+        <source>Decoder Settings</source>
+        <translation>デコーダー</translation>
+    </message>
+    <message>
+        <source>Volume Settings</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Mono and Stereo playback only</source>
+        <translation>モノラルとステレオのみ</translation>
+    </message>
+    <message>
+        <source>Surround playback if possible</source>
+        <translation>可能ならサラウンド再生</translation>
+    </message>
+    <message>
+        <source>Front Left Speaker</source>
+        <translation>フロント左スピーカー</translation>
+    </message>
+    <message>
+        <source>Front Right Speaker</source>
+        <translation>フロント右スピーカー</translation>
+    </message>
+    <message>
+        <source>Center Speaker</source>
+        <translation>センタースピーカー</translation>
+    </message>
+    <message>
+        <source>Subwoofer</source>
+        <translation>サブウーファー</translation>
+    </message>
+    <message>
+        <source>Back Left Speaker</source>
+        <translation>リア左スピーカー</translation>
+    </message>
+    <message>
+        <source>Back Right Speaker</source>
+        <translation>リア右スピーカー</translation>
+    </message>
+    <message>
+        <source>Back Front Adjustment</source>
+        <translation>前後バランス</translation>
+    </message>
+    <message>
+        <source>Speaker Balance</source>
+        <translation>左右バランス</translation>
+    </message>
+    <message>
+        <source>Activate this mode</source>
+        <translation>このモードを有効にする</translation>
+    </message>
+    <message>
+        <source>Select your prefered Mode</source>
+        <translation>希望するモードを選んでください</translation>
+    </message>
+    <message>
+        <source>currently active</source>
+        <translation>現在有効</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Hotkeys</source>
+        <translation>ショートカットキー</translation>
+    </message>
+    <message>
+        <source>These are the predefined hotkeys to control the application while in focus.</source>
+        <translation>アプリケーションが前面にあるときに使えるショートカットキーです。</translation>
+    </message>
+    <message>
+        <source>The following hotkeys are predefined globally and will be active even if application is minimized to tray.</source>
+        <translation>次のキーは、アプリケーションをトレイに最小化していても有効です。</translation>
+    </message>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>スペース</translation>
+    </message>
+    <message>
+        <source>Mute/Unmute Audio</source>
+        <translation>ミュート/ミュート解除</translation>
+    </message>
+    <message>
+        <source>Decrease Volume</source>
+        <translation>音量を下げる</translation>
+    </message>
+    <message>
+        <source>Increase Volume</source>
+        <translation>音量を上げる</translation>
+    </message>
+    <message>
+        <source>Select previous service</source>
+        <translation>前のサービス</translation>
+    </message>
+    <message>
+        <source>Select next service</source>
+        <translation>次のサービス</translation>
+    </message>
+    <message>
+        <source>History: Back</source>
+        <translation>履歴: 戻る</translation>
+    </message>
+    <message>
+        <source>History: Forward</source>
+        <translation>履歴: 進む</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>拡大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>縮小</translation>
+    </message>
+    <message>
+        <source>Default Zoom</source>
+        <translation>標準の大きさ</translation>
+    </message>
+    <message>
+        <source>Switch Fullscreen/Window</source>
+        <translation>全画面/ウィンドウの切り替え</translation>
+    </message>
+    <message>
+        <source>Quit Application</source>
+        <translation>アプリケーションを終了</translation>
+    </message>
+    <message>
+        <source>Service Selection</source>
+        <translation>サービス選択</translation>
+    </message>
+    <message>
+        <source>Open up interface in default browser</source>
+        <translation>既定のブラウザーで画面を開く</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>キー</translation>
+    </message>
+    <message>
+        <source>HTTP Settings</source>
+        <translation>HTTP の設定</translation>
+    </message>
+    <message>
+        <source>Here you can find useful information about the internal HTTP server settings.</source>
+        <translation>内蔵 HTTP サーバーの設定情報です。</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>ドイツ語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Spanish</source>
+        <translation>スペイン語</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>フランス語</translation>
+    </message>
+    <message>
+        <source>Hindi</source>
+        <translation>ヒンディー語</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>イタリア語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Norwegian</source>
+        <translation>ノルウェー語</translation>
+    </message>
+    <message>
+        <source>Swedish</source>
+        <translation>スウェーデン語</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>トルコ語</translation>
+    </message>
+    <message>
+        <source>Service Order</source>
+        <translation>並び順</translation>
+    </message>
+    <message>
+        <source>Service name</source>
+        <translation>サービス名</translation>
+    </message>
+    <message>
+        <source>Ensemble name</source>
+        <translation>アンサンブル名</translation>
+    </message>
+    <message>
+        <source>Programme type</source>
+        <translation>番組ジャンル</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>国</translation>
+    </message>
+    <message>
+        <source>Favourites Only</source>
+        <translation>お気に入りのみ</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>このアプリについて</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>著作権</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>フィードバック</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>再スキャン</translation>
+    </message>
+    <message>
+        <source>Recording Scheduler</source>
+        <translation>録音スケジューラー</translation>
+    </message>
+    <message>
+        <source>Disable Statistic Links</source>
+        <translation>統計リンクを無効にする</translation>
+    </message>
+    <message>
+        <source>Enable Statistic Links</source>
+        <translation>統計リンクを有効にする</translation>
+    </message>
+    <message>
+        <source>Anonymous Statistics</source>
+        <translation>匿名の統計</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;You can help improve the application by agreeing to send anonymous statistics. Rest assured that no personal data is sent and no information can be traced back to your person. Any received data is only used to ensure the highest quality possible for this application.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;匿名の統計の送信に同意すると、アプリケーションの改善に役立ちます。個人データは送信されず、あなたを特定できる情報もありません。受け取ったデータはアプリケーションの品質向上にのみ使われます。&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Click here for details</source>
+        <translation>詳細はこちら</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The anonymous usage statistics are written locally on hard disk and will be sent when the application is closed down or the next time the application is started depending on internet availability. The last ten sessions are stored to be sent as soon as internet is available. Older session informations will be discarded automatically. Following information is sent:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Version and compilation flags of the user application&lt;/li&gt;&lt;li&gt;Start time and duration of application runtime&lt;/li&gt;&lt;/ul&gt;</source>
+        <translation>&lt;p&gt;匿名の利用統計はディスクに保存され、インターネットに接続できるときに、終了時または次回起動時に送信されます。直近 10 回分のセッションを保存し、古いものは自動的に破棄します。送信する情報:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;アプリケーションのバージョンとビルドフラグ&lt;/li&gt;&lt;li&gt;起動時刻と実行時間&lt;/li&gt;&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>Send anonymous statistics to support application quality</source>
+        <translation>匿名の統計を送信して品質向上に協力する</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Here you can send us feedback. Please select the appropriate category and enter your comment in the textarea below.&lt;/p&gt;&lt;p&gt;You can optionally give us your E-Mail if you should want any response. However, we cannot guarantee that we will be able to respond to each feedback.&lt;/p&gt;&lt;p&gt;You can close the feedback window anytime and it will remember the last state when reopened.&lt;/p&gt;&lt;p&gt;Thank you very much for your most valuable feedback!&lt;/p&gt;</source>
+        <translation>&lt;p&gt;ここからフィードバックを送信できます。カテゴリーを選び、下の欄にコメントを入力してください。&lt;/p&gt;&lt;p&gt;返信を希望する場合はメールアドレスを入力してください。ただし、すべてに返信できるとは限りません。&lt;/p&gt;&lt;p&gt;ウィンドウはいつでも閉じられ、次に開いたときに内容が戻ります。&lt;/p&gt;&lt;p&gt;貴重なご意見をありがとうございます!&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Give normal feedback</source>
+        <translation>一般的なフィードバック</translation>
+    </message>
+    <message>
+        <source>Report a bug</source>
+        <translation>不具合を報告</translation>
+    </message>
+    <message>
+        <source>Comment on design and application flow</source>
+        <translation>デザインと操作性について</translation>
+    </message>
+    <message>
+        <source>Your feedback</source>
+        <translation>フィードバック内容</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Server Error&lt;/b&gt;&lt;br/&gt;There has been an unexpected server error!</source>
+        <translation>&lt;b&gt;サーバーエラー&lt;/b&gt;&lt;br/&gt;予期しないサーバーエラーが発生しました!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Missing values&lt;/b&gt;&lt;br/&gt;You have to enter a feedback note first!</source>
+        <translation>&lt;b&gt;入力がありません&lt;/b&gt;&lt;br/&gt;先にフィードバックを入力してください!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Sending Feedback&lt;/b&gt;&lt;br/&gt;You are sending feedbacks too fast.&lt;br/&gt;Please wait before trying to send your feedback again:&lt;br/&gt;</source>
+        <translation>&lt;b&gt;フィードバックの送信&lt;/b&gt;&lt;br/&gt;送信の間隔が短すぎます。&lt;br/&gt;もう一度送信するまでお待ちください:&lt;br/&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Sending Feedback&lt;/b&gt;&lt;br/&gt;An unknown error has occured</source>
+        <translation>&lt;b&gt;フィードバックの送信&lt;/b&gt;&lt;br/&gt;不明なエラーが発生しました</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Sending Feedback&lt;/b&gt;&lt;br/&gt;Your feedback could not be sent since the&lt;br/&gt;server did not respond.&lt;br/&gt;Please try again later.</source>
+        <translation>&lt;b&gt;フィードバックの送信&lt;/b&gt;&lt;br/&gt;サーバーが応答しないため&lt;br/&gt;送信できませんでした。&lt;br/&gt;後でもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Sending Feedback&lt;/b&gt;&lt;br/&gt;Your feedback has been successfully received. Thank you!</source>
+        <translation>&lt;b&gt;フィードバックの送信&lt;/b&gt;&lt;br/&gt;フィードバックを受け付けました。ありがとうございます!</translation>
+    </message>
+    <message>
+        <source>Audio Configuration</source>
+        <translation>オーディオ構成</translation>
+    </message>
+    <message>
+        <source>Bitrate</source>
+        <translation>ビットレート</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Codec</source>
+        <translation>コーデック</translation>
+    </message>
+    <message>
+        <source>DL+ Programme-Infos</source>
+        <translation>DL+ 番組情報</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Do you really want to remove this entry?&lt;/b&gt;</source>
+        <translation>&lt;b&gt;この項目を削除しますか?&lt;/b&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Invalid recording parameters&lt;/b&gt;&lt;br/&gt;The endtime has been reset to ensure correct values!</source>
+        <translation>&lt;b&gt;録音の設定が無効です&lt;/b&gt;&lt;br/&gt;終了時刻を正しい値に戻しました!</translation>
+    </message>
+    <message>
+        <source>Loading list</source>
+        <translation>一覧を読み込み中</translation>
+    </message>
+    <message>
+        <source>Currently no scheduled recordings</source>
+        <translation>予約された録音はありません</translation>
+    </message>
+    <message>
+        <source>Note:&lt;br/&gt;The application must be running to perform a recording.&lt;br/&gt;The scheduler will automatically switch to the required service.</source>
+        <translation>注意:&lt;br/&gt;録音するにはアプリケーションが起動している必要があります。&lt;br/&gt;スケジューラーが自動的に必要なサービスに切り替えます。</translation>
+    </message>
+    <message>
+        <source>Schedule a new recording</source>
+        <translation>新しい録音を予約</translation>
+    </message>
+    <message>
+        <source>Scheduled Recordings</source>
+        <translation>予約済みの録音</translation>
+    </message>
+    <message>
+        <source>Deleting this entry will stop the recording.</source>
+        <translation>この項目を削除すると録音が停止します。</translation>
+    </message>
+    <message>
+        <source>Connection to antenna lost</source>
+        <translation>アンテナとの接続が切れました</translation>
+    </message>
+    <message>
+        <source>Insufficient reception quality</source>
+        <translation>受信品質が不十分です</translation>
+    </message>
+    <message>
+        <source>Weak reception quality</source>
+        <translation>受信品質が弱いです</translation>
+    </message>
+    <message>
+        <source>Good reception quality</source>
+        <translation>受信品質は良好です</translation>
+    </message>
+    <message>
+        <source>Show Audio Configuration</source>
+        <translation>オーディオ構成を表示</translation>
+    </message>
+    <message>
+        <source>Show DL+ Programme-Infos&lt;br/&gt;and Audio Configuration</source>
+        <translation>DL+ 番組情報と&lt;br/&gt;オーディオ構成を表示</translation>
+    </message>
+    <message>
+        <source>Cancel input</source>
+        <translation>入力を取り消す</translation>
+    </message>
+    <message>
+        <source>Click to enlarge</source>
+        <translation>クリックで拡大</translation>
+    </message>
+    <message>
+        <source>Click to close</source>
+        <translation>クリックで閉じる</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Download Audio Stream</source>
+        <translation>オーディオストリームをダウンロード</translation>
+    </message>
+    <message>
+        <source>Next month</source>
+        <translation>翌月</translation>
+    </message>
+    <message>
+        <source>Previous month</source>
+        <translation>前月</translation>
+    </message>
+    <message>
+        <source>Mark as favourite</source>
+        <translation>お気に入りに追加</translation>
+    </message>
+    <message>
+        <source>Remove from&lt;br/&gt;favourite list</source>
+        <translation>お気に入りから&lt;br/&gt;削除</translation>
+    </message>
+    <message>
+        <source>Will open up in default browser</source>
+        <translation>既定のブラウザーで開きます</translation>
+    </message>
+    <message>
+        <source>Back to Service Selection</source>
+        <translation>サービス選択に戻る</translation>
+    </message>
+    <message>
+        <source>Click here to jump to the indicated Journaline page</source>
+        <translation>指定の Journaline ページへ移動</translation>
+    </message>
+    <message>
+        <source>Click here to tune to the indicated broadcast service</source>
+        <translation>指定の放送サービスに切り替える</translation>
+    </message>
+    <message>
+        <source>Click here to initiate the phone call</source>
+        <translation>電話をかける</translation>
+    </message>
+    <message>
+        <source>Click here to send an SMS text message</source>
+        <translation>SMS を送信</translation>
+    </message>
+    <message>
+        <source>Mute audio playback</source>
+        <translation>ミュート</translation>
+    </message>
+    <message>
+        <source>Unmute audio playback</source>
+        <translation>ミュート解除</translation>
+    </message>
+    <message>
+        <source>Adjust Audio Volume</source>
+        <translation>音量を調整</translation>
+    </message>
+    <message>
+        <source>You currently have no favourites</source>
+        <translation>お気に入りはまだありません</translation>
+    </message>
+    <message>
+        <source>Accept settings</source>
+        <translation>設定を適用</translation>
+    </message>
+    <message>
+        <source>Open default Mail application</source>
+        <translation>メールアプリを開く</translation>
+    </message>
+    <message>
+        <source>Open default MMS application</source>
+        <translation>MMS アプリを開く</translation>
+    </message>
+    <message>
+        <source>Open Recording Scheduler</source>
+        <translation>録音スケジューラーを開く</translation>
+    </message>
+    <message>
+        <source>Open Tools</source>
+        <translation>メニューを開く</translation>
+    </message>
+    <message>
+        <source>Open default SMS application</source>
+        <translation>SMS アプリを開く</translation>
+    </message>
+    <message>
+        <source>Open default Phone application</source>
+        <translation>電話アプリを開く</translation>
+    </message>
+    <message>
+        <source>Recording in progress</source>
+        <translation>録音中</translation>
+    </message>
+    <message>
+        <source>Start recording</source>
+        <translation>録音を開始</translation>
+    </message>
+    <message>
+        <source>Stop recording&lt;br/&gt;(Programme cannot be switched while recording)</source>
+        <translation>録音を停止&lt;br/&gt;(録音中はサービスを切り替えられません)</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Add as a planned recording</source>
+        <translation>録音予約に追加</translation>
+    </message>
+    <message>
+        <source>Edit this entry</source>
+        <translation>この項目を編集</translation>
+    </message>
+    <message>
+        <source>Remove this scheduled recording</source>
+        <translation>この予約を削除</translation>
+    </message>
+    <message>
+        <source>Switch to service</source>
+        <translation>このサービスに切り替え</translation>
+    </message>
+    <message>
+        <source>This service includes an Audio Component</source>
+        <translation>このサービスには音声があります</translation>
+    </message>
+    <message>
+        <source>This service includes a Data Component</source>
+        <translation>このサービスにはデータがあります</translation>
+    </message>
+    <message>
+        <source>This service includes both Audio and Data</source>
+        <translation>このサービスには音声とデータがあります</translation>
+    </message>
+    <message>
+        <source>Waiting for valid data</source>
+        <translation>有効なデータを待っています</translation>
+    </message>
+    <message>
+        <source>Open Journaline</source>
+        <translation>Journaline を開く</translation>
+    </message>
+    <message>
+        <source>Open Slideshow</source>
+        <translation>スライドショーを開く</translation>
+    </message>
+    <message>
+        <source>Open Broadcast Website</source>
+        <translation>放送ウェブサイトを開く</translation>
+    </message>
+    <message>
+        <source>Open EPG</source>
+        <translation>EPG を開く</translation>
+    </message>
+    <message>
+        <source>Open TPEG</source>
+        <translation>TPEG を開く</translation>
+    </message>
+    <message>
+        <source>Show content page to this service</source>
+        <translation>このサービスの内容ページを表示</translation>
+    </message>
+    <message>
+        <source>Show copyright information of Zentavio</source>
+        <translation>Zentavio の著作権情報を表示</translation>
+    </message>
+    <message>
+        <source>Show Statistics to this service</source>
+        <translation>このサービスの統計を表示</translation>
+    </message>
+    <message>
+        <source>Click to rescan</source>
+        <translation>クリックで再スキャン</translation>
+    </message>
+    <message>
+        <source>Click to set the date and time</source>
+        <translation>クリックで日時を設定</translation>
+    </message>
+    <message>
+        <source>Click to set the time</source>
+        <translation>クリックで時刻を設定</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>年</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>時</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Su</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Mo</source>
+        <translation>月</translation>
+    </message>
+    <message>
+        <source>Tu</source>
+        <translation>火</translation>
+    </message>
+    <message>
+        <source>We</source>
+        <translation>水</translation>
+    </message>
+    <message>
+        <source>Th</source>
+        <translation>木</translation>
+    </message>
+    <message>
+        <source>Fr</source>
+        <translation>金</translation>
+    </message>
+    <message>
+        <source>Sa</source>
+        <translation>土</translation>
+    </message>
+    <message>
+        <source>January</source>
+        <translation>1月</translation>
+    </message>
+    <message>
+        <source>Feburary</source>
+        <translation>2月</translation>
+    </message>
+    <message>
+        <source>March</source>
+        <translation>3月</translation>
+    </message>
+    <message>
+        <source>April</source>
+        <translation>4月</translation>
+    </message>
+    <message>
+        <source>May</source>
+        <translation>5月</translation>
+    </message>
+    <message>
+        <source>June</source>
+        <translation>6月</translation>
+    </message>
+    <message>
+        <source>July</source>
+        <translation>7月</translation>
+    </message>
+    <message>
+        <source>August</source>
+        <translation>8月</translation>
+    </message>
+    <message>
+        <source>September</source>
+        <translation>9月</translation>
+    </message>
+    <message>
+        <source>October</source>
+        <translation>10月</translation>
+    </message>
+    <message>
+        <source>November</source>
+        <translation>11月</translation>
+    </message>
+    <message>
+        <source>December</source>
+        <translation>12月</translation>
+    </message>
+    <message>
+        <source>Licenses of additional components</source>
+        <translation>追加コンポーネントのライセンス</translation>
+    </message>
+    <message>
+        <source>Additional Licenses</source>
+        <translation>追加のライセンス</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>所在地</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Components licensed by Zentavio</source>
+        <translation>Zentavio がライセンスするコンポーネント</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>説明</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>長さ</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation>終了</translation>
+    </message>
+    <message>
+        <source>Module Versions</source>
+        <translation>モジュールのバージョン</translation>
+    </message>
+    <message>
+        <source>More Info</source>
+        <translation>詳細情報</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>今</translation>
+    </message>
+    <message>
+        <source>No Services Available</source>
+        <translation>利用できるサービスがありません</translation>
+    </message>
+    <message>
+        <source>You may not select another service while recording is active!</source>
+        <translation>録音中は別のサービスを選択できません!</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>送信</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>サービス</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>セットアップ</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>This Month</source>
+        <translation>今月</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>無制限</translation>
+    </message>
+    <message>
+        <source>Waiting for Information</source>
+        <translation>情報を待っています</translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation>ウェブサイト</translation>
+    </message>
+</context>
 </TS>

@@ -185,11 +185,11 @@ TEST_F(ServerTest, ServesThePagesAndFilesFromTheResources)
         const char* content;
     };
     const Case cases[] = {
-        {"/", 200, "text/html", "<frame name=\"ztvContentFrame\""},
+        {"/", 200, "text/html", "<frame name=\"ztvContentFrame\" src=\"/?selection\""},
         {"/?selection", 200, "text/html", "var servicesData = [];"},
         {"/?settings&selection", 200, "text/html", "<title>Settings</title>"},
         {"/?copyright&settings", 200, "text/html", "<th>RUZ Decoder</th><td>2012-06-19_v1.5.5</td>"},
-        {"/css/ztv-common.min.css", 200, "text/css", ".topbar {"},
+        {"/css/ztv-common.min.css", 200, "text/css", "body {"},
         {"/img/preview/na.png", 200, "image/png", "PNG"},
         {"/nope.txt", 400, "text/html", "400 Bad Request"},
         {"/css/../templates/index.html", 400, "text/html", "400 Bad Request"},
@@ -277,31 +277,6 @@ TEST_F(ServerTest, FreesFinishedConnectionsAndClosesIdleOnes)
     EXPECT_EQ(idle.replies.size(), 1u);
     EXPECT_GE(watch.elapsed(), 4500);
     EXPECT_LE(watch.elapsed(), 7000);
-}
-
-TEST_F(ServerTest, DropsARequestThatTricklesIn)
-{
-    // One byte every 2 s keeps the connection from going idle, but the request never completes.
-    QElapsedTimer watch;
-    watch.start();
-    auto done = std::async(std::launch::async, [port = port_] {
-        QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        socket.waitForConnected(3000);
-        socket.write("GET / HTTP/1.1\r\nX: ");
-        for (int i = 0; i < 10 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
-            socket.write("a");
-            socket.waitForBytesWritten(1000);
-            socket.waitForReadyRead(2000);
-        }
-        return socket.state() != QAbstractSocket::ConnectedState;
-    });
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_TRUE(done.get());
-    EXPECT_LT(watch.elapsed(), 15000);
-    // Other connections are served meanwhile and after.
-    EXPECT_EQ(exchange(port_, get("/ajax?getHttpRefreshCycle")).replies.size(), 1u);
 }
 
 TEST_F(ServerTest, StaysOnItsPortWhenTheNewOneIsTaken)

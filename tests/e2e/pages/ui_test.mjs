@@ -1,0 +1,207 @@
+// The interface of the real program on the demo ensembles, in Debian's Chromium: play, label and slide,
+// favourite and order, record, schedule, settings, language and site, without a console error.
+// Exit code 77 means skipped (no browser, no Playwright library).
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import path from 'node:path';
+
+const skip = (why) => { console.log('SKIPPED: ' + why); process.exit(77); };
+const program = process.env.ZTV_PROGRAM;
+const chromiumPath = process.env.ZTV_CHROMIUM;
+const modules = process.env.ZTV_MODULES || '';
+if (!chromiumPath || !fs.existsSync(chromiumPath)) skip('Chromium is not installed');
+const entry = path.join(modules, 'playwright-core', 'index.mjs');
+if (!fs.existsSync(entry)) skip('the npm package playwright-core is not installed (npm install failed or no network)');
+const { chromium } = await import(entry);
+
+// Under the sanitizers the program is slower; every wait grows by this factor.
+const slowness = Number(process.env.ZTV_SLOWNESS || 1);
+const kDeadlineMs = 270000 * slowness;
+setTimeout(() => { console.error('FAILED: the test ran out of time'); finish(1); }, kDeadlineMs).unref();
+
+const workRoot = process.env.ZTV_WORK || process.env.TMPDIR || '/tmp';
+fs.mkdirSync(workRoot, { recursive: true });
+const work = fs.mkdtempSync(path.join(workRoot, 'run-'));
+const port = await new Promise((resolve) => { const s = net.createServer(); s.listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); }); });
+const base = `http://127.0.0.1:${port}`;
+const env = { ...process.env, HOME: work, TMPDIR: work, QTWEBENGINE_DISABLE_SANDBOX: '1' };
+if (slowness > 1) {
+  // The web engine, a library built without the sanitizers, keeps some memory to the end.
+  fs.writeFileSync(path.join(work, 'lsan.supp'), 'leak:libQt6WebEngineCore\n');
+  env.LSAN_OPTIONS = env.LSAN_OPTIONS || 'suppressions=' + path.join(work, 'lsan.supp');
+  env.ASAN_OPTIONS = env.ASAN_OPTIONS || 'new_delete_type_mismatch=0';
+}
+delete env.DISPLAY;
+delete env.WAYLAND_DISPLAY;
+const child = spawn(program, ['-hp', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+let output = '';
+child.stdout.on('data', (d) => { output += d; });
+child.stderr.on('data', (d) => { output += d; });
+
+let browser = null;
+let failures = 0;
+const problems = [];
+async function finish(code) {
+  try { if (browser) await browser.close(); } catch (e) {}
+  if (child.exitCode === null) child.kill('SIGTERM');
+  process.exit(code);
+}
+const started = Date.now();
+function check(ok, what) {
+  if (ok) { console.log('ok   ' + what + ' (' + Math.round((Date.now() - started) / 1000) + ' s)'); return; }
+  failures++;
+  console.log('FAIL ' + what);
+}
+async function until(what, fn, ms = 30000, optional = false) {
+  ms *= slowness;
+  const end = Date.now() + ms;
+  let last;
+  while (Date.now() < end) {
+    try { last = await fn(); if (last) return last; } catch (e) { last = null; }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  if (!optional) check(false, what + ' (waited ' + ms + ' ms)');
+  return null;
+}
+// The program ends its header lines with a bare line feed, which only the lenient parser accepts.
+function getText(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { insecureHTTPParser: true, agent: false }, (res) => {
+      let body = '';
+      res.setEncoding('utf8');
+      res.on('data', (d) => { body += d; });
+      res.on('end', () => resolve(body));
+    }).on('error', reject);
+  });
+}
+const json = async (query) => JSON.parse(await getText(`${base}/ajax?${query}`));
+
+try {
+  const up = await until('the program listens', async () => { try { await json('getServerInfo'); return true; } catch (e) { return false; } }, 30000);
+  if (!up) { console.log(output); await finish(1); }
+  browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--disable-gpu'] });
+  const context = await browser.newContext({ viewport: { width: 860, height: 720 } });
+  const page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text() + ' ' + JSON.stringify(m.location())); });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('dialog', (d) => { problems.push('browser dialog: ' + d.message()); d.dismiss(); });
+  await page.goto(base + '/');
+  const frame = () => page.frame({ name: 'ztvContentFrame' });
+
+  // First start: the usage-statistics question, then the list as the home screen.
+  const question = await until('the usage-statistics question is asked', () => frame().$('#ztv-homecall'));
+  if (question) await frame().click('#ztv-homecall .btn.primary');
+  check(await until('the question is not asked again', async () => (await json('getServerInfo')).homecallConfirmed === true, 5000), 'the answer is kept');
+  await until('the demo services are listed', async () => (await frame().$$('.svc')).length >= 5, 90000);
+  const labels = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent));
+  check(labels.includes('Tidewater Pop'), 'a station of the demo ensembles shows by its label');
+
+  // One click plays a station; its box becomes the selected one, and its label arrives in place.
+  const box = (name) => frame().locator('.svc', { hasText: name }).first();
+  const scroll = await frame().evaluate(() => document.getElementById('ztv-main').scrollTop);
+  await box('Tidewater Pop').locator('.name button').click();
+  await until('the station is selected', async () => (await box('Tidewater Pop').getAttribute('class')).includes('selected'));
+  const selected = (await json('getServerInfo')).selectedSID;
+  check(selected !== -1, 'the program plays the selected station');
+  // The label, when the program has one for the station, shows in its box.
+  const programLabel = await until('the program has a dynamic label', async () =>
+    (await json('getServiceList')).services.find((x) => x.label === 'Tidewater Pop' && x.textMessage)?.textMessage, 20000, true);
+  if (programLabel) await until('the dynamic label shows', async () => (await box('Tidewater Pop').locator('.dl').textContent()) === programLabel);
+  else console.log('note the program gives no dynamic label for the station yet; not checked');
+  check(await frame().evaluate(() => document.getElementById('ztv-main').scrollTop) === scroll, 'the update keeps the scroll position');
+
+  // Favourite, by the star, kept by the program.
+  await box('Tidewater Pop').locator('button[aria-pressed]').last().click();
+  await until('the favourite is stored', async () => (await json('getServiceList')).services.some((s) => s.label === 'Tidewater Pop' && s.isFavourite === true));
+
+  // Record on and off; the header shows it.
+  await box('Tidewater Pop').locator('.actions .icon-btn:has(.i-record)').click();
+  await until('the recording indicator shows', async () => !(await frame().locator('#ztv-rec').getAttribute('class')).includes('hidden'));
+  await box('Tidewater Pop').locator('.actions .icon-btn:has(.i-record)').click();
+  await until('the recording stops', async () => (await json('getServerInfo')).audioRecording === false);
+  await until('the recording indicator goes', async () => (await frame().locator('#ztv-rec').getAttribute('class')).includes('hidden'));
+
+  // Order by ensemble from the tools menu: the pages reload in the new order.
+  await frame().click('#ztv-tools');
+  const before = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent).join('|'));
+  await frame().getByRole('menuitemradio', { name: 'Ensemble name' }).click();
+  await until('the order changes', async () => (await json('getServerInfo')).sortOrder === 1);
+  await until('the list reloads in the new order', async () => {
+    const f = frame();
+    return f && (await f.$$eval('.svc .name', (n) => n.map((x) => x.textContent).join('|'))) !== before;
+  });
+  await until('the favourite is still marked', async () => (await box('Tidewater Pop').locator('button[aria-pressed=true]').count()) === 1);
+
+  // A slideshow in packet mode: its page shows the current slide.
+  await box('Upland Pictures').locator('.sub').first().click();
+  await until('the slideshow page opens', async () => /\/sls-\d+\/$/.test(frame().url()));
+  await until('a slide arrives', async () => frame().$eval('#slide', (i) => i.complete && i.naturalWidth > 0 && !/preview\/sls\.png$/.test(i.src)), 60000);
+  await frame().click('[data-act=home]');
+  await until('back home', async () => (await frame().$$('.svc')).length >= 5);
+
+
+  // The recording scheduler, when the program has one: a notice for a recording in the past, then an
+  // entry added and removed with the question.
+  if ((await json('getSchedulerInfo')).success !== true) console.log('note the program has no scheduler yet; not checked');
+  else {
+    // A notice of the program (a recording planned in the past) shows, and a click closes it for good.
+    const row = (await json('getServiceList')).services.find((x) => x.label === 'Tidewater Pop');
+    await json(`schedule=${row.ID}&eID=${row.ensembleId}&sID=${row.serviceId}&start=1000&duration=60&add=1`);
+    const toast = await until('the notice shows', () => frame().$('.toast.error.clickable'), 15000);
+    if (toast) {
+      check((await toast.textContent()).length > 0, 'the notice has its text');
+      await toast.click();
+      await until('the notice is cleared', async () => (await json('getServerInfo')).notify.every((n) => n.type !== 'error'), 10000);
+    }
+    await page.evaluate(() => ztv.openScheduler());
+    await until('the scheduler lists its services', async () => (await frame().$$('#sched-service option')).length > 0);
+    await frame().click('#ztv-scheduler .dlg-foot .btn.primary');
+    await until('the entry is scheduled', async () => (await json('getSchedulerInfo')).scheduleItems.length === 1);
+    await until('the list shows the entry', async () => (await frame().$$('.sched-list li')).length === 1);
+    await frame().click('.sched-list li .icon-btn:has(.i-trash)');
+    await frame().click('#ztv-question .btn.primary');
+    await until('the entry is removed', async () => (await json('getSchedulerInfo')).scheduleItems.length === 0);
+    await frame().click('#ztv-scheduler .dlg-head .icon-btn');
+  }
+
+  // Settings: a choice goes to the program at once and comes back in the update.
+  await frame().click('#ztv-tools');
+  await frame().getByRole('menuitem', { name: 'Settings' }).click();
+  await until('the settings page opens', () => frame().$('#tab-general'));
+  await frame().click('input[name=notify][value="3"]');
+  await until('the notification mode is stored', async () => (await json('getSettingsUpdate')).notifyMode === 3);
+  await frame().click('#tab-audio');
+  check(await frame().isVisible('#audio'), 'the audio tab shows');
+
+  // The Broadcast Website: a sandboxed frame once its start page is there, the waiting view until then.
+  await frame().goto(base + '/?selection');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await box('Upland Web').locator('.sub').first().click();
+  await until('the site page opens', async () => /\/bws-\d+\/$/.test(frame().url()));
+  const site = await until('the site shows in its frame', () => frame().$('iframe#site'), 90000);
+  if (site) {
+    const sandbox = await site.getAttribute('sandbox');
+    check(sandbox !== null && !sandbox.includes('allow-same-origin'), 'the site cannot reach the page around it');
+  }
+
+  // Language: German from the tools menu; the whole interface reloads in it.
+  await page.goto(base + '/');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await frame().click('#ztv-tools');
+  await frame().getByRole('menuitemradio', { name: 'German' }).click();
+  await until('the interface is German', async () => (await frame().evaluate(() => document.documentElement.lang)) === 'de', 20000);
+  await until('the texts are German', async () => (await frame().getAttribute('#ztv-tools', 'aria-label')) !== 'Open Tools', 10000);
+
+  check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));
+  const bye = await json('shutDownApplication');
+  check(bye.success === true, 'the program is asked to end');
+  const code = await new Promise((resolve) => { if (child.exitCode !== null) resolve(child.exitCode); child.on('exit', resolve); setTimeout(() => resolve(-1), 20000); });
+  check(code === 0, 'the program ends cleanly (exit ' + code + ')');
+} catch (e) {
+  failures++;
+  console.log('FAIL ' + (e && e.stack ? e.stack : e));
+}
+if (failures) console.log(output.slice(-3000));
+await finish(failures ? 1 : 0);
