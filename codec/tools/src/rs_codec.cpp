@@ -4,8 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "ksv/system.h"
-
 namespace {
 
 int modOrder(const KsvRsCodec* c, int x)
@@ -64,6 +62,15 @@ void buildField(KsvRsCodec* c)
     }
     c->antilog[c->fieldOrder] = 0;
     c->log[0] = c->fieldOrder;
+}
+
+void buildRootMultiples(KsvRsCodec* c)
+{
+    for (int j = 0; j < c->roots; ++j) {
+        const int root = power(c, (c->firstRoot + j) * c->primitiveExponent);
+        for (int v = 0; v <= c->fieldOrder; ++v)
+            c->rootMultiples[j][v] = static_cast<std::uint8_t>(multiply(c, v, root));
+    }
 }
 
 void buildGenerator(KsvRsCodec* c)
@@ -208,32 +215,33 @@ int KsvTools_RsCreate(KsvRsCodec* codec, int symbolSize, int fieldPolynomial, in
     codec->logOfZero = order;
     buildField(codec);
     buildGenerator(codec);
+    buildRootMultiples(codec);
     return 0;
 }
 
 int KsvTools_RsDecode(KsvRsCodec* c, std::uint8_t* codeword, const int* erasures, int erasureCount)
 {
     const int n = c->length;
-    if (erasureCount < 0 || erasureCount > c->roots)
+    const int roots = c->roots;
+    if (erasureCount < 0 || erasureCount > roots)
         return -1;
-    const std::size_t receivedBytes = sizeof(int) * static_cast<std::size_t>(n);
-    auto* received = static_cast<int*>(KsvTools_ScratchAlloc(receivedBytes));
-    for (int i = 0; i < n; ++i)
-        received[i] = codeword[n - 1 - i];
-    int highest = n - 1; // Horner starts at the highest coefficient that is not 0 (the padding is 0)
-    while (highest > 0 && received[highest] == 0)
-        --highest;
     for (int e = 0; e < erasureCount; ++e)
         c->errorPositions[e] = n - 1 - erasures[e];
 
-    bool clean = true;
-    for (int j = 0; j < c->roots; ++j) {
-        c->syndromes[j] = evaluate(c, received, highest, power(c, (c->firstRoot + j) * c->primitiveExponent));
-        clean = clean && c->syndromes[j] == 0;
+    // Horner's rule for each root, from the first symbol that is not 0 (the padding is 0).
+    int first = 0;
+    while (first < n - 1 && codeword[first] == 0)
+        ++first;
+    int any = 0;
+    for (int j = 0; j < roots; ++j) {
+        const std::uint8_t* multiple = c->rootMultiples[j];
+        unsigned value = 0;
+        for (int i = first; i < n; ++i)
+            value = multiple[value] ^ codeword[i];
+        c->syndromes[j] = static_cast<int>(value);
+        any |= static_cast<int>(value);
     }
-    const int result = clean ? 0 : correct(c, codeword, erasureCount);
-    KsvTools_ScratchFree(receivedBytes);
-    return result;
+    return any == 0 ? 0 : correct(c, codeword, erasureCount);
 }
 
 void KsvTools_RsEncode(const KsvRsCodec* c, const std::uint8_t* message, std::uint8_t* parity)
