@@ -64,6 +64,8 @@ void buildField(KsvRsCodec* c)
     c->log[0] = c->fieldOrder;
 }
 
+constexpr int kRemainderRoots = 15; // the remainder and t * g(x) fit in two 64-bit words
+
 void buildRootMultiples(KsvRsCodec* c)
 {
     for (int j = 0; j < c->roots; ++j) {
@@ -71,6 +73,37 @@ void buildRootMultiples(KsvRsCodec* c)
         for (int v = 0; v <= c->fieldOrder; ++v)
             c->rootMultiples[j][v] = static_cast<std::uint8_t>(multiply(c, v, root));
     }
+    if (c->roots > kRemainderRoots)
+        return;
+    for (int t = 0; t <= c->fieldOrder; ++t) {
+        for (int i = 0; i <= c->roots; ++i) {
+            const auto product = static_cast<std::uint64_t>(multiply(c, t, c->generator[i]));
+            c->generatorMultiples[t][i / 8] |= product << (8 * (i % 8));
+        }
+    }
+}
+
+// A codeword is clean when its remainder modulo the generator is 0: one table row per symbol for all roots.
+bool remainderIsZero(const KsvRsCodec* c, const std::uint8_t* symbols, int count)
+{
+    const int topShift = 8 * ((c->roots - 1) % 8);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    if (c->roots <= 8) {
+        for (int i = 0; i < count; ++i) {
+            const auto top = static_cast<std::size_t>((low >> topShift) & 0xFF);
+            high = low >> 56;
+            low = (low << 8) ^ symbols[i] ^ c->generatorMultiples[top][0];
+            high ^= c->generatorMultiples[top][1];
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const auto top = static_cast<std::size_t>((high >> topShift) & 0xFF);
+            high = ((high << 8) | (low >> 56)) ^ c->generatorMultiples[top][1];
+            low = (low << 8) ^ symbols[i] ^ c->generatorMultiples[top][0];
+        }
+    }
+    return low == 0 && high == 0;
 }
 
 void buildGenerator(KsvRsCodec* c)
@@ -232,6 +265,10 @@ int KsvTools_RsDecode(KsvRsCodec* c, std::uint8_t* codeword, const int* erasures
     int first = 0;
     while (first < n - 1 && codeword[first] == 0)
         ++first;
+    if (roots <= kRemainderRoots && remainderIsZero(c, codeword + first, n - first)) {
+        std::fill(c->syndromes, c->syndromes + roots, 0);
+        return 0;
+    }
     int any = 0;
     for (int j = 0; j < roots; ++j) {
         const std::uint8_t* multiple = c->rootMultiples[j];
