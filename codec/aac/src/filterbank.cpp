@@ -22,19 +22,44 @@ const std::int16_t* longWindow(int shape)
     return shape != 0 ? kKbdWindow960 : kSineWindow960;
 }
 
+/// The long windows read backwards, so that the falling slope runs forwards with the samples.
+const std::int16_t* fallingLongWindow(int shape)
+{
+    struct Reversed {
+        std::int16_t sine[kFrameLength];
+        std::int16_t kbd[kFrameLength];
+    };
+    static const Reversed reversed = [] {
+        Reversed r{};
+        for (int i = 0; i < kFrameLength; ++i) {
+            r.sine[i] = kSineWindow960[kFrameLength - 1 - i];
+            r.kbd[i] = kKbdWindow960[kFrameLength - 1 - i];
+        }
+        return r;
+    }();
+    return shape != 0 ? reversed.kbd : reversed.sine;
+}
+
 const std::int16_t* shortWindow(int shape)
 {
     return shape != 0 ? kKbdWindow120 : kSineWindow120;
 }
 
-inline std::int32_t hi(std::int32_t a, std::int32_t b)
+/// (value x 8/15 in Q31) >> 32 from an unsigned product, which vectorises: a negative value read as unsigned
+/// is 2^32 too large, which adds the factor itself to the top word.
+inline std::int32_t eightFifteenths(std::int32_t value)
 {
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b) >> 32);
+    constexpr auto factor = static_cast<std::uint32_t>(kEightFifteenths);
+    const auto product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) * factor;
+    const auto top = static_cast<std::uint32_t>(product >> 32) - (value < 0 ? factor : 0U);
+    return static_cast<std::int32_t>(top);
 }
 
+/// (value x w) >> 15 in 32 bits, so that the loops vectorise: for time samples (within 2^29), value = high x
+/// 2^15 + low with 0 <= low < 2^15, and high x w as well as low x w fit 32 bits.
 inline std::int32_t window(std::int32_t value, std::int16_t w)
 {
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * w) >> 15);
+    return (value >> 15) * w + (((value & 0x7FFF) * w) >> 15);
 }
 
 inline std::int16_t toPcm(std::int64_t value)
@@ -52,12 +77,17 @@ void inverseTransform(std::int32_t* lines, int length, int exponent, int reducti
     if (shift <= 0) {
         const int right = std::min(-shift, 31);
         for (int i = 0; i < length; ++i)
-            lines[i] = std::clamp(hi(lines[i], kEightFifteenths) >> right, -kTimeLimit, kTimeLimit);
+            lines[i] = std::clamp(eightFifteenths(lines[i]) >> right, -kTimeLimit, kTimeLimit);
     } else {
+        // h << left lies beyond the limit exactly when h lies beyond the limit >> left; |h| < 2^30.
         const int left = std::min(shift, 31);
+        const std::int32_t limit = left > 29 ? 0 : kTimeLimit >> left;
         for (int i = 0; i < length; ++i) {
-            const std::int64_t v = static_cast<std::int64_t>(hi(lines[i], kEightFifteenths)) << left;
-            lines[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -kTimeLimit, kTimeLimit));
+            const std::int32_t h = eightFifteenths(lines[i]);
+            const auto shifted = static_cast<std::int32_t>(static_cast<std::uint32_t>(h) << left);
+            const bool inside = static_cast<std::uint32_t>(h + limit) <= static_cast<std::uint32_t>(2 * limit);
+            const std::int32_t sign = h >> 31;
+            lines[i] = inside ? shifted : (kTimeLimit ^ sign) - sign;
         }
     }
 }
@@ -96,6 +126,10 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
     inverseTransform(u, kFrameLength, channel->windowExponent[0], 9);
     const int sequence = channel->ics.windowSequence;
     std::int32_t* ov = state->overlap;
+    // The lines backwards, so that every loop below runs forwards through its window and vectorises.
+    std::int32_t reversed[kFrameLength];
+    for (int i = 0; i < kFrameLength; ++i)
+        reversed[i] = u[kFrameLength - 1 - i];
     // First half of the frame, added to the overlap: sample n is u[480 + n] for n < 480 and -u[1439 - n]
     // above. Time samples are limited to 2^29, so the sums stay within 32 bits.
     if (sequence == kLongStop) {
@@ -112,7 +146,7 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
         for (int n = 0; n < kHalf; ++n)
             ov[n] += window(u[kHalf + n], rising[n]);
         for (int n = kHalf; n < kFrameLength; ++n)
-            ov[n] -= window(u[kFrameLength + kHalf - 1 - n], rising[n]);
+            ov[n] -= window(reversed[n - kHalf], rising[n]);
     }
     if (stride == 1) {
         for (int n = 0; n < kFrameLength; ++n)
@@ -137,11 +171,11 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
         for (int j = kFlat + kShortLength; j < kFrameLength; ++j)
             ov[j] = 0;
     } else {
-        const std::int16_t* falling = longWindow(channel->ics.windowShape);
+        const std::int16_t* falling = fallingLongWindow(channel->ics.windowShape);
         for (int j = 0; j < kHalf; ++j)
-            ov[j] = -window(u[kHalf - 1 - j], falling[kFrameLength - 1 - j]);
+            ov[j] = -window(reversed[kHalf + j], falling[j]);
         for (int j = kHalf; j < kFrameLength; ++j)
-            ov[j] = -window(u[j - kHalf], falling[kFrameLength - 1 - j]);
+            ov[j] = -window(u[j - kHalf], falling[j]);
     }
     state->windowShape = channel->ics.windowShape;
     state->windowSequence = static_cast<std::uint8_t>(sequence);

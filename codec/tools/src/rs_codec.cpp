@@ -4,8 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "ksv/system.h"
-
 namespace {
 
 int modOrder(const KsvRsCodec* c, int x)
@@ -64,6 +62,48 @@ void buildField(KsvRsCodec* c)
     }
     c->antilog[c->fieldOrder] = 0;
     c->log[0] = c->fieldOrder;
+}
+
+constexpr int kRemainderRoots = 15; // the remainder and t * g(x) fit in two 64-bit words
+
+void buildRootMultiples(KsvRsCodec* c)
+{
+    for (int j = 0; j < c->roots; ++j) {
+        const int root = power(c, (c->firstRoot + j) * c->primitiveExponent);
+        for (int v = 0; v <= c->fieldOrder; ++v)
+            c->rootMultiples[j][v] = static_cast<std::uint8_t>(multiply(c, v, root));
+    }
+    if (c->roots > kRemainderRoots)
+        return;
+    for (int t = 0; t <= c->fieldOrder; ++t) {
+        for (int i = 0; i <= c->roots; ++i) {
+            const auto product = static_cast<std::uint64_t>(multiply(c, t, c->generator[i]));
+            c->generatorMultiples[t][i / 8] |= product << (8 * (i % 8));
+        }
+    }
+}
+
+// A codeword is clean when its remainder modulo the generator is 0: one table row per symbol for all roots.
+bool remainderIsZero(const KsvRsCodec* c, const std::uint8_t* symbols, int count)
+{
+    const int topShift = 8 * ((c->roots - 1) % 8);
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    if (c->roots <= 8) {
+        for (int i = 0; i < count; ++i) {
+            const auto top = static_cast<std::size_t>((low >> topShift) & 0xFF);
+            high = low >> 56;
+            low = (low << 8) ^ symbols[i] ^ c->generatorMultiples[top][0];
+            high ^= c->generatorMultiples[top][1];
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const auto top = static_cast<std::size_t>((high >> topShift) & 0xFF);
+            high = ((high << 8) | (low >> 56)) ^ c->generatorMultiples[top][1];
+            low = (low << 8) ^ symbols[i] ^ c->generatorMultiples[top][0];
+        }
+    }
+    return low == 0 && high == 0;
 }
 
 void buildGenerator(KsvRsCodec* c)
@@ -208,32 +248,37 @@ int KsvTools_RsCreate(KsvRsCodec* codec, int symbolSize, int fieldPolynomial, in
     codec->logOfZero = order;
     buildField(codec);
     buildGenerator(codec);
+    buildRootMultiples(codec);
     return 0;
 }
 
 int KsvTools_RsDecode(KsvRsCodec* c, std::uint8_t* codeword, const int* erasures, int erasureCount)
 {
     const int n = c->length;
-    if (erasureCount < 0 || erasureCount > c->roots)
+    const int roots = c->roots;
+    if (erasureCount < 0 || erasureCount > roots)
         return -1;
-    const std::size_t receivedBytes = sizeof(int) * static_cast<std::size_t>(n);
-    auto* received = static_cast<int*>(KsvTools_ScratchAlloc(receivedBytes));
-    for (int i = 0; i < n; ++i)
-        received[i] = codeword[n - 1 - i];
-    int highest = n - 1; // Horner starts at the highest coefficient that is not 0 (the padding is 0)
-    while (highest > 0 && received[highest] == 0)
-        --highest;
     for (int e = 0; e < erasureCount; ++e)
         c->errorPositions[e] = n - 1 - erasures[e];
 
-    bool clean = true;
-    for (int j = 0; j < c->roots; ++j) {
-        c->syndromes[j] = evaluate(c, received, highest, power(c, (c->firstRoot + j) * c->primitiveExponent));
-        clean = clean && c->syndromes[j] == 0;
+    // Horner's rule for each root, from the first symbol that is not 0 (the padding is 0).
+    int first = 0;
+    while (first < n - 1 && codeword[first] == 0)
+        ++first;
+    if (roots <= kRemainderRoots && remainderIsZero(c, codeword + first, n - first)) {
+        std::fill(c->syndromes, c->syndromes + roots, 0);
+        return 0;
     }
-    const int result = clean ? 0 : correct(c, codeword, erasureCount);
-    KsvTools_ScratchFree(receivedBytes);
-    return result;
+    int any = 0;
+    for (int j = 0; j < roots; ++j) {
+        const std::uint8_t* multiple = c->rootMultiples[j];
+        unsigned value = 0;
+        for (int i = first; i < n; ++i)
+            value = multiple[value] ^ codeword[i];
+        c->syndromes[j] = static_cast<int>(value);
+        any |= static_cast<int>(value);
+    }
+    return any == 0 ? 0 : correct(c, codeword, erasureCount);
 }
 
 void KsvTools_RsEncode(const KsvRsCodec* c, const std::uint8_t* message, std::uint8_t* parity)

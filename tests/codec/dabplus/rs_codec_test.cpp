@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,40 @@ TEST_F(RsCodec, RefusesOrMiscorrectsSixErrorsAndFillsTenErasures)
     damage(word, 10, positions);
     EXPECT_EQ(KsvTools_RsDecode(&codec, word.data(), positions, 10), 10);
     EXPECT_EQ(word, original);
+}
+
+// The clean check takes a shortcut for codes of up to 15 roots; either side of its word boundaries, and the
+// longer codes without it, must still tell clean from damaged words and correct up to the capacity.
+TEST(RsCodecRoots, CorrectsUpToTheCapacityForEveryRootCount)
+{
+    std::mt19937 random{99};
+    for (const int roots : {2, 7, 8, 9, 15, 16, 20}) {
+        SCOPED_TRACE(roots);
+        KsvRsCodec codec{};
+        ASSERT_EQ(KsvTools_RsCreate(&codec, 8, 0x11D, 1, 1, roots, 100), 0);
+        const int n = codec.length;
+        for (int trial = 0; trial < 20; ++trial) {
+            std::vector<std::uint8_t> word(static_cast<std::size_t>(n));
+            std::uniform_int_distribution<int> byte(0, 255);
+            for (int i = 0; i < codec.messageLength; ++i)
+                word[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(byte(random));
+            KsvTools_RsEncode(&codec, word.data(), word.data() + codec.messageLength);
+            const auto original = word;
+            EXPECT_EQ(KsvTools_RsDecode(&codec, word.data(), nullptr, 0), 0);
+            const int errors = 1 + trial % codec.capacity;
+            std::uniform_int_distribution<int> position(0, n - 1);
+            std::uniform_int_distribution<int> value(1, 255);
+            for (int e = 0; e < errors;) {
+                auto& symbol = word[static_cast<std::size_t>(position(random))];
+                if (symbol != original[static_cast<std::size_t>(&symbol - word.data())])
+                    continue;
+                symbol = static_cast<std::uint8_t>(symbol ^ value(random));
+                ++e;
+            }
+            EXPECT_EQ(KsvTools_RsDecode(&codec, word.data(), nullptr, 0), errors);
+            EXPECT_EQ(word, original);
+        }
+    }
 }
 
 } // namespace

@@ -34,6 +34,10 @@ struct KsvRsCodec {
     int rootList[kRsMaxRoots];
     int errorPositions[kRsMaxRoots];
     int errorMagnitudes[kRsMaxRoots];
+    /// v * alpha^(first root + j) for every symbol v: one look-up per symbol and root in the syndromes
+    std::uint8_t rootMultiples[kRsMaxRoots][1 << kRsMaxSymbolSize];
+    /// t * g(x) for every symbol t, coefficient i in byte i mod 8 of word i / 8 (codes of up to 15 roots)
+    std::uint64_t generatorMultiples[1 << kRsMaxSymbolSize][2];
 };
 
 /// 0, or -1 for parameters outside the codec's range (symbols of 2 to 8 bits, up to 64 roots).
