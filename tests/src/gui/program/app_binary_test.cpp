@@ -349,8 +349,12 @@ TEST(Program, CrashRestartsWithAMinidumpAndStopsWhenItCrashesAgainTooFast)
     ASSERT_TRUE(test::waitUntil([] { return test::sendInstanceMessage("info ready"); }, 20000));
     // Dumps are named by the second of the crash.
     const QString first = dumps[0];
+    // File times come from a coarse clock that may lag by some milliseconds: keep clear of the second's start.
     test::waitUntil(
-        [&] { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) != first.left(19); },
+        [&] {
+            const QDateTime now = QDateTime::currentDateTime();
+            return now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")) != first.left(19) && now.time().msec() > 100;
+        },
         2000);
     ::kill(static_cast<pid_t>(restarted), SIGSEGV);
     ASSERT_TRUE(test::waitUntil(
