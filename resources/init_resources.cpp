@@ -6,5 +6,7 @@
 void ztvInitResources()
 {
     Q_INIT_RESOURCE(interface);
+    Q_INIT_RESOURCE(interface_built);
     Q_INIT_RESOURCE(themes);
+    Q_INIT_RESOURCE(themes_built);
 }

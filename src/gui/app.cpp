@@ -2,10 +2,15 @@
 
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
+#include "common/scheduler/scheduler.h"
 #include "common/templates/template_environment.h"
+#include "gui/audio/audio_system.h"
 #include "gui/user_notice.h"
+#include "ksv/system.h"
+#include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
+#include "services/scheduler_binding.h"
 #include "services/service_manager.h"
 
 #include <QDesktopServices>
@@ -127,8 +132,8 @@ bool App::init()
     }
     settings_->addListener(this);
 
-    terminationSignals_ = new Platform::TerminationSignals(this);
-    connect(terminationSignals_, &Platform::TerminationSignals::terminationRequested, this, [this] {
+    terminationSignals_ = new ::Platform::TerminationSignals(this);
+    connect(terminationSignals_, &::Platform::TerminationSignals::terminationRequested, this, [this] {
         terminating_ = true;
         closeApp();
     });
@@ -140,21 +145,47 @@ bool App::init()
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
 
-    // The audio system starts here when audio output is wanted and a window or no remote access exists.
+    // The audio system runs when audio output is wanted and a window or no remote access exists.
+    if ((settings_->hasGraphicalUI() || !settings_->hasRemoteService()) && settings_->hasAudioService()) {
+        logApp(LogDetail, QStringLiteral("starting AudioSystem.."));
+        audioSystem_ = AudioSystem::instance();
+        if (audioSystem_ == nullptr || !audioSystem_->init()) {
+            startupExitCode_ = StartupFailed;
+            return false;
+        }
+        audioSystem_->start();
+        KsvTools_ResetSections();
+    }
     logApp(LogDetail, QStringLiteral("creating ServiceManager and Scheduler.."));
+    // Every page shows the interface language and the application's title.
     setTemplateApplicationValues(language(), fullApplicationTitle());
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
     serviceManager_ = ServiceManager::instance();
-    if (serviceManager_ != nullptr)
+    if (serviceManager_ != nullptr) {
         serviceManager_->setThemeSource([this] { return currentTheme(); }, [this] { return themeMask(); });
+        scheduler_ = Scheduler::instance();
+        if (scheduler_ != nullptr) {
+            schedulerBinding_ = std::make_unique<SchedulerBinding>(scheduler_, serviceManager_);
+            scheduler_->setServices(schedulerBinding_.get());
+            serviceManager_->setScheduler(schedulerBinding_.get());
+        }
+        if (audioSystem_ != nullptr) {
+            serviceManager_->setAudioOutput(audioSystem_);
+            audioSystem_->setNoticePoster([](const QString& text, const QString& type, int duration, bool clickable) {
+                if (ServiceManager* manager = ServiceManager::global())
+                    manager->addNotification(text, type, duration, clickable);
+            });
+        }
+    }
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
         startupExitCode_ = StartupFailed;
         return false;
     }
     connect(serviceManager_, &ServiceManager::requestUrl, this,
             [](const QUrl& url) { QDesktopServices::openUrl(url); });
-    // The scheduler thread starts here.
+    if (scheduler_ != nullptr)
+        scheduler_->start(QThread::InheritPriority);
 
     if (!settings_->hasGraphicalUI() && !settings_->hasRemoteService() && !headless_)
         QTimer::singleShot(100, this, &App::openServiceSelection);
@@ -204,13 +235,25 @@ App::~App()
     housekeepingTimer_.stop();
     logRotationTimer_.stop();
 
-    // The scheduler stops first.
+    if (scheduler_ != nullptr) {
+        logApp(LogNone, QStringLiteral("stopping scheduler.."));
+        if (serviceManager_ != nullptr)
+            serviceManager_->setScheduler(nullptr);
+        Scheduler::destroyInstance();
+        scheduler_ = nullptr;
+    }
     if (serviceManager_ != nullptr) {
         logApp(LogNone, QStringLiteral("stopping service manager.."));
         ServiceManager::destroyInstance();
         serviceManager_ = nullptr;
     }
     // Then the audio system and the stick library.
+    schedulerBinding_.reset();
+    if (audioSystem_ != nullptr) {
+        logApp(LogNone, QStringLiteral("stopping audio system.."));
+        AudioSystem::destroyInstance();
+        audioSystem_ = nullptr;
+    }
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));
@@ -244,13 +287,15 @@ void App::invokeLater(const DelayedInvocation& invocation)
 
 void App::flushEvents()
 {
+    // Libraries started later (the web engine) may put handlers of their own in place of the crash handler.
+    ::Platform::ensureCrashHandler();
     if (settings_ != nullptr) {
         settings_->parseConfigFile();
 
         static QElapsedTimer stopWatch;
         if (settings_->isAudioRecording() && (!stopWatch.isValid() || stopWatch.elapsed() > kFreeSpaceCheckMs)) {
             stopWatch.start();
-            const qint64 free = Platform::freeDiskBytes(settings_->recordingDirectory());
+            const qint64 free = ::Platform::freeDiskBytes(settings_->recordingDirectory());
             if (free >= 0 && free < kMinimumFreeBytes) {
                 settings_->setIsAudioRecording(false);
                 stopWatch.invalidate();
@@ -283,8 +328,8 @@ void App::postNotification(const QString& type, const QString& text)
 
 void App::connectServiceManager()
 {
-    if (serviceManager_ != nullptr)
-        serviceManager_->connectTrayMessages(mainWindow_);
+    if (ServiceManager* serviceManager = ServiceManager::global())
+        serviceManager->connectTrayMessages();
 }
 
 void App::createFileAssociations()

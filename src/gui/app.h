@@ -15,6 +15,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,7 +27,10 @@ class TerminationSignals;
 
 namespace ZTV {
 
+class AudioSystem;
 class HttpRemote;
+class Scheduler;
+class SchedulerBinding;
 class ServiceManager;
 
 /// One bit per edition theme; 0 is the default look.
@@ -140,6 +145,9 @@ private:
     QTranslator translator_;
     Settings* settings_ = nullptr;
     ServiceManager* serviceManager_ = nullptr;
+    AudioSystem* audioSystem_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
+    std::unique_ptr<SchedulerBinding> schedulerBinding_;
     HttpRemote* reportSender_ = nullptr;
     QString dataFolder_;
     Theme currentTheme_ = 0x80000000u;

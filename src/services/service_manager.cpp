@@ -201,18 +201,6 @@ bool ServiceManager::init()
     return true;
 }
 
-void ServiceManager::connectTrayMessages()
-{
-    // The main window is the top-level widget that shows tray messages.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
-            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
-                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
-            return;
-        }
-    }
-}
-
 bool ServiceManager::startReceiver()
 {
     cleanUpServiceList();
@@ -244,11 +232,16 @@ void ServiceManager::stopReceiver()
     receiver_ = nullptr;
 }
 
-void ServiceManager::connectTrayMessages(QObject* mainWindow)
+void ServiceManager::connectTrayMessages()
 {
-    if (mainWindow && mainWindow->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
-        connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), mainWindow,
-                SLOT(showTrayMessage(QString, int, int)));
+    // The main window is the top-level widget that shows tray messages.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
+            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
+                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
+            return;
+        }
+    }
 }
 
 QString ServiceManager::randomString(int length)

@@ -57,7 +57,6 @@ public:
     /// The page the main window shows first.
     QByteArray indexPage();
     HttpServer* httpServer() const { return server_; }
-    void connectTrayMessages(QObject* mainWindow);
 
     /// The audio output and the scheduler, when the program has them; the application sets them before init.
     void setAudioOutput(AudioOutputControl* audio) { audio_ = audio; }
@@ -117,6 +116,8 @@ signals:
     void requestBubbleMessage(QString message, int icon, int timeout);
     void requestRescan();
     void requestEnableServiceComponents(QVector<ZTV::USBActivationInfo> components);
+    void requestBubbleMessage(QString message, int icon);
+    void requestBubbleMessage(QString message);
 
 public slots:
     void urlChanged(QUrl url);

@@ -652,7 +652,8 @@ void ServiceManager::updateRecord(int key, const Ensemble& ensemble, const Ensem
             changed = true;
             resendActivation(service);
         }
-        changed |= audio->openDecoder(primary.bitrate, primary.audio.surround, primary.audio.dabPlus, -1);
+        changed |= audio->decoderChanges(primary.bitrate, primary.audio.surround, primary.audio.dabPlus);
+        audio->openDecoder(primary.bitrate, primary.audio.surround, primary.audio.dabPlus, -1);
     } else {
         changed |= reconnectService(service, primary.subChId);
     }
@@ -756,8 +757,10 @@ void ServiceManager::updateRecord(int key, const Ensemble& ensemble, const Ensem
             changed = true;
             resendActivation(secondary);
         }
-        if (audio)
-            changed |= audio->openDecoder(component.bitrate, component.audio.surround, component.audio.dabPlus, -1);
+        if (audio) {
+            changed |= audio->decoderChanges(component.bitrate, component.audio.surround, component.audio.dabPlus);
+            audio->openDecoder(component.bitrate, component.audio.surround, component.audio.dabPlus, -1);
+        }
         changed |= updateServiceProperties(secondary, ensemble, record, component, true);
         for (const UserApplication& application : component.userApplications) {
             if (!application.valid)

@@ -14,6 +14,70 @@ constexpr std::int32_t kLibraryFlags = 0x7B45;
 /// The largest access unit taken: far beyond what a DAB+ superframe can carry.
 constexpr std::uint32_t kMaxAccessUnitBytes = 1u << 16;
 
+/// Creates the SBR decoder when missing and sets up its element for the configuration: 0, 2 (out of
+/// memory) or 0x2009 (refused).
+int initSbr(AacDecoder* d)
+{
+    if (d->sbrDecoder == nullptr && SbrDecoder_Open(&d->sbrDecoder) != kSbrOk)
+        return 2;
+    std::uint8_t elements[7];
+    for (int i = 0; i < 7; ++i)
+        elements[i] = static_cast<std::uint8_t>(d->elementSequence[i] & 0xFF);
+    const int status =
+        SbrDecoder_InitElement(d->sbrDecoder, static_cast<std::uint32_t>(d->coreSampleRate),
+                               static_cast<std::uint32_t>(d->info.extensionSampleRate), d->frameLength,
+                               d->lowPowerInUse, d->objectType, nullptr, elements, d->restartPending ? 1 : 0);
+    if (status == kSbrOutOfMemory)
+        return 2;
+    if (status != kSbrOk)
+        return 0x2009;
+    d->restartPending = false;
+    SbrDecoder_SetParam(d->sbrDecoder, kSbrParamDelayPayload, d->delaySwitch);
+    return 0;
+}
+
+/// SBR over the core PCM of this frame, when a payload was kept for it.
+int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
+{
+    if (!d->sbrPayloadStored)
+        return 0;
+    // The requested processing, or real-valued SBR except for a mono core that may carry parametric stereo.
+    const int type = d->objectType;
+    if (d->lowPowerRequested != -1)
+        d->lowPowerInUse = d->lowPowerRequested;
+    else
+        d->lowPowerInUse = (d->channels == 1 && (type == 2 || type == 5 || type == 29 || type == 143)) ? 0 : 1;
+    if ((flags & kAacFlagRestart) != 0)
+        d->restartPending = true;
+    else if ((flags & kAacFlagSbrReset) != 0)
+        SbrDecoder_ResetElements(d->sbrDecoder);
+    // A payload the SBR decoder cannot take (say in a 48 kHz AAC-LC stream) leaves the core output alone.
+    const int status = initSbr(d);
+    if (status == 2)
+        return 2;
+    if (status != 0)
+        return 0;
+    static constexpr std::uint8_t kOutputOrder[2] = {0, 1};
+    int channels = d->info.numChannels;
+    int rate = d->info.coreSampleRate;
+    int ps = 0;
+    const int result = SbrDecoder_Apply(d->sbrDecoder, d->sbrHolder, pcm, &channels, &rate, kOutputOrder, d->interleave,
+                                        d->frameValid ? 1 : 0, &ps);
+    if (result != kSbrOk && result != kSbrNullHandle) {
+        SbrDecoder_Close(&d->sbrDecoder);
+        d->info.sbrFlag = 0;
+        return 0;
+    }
+    d->info.sbrFlag = 1;
+    d->info.numChannels = channels;
+    d->info.sampleRate = rate;
+    if (rate != d->info.coreSampleRate)
+        d->info.frameSize = 2 * d->info.coreFrameLength;
+    if (ps != 0)
+        d->info.psFlag = 1;
+    return 0;
+}
+
 int configChanged(AacDecoder* d, const MpegTransportConfig* config)
 {
     const int status = AacDecoder_CoreInit(d, config);
@@ -25,8 +89,11 @@ int configChanged(AacDecoder* d, const MpegTransportConfig* config)
     else
         d->lowPowerInUse = d->lowPowerRequested;
     d->sbr = SbrPayloadHolder{};
-    d->restartPending = false;
-    return 0;
+    SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
+    if (config->sbrPresent == 0)
+        return 0;
+    const int status2 = initSbr(d);
+    return status2;
 }
 
 int transportCallback(void* user, const MpegTransportConfig* config)
@@ -50,6 +117,11 @@ AacDecoder* AacDecoder_Open(std::uint32_t format)
         return nullptr;
     }
     d->transport = opened;
+    d->sbrHolder = SbrDecoder_CreateBitstreamHolder();
+    if (d->sbrHolder == nullptr) {
+        AacDecoder_Close(d);
+        return nullptr;
+    }
     MpegTransport_RegisterCallback(opened, transportCallback, d);
     d->lowPowerRequested = -1;
     d->lowPowerInUse = 0;
@@ -61,6 +133,8 @@ void AacDecoder_Close(AacDecoder* decoder)
 {
     if (decoder == nullptr)
         return;
+    SbrDecoder_FreeBitstreamHolder(&decoder->sbrHolder);
+    SbrDecoder_Close(&decoder->sbrDecoder);
     MpegTransport_Close(&decoder->transport);
     AacDecoder_CoreClose(decoder);
 }
@@ -135,6 +209,8 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     }
     d->info.sampleRate = d->info.coreSampleRate;
     d->info.frameSize = d->info.coreFrameLength;
+    if (applySbr(d, pcm, flags) != 0)
+        return kAacOutOfMemory;
     d->info.surroundFlag = 0;
     d->surround[d->surroundBufferIndex].fill = 0;
     return status;
@@ -282,6 +358,7 @@ int AacDecoder_GetLibInfo(KsvLibInfo* records)
 {
     if (records == nullptr)
         return -1;
+    SbrDecoder_GetLibInfo(records);
     MpegTransport_GetLibInfo(records);
     KsvTools_GetLibInfo(records);
     KsvLibInfo* record = KsvTools_LibInfoFindFree(records);

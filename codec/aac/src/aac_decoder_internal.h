@@ -5,6 +5,7 @@
 
 #include "channel_stream.h"
 #include "codec/aac/aac_decoder.h"
+#include "codec/sbr/sbr_decoder.h"
 #include "codec/transport/mpeg_transport.h"
 #include "concealment.h"
 #include "drc.h"
@@ -102,6 +103,8 @@ struct AacDecoder {
     codec::aac::DrcState drc;
     codec::aac::SbrPayloadHolder sbr;
     bool sbrPayloadStored = false;
+    SbrDecoder* sbrDecoder = nullptr;        ///< created when a configuration or frame needs SBR
+    SbrBitstreamHolder* sbrHolder = nullptr; ///< the frame's SBR payload, copied from the access unit
     bool restartPending = false;
     int lowPowerInUse = 0;
     int lowPowerRequested = -1;

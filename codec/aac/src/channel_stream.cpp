@@ -16,18 +16,6 @@ namespace {
 
 /// Band exponent of a band without values: never raises a common exponent.
 
-struct CodebookInfo {
-    std::uint8_t valuesPerCodeword;
-    std::uint8_t bitsPerValue;
-    std::uint8_t offset;
-    bool isUnsigned;
-};
-
-constexpr CodebookInfo kCodebooks[12] = {
-    {0, 0, 0, false}, {4, 2, 1, false}, {4, 2, 1, false}, {4, 2, 0, true}, {4, 2, 0, true}, {2, 4, 4, false},
-    {2, 4, 4, false}, {2, 4, 0, true},  {2, 4, 0, true},  {2, 4, 0, true}, {2, 4, 0, true}, {2, 5, 0, true},
-};
-
 inline std::uint32_t bits(KsvBitReader* reader, int n)
 {
     return KsvTools_BitReaderReadBits(reader, n);
@@ -245,33 +233,70 @@ int readEscape(KsvBitReader* reader)
     return (1 << length) + static_cast<int>(bits(reader, length));
 }
 
-/// Decodes the codewords over count lines into values.
-void readSpectralLines(KsvBitReader* reader, int codebook, std::int32_t* values, int count)
+template <int Values, int Bits, int Offset, bool Unsigned, bool Escape>
+void readLines(KsvBitReader* reader, const HuffmanTree& tree, std::int32_t* values, int count)
 {
-    const CodebookInfo& info = kCodebooks[codebook];
-    const HuffmanTree& tree = AacDecoder_SpectralTree(codebook);
-    const int mask = (1 << info.bitsPerValue) - 1;
-    for (int line = 0; line + info.valuesPerCodeword <= count; line += info.valuesPerCodeword) {
+    constexpr int kMask = (1 << Bits) - 1;
+    for (int line = 0; line + Values <= count; line += Values) {
         int packed = AacDecoder_DecodeHuffman(reader, tree);
-        for (int i = 0; i < info.valuesPerCodeword; ++i) {
-            values[line + i] = (packed & mask) - info.offset;
-            packed >>= info.bitsPerValue;
+        std::int32_t* v = values + line;
+        for (int i = 0; i < Values; ++i) {
+            v[i] = (packed & kMask) - Offset;
+            packed >>= Bits;
         }
-        if (!info.isUnsigned)
-            continue;
-        for (int i = 0; i < info.valuesPerCodeword; ++i) {
-            if (values[line + i] != 0 && bits(reader, 1) != 0)
-                values[line + i] = -values[line + i];
-        }
-        if (codebook == kEscapeCodebook) {
-            for (int i = 0; i < 2; ++i) {
-                const int v = values[line + i];
-                if (v == 16 || v == -16) {
-                    const int escaped = readEscape(reader);
-                    values[line + i] = v < 0 ? -escaped : escaped;
+        if constexpr (Unsigned) {
+            // One sign bit per non-zero value, first line first (1 = negative), read together.
+            int nonZero = 0;
+            for (int i = 0; i < Values; ++i)
+                nonZero += v[i] != 0 ? 1 : 0;
+            if (nonZero > 0) {
+                std::uint32_t signs = bits(reader, nonZero) << (32 - nonZero);
+                for (int i = 0; i < Values; ++i) {
+                    if (v[i] != 0) {
+                        if ((signs & 0x80000000u) != 0)
+                            v[i] = -v[i];
+                        signs <<= 1;
+                    }
                 }
             }
         }
+        if constexpr (Escape) {
+            for (int i = 0; i < 2; ++i) {
+                if (v[i] == 16 || v[i] == -16) {
+                    const int escaped = readEscape(reader);
+                    v[i] = v[i] < 0 ? -escaped : escaped;
+                }
+            }
+        }
+    }
+}
+
+/// Decodes the codewords over count lines into values.
+void readSpectralLines(KsvBitReader* reader, int codebook, std::int32_t* values, int count)
+{
+    const HuffmanTree& tree = AacDecoder_SpectralTree(codebook);
+    switch (codebook) {
+    case 1:
+    case 2:
+        readLines<4, 2, 1, false, false>(reader, tree, values, count);
+        break;
+    case 3:
+    case 4:
+        readLines<4, 2, 0, true, false>(reader, tree, values, count);
+        break;
+    case 5:
+    case 6:
+        readLines<2, 4, 4, false, false>(reader, tree, values, count);
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        readLines<2, 4, 0, true, false>(reader, tree, values, count);
+        break;
+    default:
+        readLines<2, 5, 0, true, true>(reader, tree, values, count);
+        break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "concealment.h"
 
+#include "ksv/fixed_point.h"
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,6 +14,7 @@ namespace codec::aac {
 namespace {
 
 constexpr int kComfortNoiseOff = 61;
+constexpr std::int32_t kTenthOfAQuarterDecibel = 0x7C5E4E02; ///< 10^(-1/80) in Q31
 
 inline std::int32_t scaleQ15(std::int32_t value, std::int16_t factor)
 {
@@ -39,8 +40,9 @@ void scaleBand(std::int32_t* lines, int count, int r)
     const int whole = r >> 2;
     const std::int32_t factor = kPow2QuarterQ30[r & 3];
     for (int i = 0; i < count; ++i) {
-        const std::int32_t v = static_cast<std::int32_t>((static_cast<std::int64_t>(lines[i]) * factor) >> 30);
-        lines[i] = AacDecoder_ShiftSat(v, whole);
+        const std::int64_t v = (static_cast<std::int64_t>(lines[i]) * factor) >> 30;
+        const std::int32_t limited = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -INT32_MAX, INT32_MAX));
+        lines[i] = AacDecoder_ShiftSat(limited, whole);
     }
 }
 
@@ -51,15 +53,35 @@ void interpolate(ConcealState* state, ChannelStream* channel)
     const bool pShort = channel->ics.windowSequence == kEightShort;
     const bool nShort = state->ics.windowSequence == kEightShort;
     if (pShort != nShort) {
+        // One frame long, the other short: the long spectrum is output, its bands scaled against a
+        // long-band estimate of the nearer short window (long line i reads the window's line i / 8).
+        std::int32_t estimate[kFrameLength];
+        const std::int32_t* shortWindow = pShort ? channel->spectrum + 7 * kShortLength : state->spectrum;
+        const int shortExponent = pShort ? channel->windowExponent[7] : state->exponents[0];
+        for (int i = 0; i < kFrameLength; ++i)
+            estimate[i] = shortWindow[i / 8];
         if (pShort) {
+            // N's long spectrum as a stop window; the store keeps N itself.
             std::memcpy(channel->spectrum, state->spectrum, sizeof(state->spectrum));
             std::memcpy(channel->windowExponent, state->exponents, sizeof(state->exponents));
-            channel->ics = state->ics;
             channel->ics.windowShape = 0;
             channel->ics.windowSequence = kLongStop;
         } else {
             channel->ics.windowShape = 1;
             channel->ics.windowSequence = kLongStart;
+        }
+        const BandTable& table = *channel->bands->longBands;
+        for (int b = 0; b < table.count; ++b) {
+            const int start = table.offsets[b], count = table.offsets[b + 1] - start;
+            const int e = bandLogEnergy(channel->spectrum + start, count, channel->windowExponent[0]);
+            const int other = bandLogEnergy(estimate + start, count, shortExponent);
+            if (e == INT32_MIN / 4)
+                continue;
+            if (other == INT32_MIN / 4) {
+                std::memset(channel->spectrum + start, 0, sizeof(std::int32_t) * count);
+                continue;
+            }
+            scaleBand(channel->spectrum + start, count, std::clamp(other - e, -120, 120));
         }
         return;
     }
@@ -331,10 +353,14 @@ int AacDecoder_SetFadeTables(ConcealParams* params, const std::int16_t* fadeOut,
                 return 0x200A;
         }
     }
-    // v quarter decibels of attenuation: the Q15 factor 10^(-v/80).
+    // v quarter decibels of attenuation: the Q15 factor 10^(-v/80), from 10^(-1/80) in Q31.
     const auto convert = [](const std::int16_t* from, std::int16_t* to) {
-        for (int i = 0; i < 16; ++i)
-            to[i] = static_cast<std::int16_t>(std::min(32767L, std::lround(32768.0 * std::pow(10.0, -from[i] / 80.0))));
+        for (int i = 0; i < 16; ++i) {
+            int shift = 0;
+            const std::int32_t m = KsvTools_FixPowNorm(kTenthOfAQuarterDecibel, 31, from[i] * 0x7FFFFF, 23, &shift);
+            const int down = shift - 15;
+            to[i] = static_cast<std::int16_t>(down > 31 ? 0 : std::min(32767, m >> std::max(down, 0)));
+        }
     };
     if (fadeOut != nullptr)
         convert(fadeOut, params->fadeOut);

@@ -1,14 +1,20 @@
 #include "drc.h"
 
+#include "ksv/fixed_point.h"
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace codec::aac {
 namespace {
 
 constexpr int kMaxPayloads = 2;
-constexpr std::int32_t kFactorStep = 16909320; ///< 1/127 in Q31
+constexpr std::int32_t kFactorStep = 16909320;         ///< 1/127 in Q31
+constexpr std::int32_t kOneTwentyFourthQ28 = 11184811; ///< 1/24 in Q28: a step of 0.25 dB is 2^(1/24)
+
+inline std::int32_t hi(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(a) * b) >> 32);
+}
 
 struct DrcPayload {
     std::uint32_t excluded = 0;
@@ -183,20 +189,36 @@ void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* dr
     const int bands = std::clamp(drc->numBands, 1, 16);
     if (drc->bandTop[bands - 1] == 0)
         drc->bandTop[bands - 1] = static_cast<std::uint16_t>(frameLength / 4 - 1);
-    // Gains in octaves: 2^(k x factor / 24) per band, times the level normalisation.
-    double normalisation = 0;
-    if (state->normalisation != 0)
-        normalisation = -(state->targetLevel - state->programReferenceLevel) / 24.0;
-    double gain[16];
-    double largest = -1e9;
+    // Level normalisation 0.5^((target - program) / 24) and band gains 2^(k x factor / 24), each as a Q31
+    // mantissa m with the value (m / 2^31) x 2^exponent (the tool library's m x 2^-shift).
+    std::int32_t normMantissa = 0x7FFFFFFF;
+    int normExponent = 0;
+    if (state->normalisation != 0) {
+        int shift = 0;
+        normMantissa = KsvTools_FixPowNorm(
+            0x7FFFFFFF, 32, (state->targetLevel - state->programReferenceLevel) * kOneTwentyFourthQ28, 28, &shift);
+        normExponent = 31 - shift;
+    }
+    std::int32_t mantissa[16];
+    int exponent[16];
+    int d = INT32_MIN;
     for (int b = 0; b < bands; ++b) {
         const int code = drc->gainCode[b];
         const int k = code & 0x7F;
-        const double factor = ((code & 0x80) != 0 ? -state->cut : state->boost) / 2147483648.0;
-        gain[b] = normalisation + (k != 0 ? k * factor / 24.0 : 0.0);
-        largest = std::max(largest, gain[b]);
+        std::int32_t m = 0x7FFFFFFF;
+        int e = 0;
+        if (k != 0) {
+            const std::int32_t factor = (code & 0x80) != 0 ? -state->cut : state->boost;
+            int shift = 0;
+            m = KsvTools_FixPow2Norm(k * (2 * hi(kOneTwentyFourthQ28, factor)), 28, &shift);
+            e = 31 - shift;
+        }
+        mantissa[b] = 2 * hi(m, normMantissa);
+        exponent[b] = e + normExponent;
+        d = std::max(d, exponent[b]);
     }
-    const int d = static_cast<int>(std::ceil(largest));
+    for (int b = 0; b < bands; ++b)
+        mantissa[b] >>= std::min(d - exponent[b], 31);
     const bool shortBlocks = channel->ics.windowSequence == kEightShort;
     const int windows = shortBlocks ? 8 : 1;
     const int lines = shortBlocks ? kShortLength : frameLength;
@@ -209,9 +231,8 @@ void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* dr
             if (shortBlocks)
                 stop /= 8;
             stop = b == bands - 1 ? lines : stop / granule * granule;
-            const std::int32_t factor = static_cast<std::int32_t>(std::lround(std::exp2(gain[b] - d) * 1073741824.0));
             for (int i = start; i < stop; ++i)
-                spectrum[i] = static_cast<std::int32_t>((static_cast<std::int64_t>(spectrum[i]) * factor) >> 30);
+                spectrum[i] = 2 * hi(spectrum[i], mantissa[b]);
             start = std::max(start, stop);
         }
         channel->windowExponent[w] = static_cast<std::int16_t>(channel->windowExponent[w] + d);

@@ -80,11 +80,6 @@ void overlapAdd(FilterBankState* state, const std::int32_t* frame, std::int16_t*
     std::memcpy(state->overlap, frame + kFrameLength, sizeof(state->overlap));
 }
 
-inline std::int16_t outputSample(std::int32_t overlap, std::int32_t value)
-{
-    return toPcm(static_cast<std::int64_t>(overlap) + value);
-}
-
 } // namespace
 
 void AacDecoder_ResetFilterBank(FilterBankState* state)
@@ -119,11 +114,16 @@ void AacDecoder_SynthesizeLong(FilterBankState* state, ChannelStream* channel, s
         for (int n = kHalf; n < kFrameLength; ++n)
             ov[n] -= window(u[kFrameLength + kHalf - 1 - n], rising[n]);
     }
-    std::int16_t out[kFrameLength];
-    for (int n = 0; n < kFrameLength; ++n)
-        out[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
-    for (int n = 0; n < kFrameLength; ++n)
-        pcm[n * stride] = out[n];
+    if (stride == 1) {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    } else if (stride == 2) {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[2 * n] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    } else {
+        for (int n = 0; n < kFrameLength; ++n)
+            pcm[n * stride] = static_cast<std::int16_t>(std::clamp(ov[n] >> kTimeFraction, -32768, 32767));
+    }
     // Second half, kept for the next frame: sample j is -u[479 - j] for j < 480 and -u[j - 480] above.
     if (sequence == kLongStart) {
         const std::int16_t* falling = shortWindow(channel->ics.windowShape);

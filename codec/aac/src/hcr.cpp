@@ -247,13 +247,12 @@ std::uint32_t AacDecoder_HcrDecode(HcrState* state, ChannelStream* channel, KsvB
     std::memset(state->values, 0, sizeof(state->values));
     // Sections by descending priority, stable; each knows its first value in the output.
     SortedSection sorted[512];
-    int total = 0, count = 0, line = 0;
+    int count = 0, line = 0;
     for (int i = 0; i < state->numSections; ++i) {
         const CodebookInfo cb = info(state->sectionCodebook[i]);
         const int codewords = state->sectionCodebook[i] == 0 ? 0 : state->sectionLines[i] / cb.lines;
         sorted[count++] = {state->sectionCodebook[i], codewords, line};
         line += state->sectionLines[i];
-        total += codewords;
     }
     std::stable_sort(sorted, sorted + count, [](const SortedSection& a, const SortedSection& b) {
         return info(a.codebook).priority > info(b.codebook).priority;

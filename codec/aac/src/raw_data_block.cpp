@@ -3,6 +3,7 @@
 #include <new>
 
 #include "aac_decoder_internal.h"
+#include "ksv/crc.h"
 
 // ISO/IEC 14496-3, 4.4.2.1 (raw_data_block) and the elements in it, for frame length 960.
 
@@ -90,6 +91,37 @@ void appendSurround(AacDecoder* d, KsvBitReader* reader, std::uint32_t first, in
     }
 }
 
+/// The MPEG Surround block at the head of the implicit extension part (object type 146): a CRC-8,
+/// a 4-bit value, a length, and that many payload bytes. Returns the bits it took.
+int readSurroundBlock(AacDecoder* d, KsvBitReader* reader, int left)
+{
+    const std::uint32_t received = bits(reader, 8);
+    KsvCrcState crc;
+    KsvTools_CrcInit(&crc, 0x1D, 0xFFFF, 8);
+    const int slot = KsvTools_CrcStartRegion(&crc, reader, 0);
+    const std::uint32_t first = bits(reader, 4);
+    int length = static_cast<int>(bits(reader, 8));
+    int header = 20;
+    if (length == 255) {
+        length += static_cast<int>(bits(reader, 16));
+        header = 36;
+    }
+    SurroundPayload& p = d->surround[d->surroundBufferIndex];
+    int taken = header;
+    if (8 * length <= left - header) {
+        if (p.fill + length >= kSurroundPayloadBytes) {
+            p.fill = 0;
+        } else {
+            appendSurround(d, reader, first, length);
+            taken += 8 * length;
+            KsvTools_CrcEndRegion(&crc, reader, slot);
+            if ((KsvTools_CrcGetValue(&crc) ^ 0xFF) != received)
+                p.fill = 0;
+        }
+    }
+    return taken;
+}
+
 /// One extension_payload of at most length bits; returns the status and lowers length by what it used.
 int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int previousElement)
 {
@@ -163,7 +195,13 @@ int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int p
         d->sbr.previousElement = previousElement;
         d->sbr.stored = true;
         d->sbrPayloadStored = true;
-        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        if (d->sbrHolder != nullptr && previousElement >= 0 && previousElement <= 1) {
+            int payloadBits = std::max(*length, 0);
+            SbrDecoder_StorePayload(d->sbrHolder, reader, &payloadBits, type == kExtSbrCrc,
+                                    static_cast<std::uint32_t>(previousElement), 0, d->objectType);
+        } else {
+            KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(std::max(*length, 0)));
+        }
         *length = 0;
         return 0;
     default:
@@ -346,6 +384,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
         return 0x1002;
     d->sbr = SbrPayloadHolder{};
     d->sbrPayloadStored = false;
+    SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
     MpegTransport_PceResetElementCounter(&d->pce);
     d->ancillary.count = 0;
     d->ancillary.offsets[0] = 0;
@@ -475,6 +514,8 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
             case kElementExtension: {
                 const std::int32_t consumed = start - validBits(reader);
                 int left = d->accessUnitBits > 0 ? d->accessUnitBits - consumed : 0;
+                if (d->objectType == 146 && left > 20)
+                    left -= readSurroundBlock(d, reader, left);
                 if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
                     // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
                     if (left > 0) {

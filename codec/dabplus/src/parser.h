@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "dabplus/dabplus_decoder.h"
-#include "rs_codec.h"
+#include "ksv/rs_codec.h"
 #include "superframe.h"
 
 enum DABplusParserStatus : std::int32_t {

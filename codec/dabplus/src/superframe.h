@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "dabplus/dabplus_decoder.h"
-#include "rs_codec.h"
+#include "dabplus/fire_code.h"
+#include "ksv/rs_codec.h"
 
 inline constexpr int kSuperframeFrames = 5;
 inline constexpr int kRsCodewordBytes = 120;
@@ -35,12 +36,6 @@ struct DABplusUnitRecord {
     std::int32_t ausRecovered;
 };
 
-enum class FirecodeResult : int { Clean = 0, Corrected = 1, Uncorrectable = 2 };
-
-/// Checks (and with correct set, repairs in place) the Fire code of the 11 header bytes.
-FirecodeResult DABplusParser_FirecodeCheck(std::uint8_t* header, bool correct);
-/// The Fire code (bytes 0-1) of header bytes 2 to 10.
-std::uint16_t DABplusParser_FirecodeCompute(const std::uint8_t* header);
 /// True when the AU's CRC (the two bytes after it) matches.
 bool DABplusParser_CheckAuCrc(const std::uint8_t* au, int length);
 /// The CRC of an AU as it is stored after it.

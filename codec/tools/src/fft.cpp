@@ -77,11 +77,6 @@ constexpr std::int32_t kSin72 = 2042378317;
 constexpr std::int32_t kSin36 = 1262259218;
 constexpr std::int32_t kSqrt5Quarter = 1200479854;
 
-void fftRadix2Dispatch(std::int32_t* data, int log2Length, int tableSize)
-{
-    KsvTools_FftRadix2(data, log2Length, KsvTools_QuarterSineTable(tableSize), tableSize);
-}
-
 /// Radix-4 butterfly of 4 complex values in place, with one halving (gain 1/2).
 void radix4(std::int32_t* x)
 {
@@ -160,6 +155,102 @@ inline void radix2Butterflies(std::int32_t* data, int log2Length, const std::int
     }
 }
 
+/// W^k = cos - j sin of 2 pi k / N over the whole circle, as (cos, sin) pairs in Q15, computed once.
+template <int Log2>
+const std::array<std::int16_t, 2 * (1 << Log2)>& fixedTwiddles()
+{
+    static const auto table = [] {
+        std::array<std::int16_t, 2 * (1 << Log2)> t{};
+        for (int k = 0; k < (1 << Log2); ++k) {
+            t[2 * k] = toQ15(std::cos(2 * std::numbers::pi * k / (1 << Log2)));
+            t[2 * k + 1] = toQ15(std::sin(2 * std::numbers::pi * k / (1 << Log2)));
+        }
+        return t;
+    }();
+    return table;
+}
+
+/// (x W) / 2 for W = cos - j sin.
+inline void twiddle(const std::int32_t* x, std::int16_t c, std::int16_t s, std::int32_t& re, std::int32_t& im)
+{
+    re = add(mulHalf(x[0], c), mulHalf(x[1], s));
+    im = sub(mulHalf(x[1], c), mulHalf(x[0], s));
+}
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
+/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel.
+template <int Log2>
+void radix2Fixed(std::int32_t* data)
+{
+    constexpr int kLength = 1 << Log2;
+    for (int g = 0; g < kLength; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+        x[0] = add(t0r, t2r);
+        x[1] = add(t0i, t2i);
+        x[4] = sub(t0r, t2r);
+        x[5] = sub(t0i, t2i);
+        x[2] = add(t1r, t3i);
+        x[3] = sub(t1i, t3r);
+        x[6] = sub(t1r, t3i);
+        x[7] = add(t1i, t3r);
+    }
+    const auto& tw = fixedTwiddles<Log2>();
+    int done = 2; // stages done: blocks of 2^done points hold finished DFTs
+    // Two stages at once: Y[k + qM] = A + (-j)^q W C + (-1)^q W^2 B + j^q W^3 D, W = exp(-j 2 pi k / 4M), / 4.
+    for (; done + 2 <= Log2; done += 2) {
+        const int m = 1 << done;
+        const int step = kLength / (4 * m);
+        for (int g = 0; g < kLength; g += 4 * m) {
+            std::int32_t* a = data + 2 * g;
+            std::int32_t* b = a + 2 * m;
+            std::int32_t* c = b + 2 * m;
+            std::int32_t* d = c + 2 * m;
+            for (int k = 0; k < m; ++k) {
+                const int e1 = k * step, e2 = 2 * k * step, e3 = 3 * k * step;
+                std::int32_t br, bi, cr, ci, dr, di;
+                twiddle(b + 2 * k, tw[2 * e2], tw[2 * e2 + 1], br, bi);
+                twiddle(c + 2 * k, tw[2 * e1], tw[2 * e1 + 1], cr, ci);
+                twiddle(d + 2 * k, tw[2 * e3], tw[2 * e3 + 1], dr, di);
+                br >>= 1, bi >>= 1, cr >>= 1, ci >>= 1, dr >>= 1, di >>= 1;
+                const std::int32_t ar = a[2 * k] >> 2, ai = a[2 * k + 1] >> 2;
+                const std::int32_t s0r = add(ar, br), s0i = add(ai, bi); // A + W^2 B
+                const std::int32_t d0r = sub(ar, br), d0i = sub(ai, bi); // A - W^2 B
+                const std::int32_t s1r = add(cr, dr), s1i = add(ci, di); // W C + W^3 D
+                const std::int32_t d1r = sub(cr, dr), d1i = sub(ci, di); // W C - W^3 D
+                a[2 * k] = add(s0r, s1r);
+                a[2 * k + 1] = add(s0i, s1i);
+                c[2 * k] = sub(s0r, s1r);
+                c[2 * k + 1] = sub(s0i, s1i);
+                // -j (W C - W^3 D) = d1i - j d1r.
+                b[2 * k] = add(d0r, d1i);
+                b[2 * k + 1] = sub(d0i, d1r);
+                d[2 * k] = sub(d0r, d1i);
+                d[2 * k + 1] = add(d0i, d1r);
+            }
+        }
+    }
+    if (done < Log2) {
+        const int half = 1 << done;
+        for (int g = 0; g < kLength; g += 2 * half) {
+            std::int32_t* x = data + 2 * g;
+            std::int32_t* y = x + 2 * half;
+            for (int k = 0; k < half; ++k) {
+                std::int32_t tr, ti;
+                twiddle(y + 2 * k, tw[2 * k], tw[2 * k + 1], tr, ti);
+                const std::int32_t xr = x[2 * k] >> 1, xi = x[2 * k + 1] >> 1;
+                x[2 * k] = add(xr, tr);
+                x[2 * k + 1] = add(xi, ti);
+                y[2 * k] = sub(xr, tr);
+                y[2 * k + 1] = sub(xi, ti);
+            }
+        }
+    }
+}
+
 constexpr unsigned reverseBits(int value, int bits)
 {
     unsigned r = 0;
@@ -195,15 +286,19 @@ void mixedRadix15(std::int32_t* data, const std::int16_t* cosine, const std::int
                 row[2 * to] = data[2 * (j + 15 * r)];
                 row[2 * to + 1] = data[2 * (j + 15 * r) + 1];
             }
-            radix2Butterflies(row, kLog2, KsvTools_QuarterSineTable(Columns), Columns);
+            radix2Fixed<kLog2>(row);
         }
     }
-    KsvTools_FftTwiddle(matrix.data(), Columns, Length, cosine, sine);
+    // The twiddle step of KsvTools_FftTwiddle, done while each column is gathered.
     std::array<std::int32_t, 30> column;
     for (int k = 0; k < Columns; ++k) {
-        for (int j = 0; j < 15; ++j) {
-            column[2 * j] = matrix[2 * (Columns * j + k)];
-            column[2 * j + 1] = matrix[2 * (Columns * j + k) + 1];
+        column[0] = matrix[2 * k] >> 2;
+        column[1] = matrix[2 * k + 1] >> 2;
+        for (int j = 1; j < 15; ++j) {
+            const int i = Columns * j + k;
+            const std::int32_t vr = matrix[2 * i] >> 1, vi = matrix[2 * i + 1] >> 1;
+            column[2 * j] = add(mulHalf(vr, cosine[i]), mulHalf(vi, sine[i]));
+            column[2 * j + 1] = sub(mulHalf(vi, cosine[i]), mulHalf(vr, sine[i]));
         }
         KsvTools_Fft15(column.data());
         for (int j = 0; j < 15; ++j) {
@@ -399,6 +494,18 @@ void KsvTools_Fft480(std::int32_t* data, int* scale)
     *scale += 8;
 }
 
+namespace {
+
+template <int Log2>
+void fftFixed(std::int32_t* data, int* scale)
+{
+    KsvTools_BitReverse(data, 1 << Log2);
+    radix2Fixed<Log2>(data);
+    *scale += Log2 - 1;
+}
+
+} // namespace
+
 void KsvTools_Fft(int length, std::int32_t* data, int* scale)
 {
     switch (length) {
@@ -406,46 +513,47 @@ void KsvTools_Fft(int length, std::int32_t* data, int* scale)
         KsvTools_Fft3(data);
         break;
     case 4:
-        fftRadix2Dispatch(data, 2, 8), *scale += 1;
+        fftFixed<2>(data, scale);
         break;
     case 5:
         KsvTools_Fft5(data);
         break;
     case 8:
-        fftRadix2Dispatch(data, 3, 8), *scale += 2;
+        fftFixed<3>(data, scale);
         break;
     case 15:
-        KsvTools_Fft15(data), *scale += 2;
+        KsvTools_Fft15(data);
+        *scale += 2;
         break;
     case 16:
-        fftRadix2Dispatch(data, 4, 16), *scale += 3;
+        fftFixed<4>(data, scale);
         break;
     case 32:
-        fftRadix2Dispatch(data, 5, 32), *scale += 4;
+        fftFixed<5>(data, scale);
         break;
     case 60:
         KsvTools_Fft60(data, scale);
         break;
     case 64:
-        fftRadix2Dispatch(data, 6, 64), *scale += 5;
+        fftFixed<6>(data, scale);
         break;
     case 128:
-        fftRadix2Dispatch(data, 7, 128), *scale += 6;
+        fftFixed<7>(data, scale);
         break;
     case 240:
         KsvTools_Fft240(data, scale);
         break;
     case 256:
-        fftRadix2Dispatch(data, 8, 256), *scale += 7;
+        fftFixed<8>(data, scale);
         break;
     case 480:
         KsvTools_Fft480(data, scale);
         break;
     case 512:
-        fftRadix2Dispatch(data, 9, 512), *scale += 8;
+        fftFixed<9>(data, scale);
         break;
     case 1024:
-        fftRadix2Dispatch(data, 10, 512), *scale += 9;
+        fftFixed<10>(data, scale);
         break;
     default:
         break;

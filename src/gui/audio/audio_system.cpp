@@ -44,13 +44,6 @@ qint64 monotonicMs()
 
 std::atomic<AudioSystem*> AudioSystem::instance_{nullptr};
 
-bool AudioStreamConfig::operator==(const AudioStreamConfig& other) const
-{
-    return valid == other.valid && enabled == other.enabled && name == other.name && realtime == other.realtime &&
-           wavFile == other.wavFile && bitsPerSample == other.bitsPerSample && numChannels == other.numChannels &&
-           sampleRate == other.sampleRate;
-}
-
 AudioSystem* AudioSystem::instance()
 {
     if (AudioSystem* existing = instance_.load()) {
@@ -70,12 +63,14 @@ AudioSystem* AudioSystem::instance()
         return nullptr;
     }
     instance_.store(created);
+    AudioSink::setGlobal(created);
     return created;
 }
 
 void AudioSystem::destroyInstance()
 {
     AudioSystem* existing = instance_.exchange(nullptr);
+    AudioSink::setGlobal(nullptr);
     if (existing == nullptr) {
         ZTV_LOG(LogError, LogSingleton,
                 QStringLiteral("AudioSystem::destroyInstance() -> trying to destroy non-existing object!"));

@@ -11,38 +11,15 @@
 #include <atomic>
 #include <functional>
 
+#include "common/audio/audio_frame.h"
 #include "common/audio/wave_writer.h"
 #include "common/json/json_value.h"
 #include "platform/audio/wave_out.h"
+#include "services/service_manager_peers.h"
 
 namespace ZTV {
 
 class Settings;
-
-/// What an audio service plays; copied by value.
-struct AudioStreamConfig {
-    bool valid = false;
-    int frameSize = 0; ///< samples per channel in one frame; shown in logs only
-    int sampleRate = 0;
-    int bitsPerSample = 0;
-    int numChannels = 0;
-    QString name;
-    bool enabled = false;
-    bool realtime = false; ///< play through the sound device
-    bool wavFile = false;  ///< also write the WAV stream file
-
-    /// frameSize is not compared.
-    bool operator==(const AudioStreamConfig& other) const;
-};
-
-/// One decoded PCM frame, interleaved 16-bit samples; six channels come as front left, front right, centre,
-/// LFE, back left, back right.
-struct AudioFrame {
-    static constexpr int kMaxSamples = 25600;
-    int sampleCount = 0; ///< all channels together
-    int byteCount = 0;   ///< 2 x sampleCount
-    std::array<qint16, kMaxSamples> samples{};
-};
 
 /// The output end of the audio road: a thread of its own queues the frames of the playing service, applies
 /// volume, balance, front/rear shift and channel gains, and plays them through the sound device in 16
@@ -51,7 +28,7 @@ struct AudioFrame {
 /// Threads: setup, pushFrame and resetStreamBuffer come from the stick callback thread; the device list, the
 /// device choice and the gains from HTTP client threads; construction, init and destruction from the main
 /// thread. Lock order: configMutex, queueMutex, outputMutex.
-class AudioSystem : public QThread {
+class AudioSystem : public QThread, public AudioSink, public AudioOutputControl {
     Q_OBJECT
 
 public:
@@ -77,23 +54,23 @@ public:
     bool init();
 
     // Audio service side.
-    bool setup(const AudioStreamConfig& config);
-    void pushFrame(const AudioFrame& frame);
+    bool setup(const AudioStreamConfig& config) override;
+    void pushFrame(const AudioFrame& frame) override;
 
     // Service layer and window side.
-    JsonValue deviceList() const;
-    void setDevice(int id);
+    JsonValue deviceList() const override;
+    void setDevice(int id) override;
     int device() const { return deviceId_; }
-    void setMuted(bool muted) { muted_ = muted; }
-    bool isMuted() const { return muted_; }
-    void setShift(float shift) { shift_ = shift; }
-    float shift() const { return shift_; }
-    void setBalance(float balance) { balance_ = balance; }
-    float balance() const { return balance_; }
-    void setLevel(float level) { level_ = level; }
-    float level() const { return level_; }
-    void setChannelLevel(int index, float gain);
-    float channelLevel(int index) const;
+    void setMuted(bool muted) override { muted_ = muted; }
+    bool isMuted() const override { return muted_; }
+    void setShift(float shift) override { shift_ = shift; }
+    float shift() const override { return shift_; }
+    void setBalance(float balance) override { balance_ = balance; }
+    float balance() const override { return balance_; }
+    void setLevel(float level) override { level_ = level; }
+    float level() const override { return level_; }
+    void setChannelLevel(int index, float gain) override;
+    float channelLevel(int index) const override;
 
     void setNoticePoster(NoticePoster poster);
 
@@ -103,7 +80,7 @@ public:
     int queuedFrames() const;
 
 public slots:
-    void resetStreamBuffer();
+    void resetStreamBuffer() override;
 
 protected:
     void run() override;

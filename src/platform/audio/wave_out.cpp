@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-namespace ZTV::Platform {
+namespace Platform {
 
 namespace {
 
@@ -201,4 +201,4 @@ void WaveOutDevice::play()
     }
 }
 
-} // namespace ZTV::Platform
+} // namespace Platform

@@ -12,7 +12,7 @@
 
 struct _snd_pcm; // ALSA's stream handle, snd_pcm_t
 
-namespace ZTV::Platform {
+namespace Platform {
 
 /// One playback device as the sound system lists it.
 struct WaveOutDeviceInfo {
@@ -74,4 +74,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace ZTV::Platform
+} // namespace Platform

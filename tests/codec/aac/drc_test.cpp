@@ -119,3 +119,32 @@ TEST(AacDrc, PayloadsForAnotherProgramOrInConflictChangeNothing)
 }
 
 } // namespace
+
+#include "concealment.h"
+
+namespace {
+
+TEST(AacConcealParams, FadeTablesTakeQuarterDecibelsAndRejectValuesOutOfRange)
+{
+    ConcealParams params;
+    AacDecoder_ConcealDefaults(&params);
+    EXPECT_EQ(params.fadeOut[0], 23170);
+    EXPECT_EQ(params.fadeOut[15], 126);
+    std::int16_t table[16];
+    for (int i = 0; i < 16; ++i)
+        table[i] = static_cast<std::int16_t>(12 * i);
+    ASSERT_EQ(AacDecoder_SetFadeTables(&params, table, nullptr), 0);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(params.fadeOut[i], 32768 * std::pow(10.0, -12 * i / 80.0), 40) << i;
+    EXPECT_EQ(params.fadeIn[0], 23170);
+    table[3] = 256;
+    EXPECT_EQ(AacDecoder_SetFadeTables(&params, nullptr, table), 0x200A);
+    EXPECT_EQ(AacDecoder_SetFadeTables(&params, nullptr, nullptr), 0x200A);
+    EXPECT_EQ(AacDecoder_SetConcealParams(&params, 1, kConcealUnchanged, kConcealUnchanged, kConcealUnchanged,
+                                          kConcealUnchanged),
+              0x200A);
+    EXPECT_EQ(AacDecoder_SetConcealParams(&params, 0, 0, 15, 31, 127), 0);
+    EXPECT_EQ(AacDecoder_GetConcealMethod(&params), 0);
+}
+
+} // namespace

@@ -308,3 +308,36 @@ TEST(AacErrors, RandomBytesNeverCrashOrHang)
 }
 
 } // namespace
+
+namespace {
+
+double rmsDb(const std::vector<std::int16_t>& pcm)
+{
+    double sum = 0;
+    for (const auto v : pcm)
+        sum += static_cast<double>(v) * v;
+    return 10 * std::log10(std::max(sum / static_cast<double>(pcm.size()), 1e-12));
+}
+
+TEST(AacErrors, ALongLossFadesOutMutesAndFadesBackIn)
+{
+    const auto stream = test::readDabPlusStream("dabplus-lc-32k-mono-64", 64);
+    Decoder decoder(stream.config.data(), 2);
+    std::vector<double> levels;
+    for (std::size_t u = 0; u < 90; ++u) {
+        const int flags = u >= 60 && u < 72 ? 1 : 0; // twelve frames lost
+        decoder.decode(stream.accessUnits[u], flags);
+        levels.push_back(rmsDb(std::vector<std::int16_t>(decoder.pcm.begin(), decoder.pcm.begin() + 960)));
+    }
+    // Output frame u is access unit u - 1. The first lost unit is repeated at -3 dB, each next one 3 dB lower.
+    const double before = (levels[58] + levels[59] + levels[60]) / 3;
+    for (int i = 1; i < 5; ++i)
+        EXPECT_LT(levels[61 + i], levels[60 + i] + 1.0) << i;
+    EXPECT_LT(levels[65], before - 9.0);
+    // Then muted (comfort noise far below the signal) until the fade-in after the release frames.
+    for (std::size_t u = 67; u < 73; ++u)
+        EXPECT_LT(levels[u], before - 30.0) << u;
+    EXPECT_GT(levels[85], before - 10.0);
+}
+
+} // namespace

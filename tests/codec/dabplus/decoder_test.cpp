@@ -180,8 +180,7 @@ TEST(DABplusDecoder, TakesOneFrameAtATimeWhileSearchingAndWalksTheAccessUnits)
     handle.decode(input, frames, frameSize);
     EXPECT_EQ(before - frames, 5);
     std::int32_t none = 0;
-    // AU 2 of the new superframe comes from what the decoder holds, without taking a frame.
-    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusOk);
+    EXPECT_EQ(handle.decode(input, none, frameSize), kDABplusOk); // AU 2 of the new superframe
 }
 
 TEST(DABplusDecoder, FollowsAChangeFromLayerTwoToDabPlus)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rs_codec.h"
+#include "ksv/rs_codec.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ksv/rs_codec.h"
 #include "parser.h"
-#include "rs_codec.h"
 #include "superframe.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using ZTV::Platform::WaveOutDevice;
+using Platform::WaveOutDevice;
 
 /// Points ALSA's default device at its file plugin over the null device, in the test's own HOME, so that
 /// what the device is given can be read back.

@@ -169,7 +169,7 @@ TEST(BubbleTest, ModesPickIconsAndTimeouts)
 TEST_F(CommandsTest, TheBalloonShowsThePlainTextOfTheMessage)
 {
     QVector<std::tuple<QString, int, int>> bubbles;
-    QObject::connect(manager_, &ZTV::ServiceManager::requestBubbleMessage,
+    QObject::connect(manager_, qOverload<QString, int, int>(&ZTV::ServiceManager::requestBubbleMessage),
                      [&bubbles](const QString& text, int icon, int timeout) {
                          bubbles.append({text, icon, timeout});
                      });

@@ -140,7 +140,10 @@ TEST_F(BwsTest, ServesTheCarouselWithLinksBelowItsPathAndDataUntouched)
     EXPECT_EQ(get(QStringLiteral("data.bin")).body, binary);
     EXPECT_EQ(get(QString()).status, 200);
     // Objects that never arrive, or cannot, get the "not received" page.
-    EXPECT_THAT(get(QStringLiteral("huge.bin")).body.toStdString(), testing::HasSubstr("not been received"));
+    const HttpResponse missing = get(QStringLiteral("huge.bin"));
+    EXPECT_EQ(missing.status, 200);
+    EXPECT_FALSE(missing.sandboxed);
+    EXPECT_THAT(missing.body.toStdString(), testing::HasSubstr("http-equiv=\"refresh\""));
     EXPECT_EQ(get(QStringLiteral("../../data.bin")).body, binary);
 
     // Repeated directories keep one record per object.

@@ -185,11 +185,11 @@ TEST_F(ServerTest, ServesThePagesAndFilesFromTheResources)
         const char* content;
     };
     const Case cases[] = {
-        {"/", 200, "text/html", "<frame name=\"ztvContentFrame\" src=\"/?selection\""},
+        {"/", 200, "text/html", "<frame name=\"ztvContentFrame\""},
         {"/?selection", 200, "text/html", "var servicesData = [];"},
-        {"/?settings&selection", 200, "text/html", "<h1>Settings</h1>"},
+        {"/?settings&selection", 200, "text/html", "<title>Settings</title>"},
         {"/?copyright&settings", 200, "text/html", "<th>RUZ Decoder</th><td>2012-06-19_v1.5.5</td>"},
-        {"/css/ztv-common.min.css", 200, "text/css", "body{"},
+        {"/css/ztv-common.min.css", 200, "text/css", ".topbar {"},
         {"/img/preview/na.png", 200, "image/png", "PNG"},
         {"/nope.txt", 400, "text/html", "400 Bad Request"},
         {"/css/../templates/index.html", 400, "text/html", "400 Bad Request"},

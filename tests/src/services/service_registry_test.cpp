@@ -210,7 +210,8 @@ TEST_F(RegistryTest, BroadcastTextIsEscapedInPagesAndPlainInAnswers)
     const QString page = QString::fromUtf8(response.body);
     EXPECT_FALSE(page.contains(QStringLiteral("<b>{LANGUAGE}")));
     EXPECT_FALSE(page.contains(QStringLiteral("</script><b>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;")));
+    // The label reaches the page only escaped: as HTML text or inside the embedded JSON.
+    EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;")) || page.contains(QStringLiteral("\\u003cb>")));
 }
 
 TEST_F(RegistryTest, TheExportQuotesFieldsThatHoldTheSeparator)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -193,6 +194,51 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
                     playing = channel.toObject()[QStringLiteral("playing")].toBool();
             EXPECT_TRUE(playing) << id;
         }
+
+        // An X-PAD slide of an audio service, byte for byte, while its audio plays with its dynamic label.
+        QMap<QString, QString> xpadFiles;
+        {
+            const auto bytes = test::readFile(test::dataPath("ensembles/5C.json"));
+            const QJsonObject truth = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                                                         static_cast<qsizetype>(bytes.size())))
+                                          .object();
+            for (const auto& service : truth[QStringLiteral("services")].toArray())
+                if (service.toObject()[QStringLiteral("label")].toString() == QStringLiteral("Larkspur Classic"))
+                    for (const auto& slide : service.toObject()[QStringLiteral("components")]
+                                                 .toArray()[0]
+                                                 .toObject()[QStringLiteral("slides")]
+                                                 .toArray())
+                        xpadFiles.insert(slide.toObject()[QStringLiteral("content_name")].toString(),
+                                         slide.toObject()[QStringLiteral("file")].toString());
+        }
+        const QJsonObject xpad = larkspur[QStringLiteral("SUB")].toArray()[0].toObject();
+        const QString xpadPath = xpad[QStringLiteral("requestPath")].toString();
+        ajax(port, QStringLiteral("/ajax?selectService=%1").arg(xpad[QStringLiteral("ID")].toInt()));
+        QString xpadUrl;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                xpadUrl =
+                    ajax(port, xpadPath + QStringLiteral("ajax?getImageUrl"))[QStringLiteral("imageUrl")].toString();
+                return !xpadUrl.isEmpty();
+            },
+            40000));
+        const QString xpadName = xpadUrl.mid(xpadPath.size()).remove(QStringLiteral("bf"));
+        ASSERT_TRUE(xpadFiles.contains(xpadName)) << xpadName.toStdString();
+        const Reply xpadSlide = get(port, xpadUrl);
+        if (xpadSlide.body != expectedFile(xpadFiles.value(xpadName))) {
+            // Only a newer slide may have taken its place meanwhile.
+            EXPECT_NE(ajax(port, xpadPath + QStringLiteral("ajax?getImageUrl"))[QStringLiteral("imageUrl")].toString(),
+                      xpadUrl);
+        }
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QJsonArray now =
+                    ajax(port, QStringLiteral("/ajax?getServiceList"))[QStringLiteral("services")].toArray();
+                return !rowOf(now, QStringLiteral("Larkspur Classic"))[QStringLiteral("textMessage")]
+                            .toString()
+                            .isEmpty();
+            },
+            20000));
 
         // A packet-mode slide, byte for byte, under an image type.
         const QJsonObject pictures =

@@ -106,6 +106,19 @@ struct RestartedProcesses {
     }
 };
 
+/// Every log file of the data folder, oldest first.
+QString allLogs()
+{
+    const QDir logs(ZentavioProcess::dataFolder() + QStringLiteral("/logs"));
+    QString text;
+    for (const QString& name : logs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        file.open(QIODevice::ReadOnly);
+        text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
 TEST(Program, VersionAndHelpWriteNoSession)
 {
     ZentavioProcess version;
@@ -244,6 +257,9 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     environment.insert(QStringLiteral("DISPLAY"), display.name());
     if (::geteuid() == 0)
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // In sanitizer builds: the web engine and the desktop libraries keep memory to the end; the windowless
+    // tests check the program's own.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
     second.process().setProcessEnvironment(environment);
     second.start(kNoStick);
     QByteArray question;
@@ -266,7 +282,7 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
                 HasSubstr("found Zentavio process: terminating (PID: " + std::to_string(hangingPid)));
     ASSERT_TRUE(test::sendInstanceMessage("exit"));
     ASSERT_TRUE(second.waitForExit());
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
 }
 
 TEST(Program, FailedStartUpEndsWithNonZero)
@@ -327,6 +343,9 @@ TEST(Program, CrashRestartsWithAMinidumpAndStopsWhenItCrashesAgainTooFast)
     // The restarted program crashes again within a minute: it says so and nothing stays running.
     const qint64 restarted = programProcess(QByteArrayLiteral("__CRASH_RESTART__"));
     ASSERT_GT(restarted, 0);
+    // Its crash handler is in place once its start-up has finished.
+    ASSERT_TRUE(
+        test::waitUntil([] { return allLogs().count(QStringLiteral("finished initialising process.")) >= 2; }, 20000));
     ASSERT_TRUE(test::waitUntil([] { return test::sendInstanceMessage("info ready"); }, 20000));
     // Dumps are named by the second of the crash.
     const QString first = dumps[0];

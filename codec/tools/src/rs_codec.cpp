@@ -1,4 +1,4 @@
-#include "rs_codec.h"
+#include "ksv/rs_codec.h"
 
 #include <algorithm>
 #include <cstring>

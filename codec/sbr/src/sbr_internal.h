@@ -1,0 +1,240 @@
+#pragma once
+
+// Records of the SBR decoder. Subband samples are single-precision floats in the scaling of the QMF banks
+// of ksv/qmf.h (the standard's), so envelope energies compare with them directly.
+
+#include <cstdint>
+
+#include "codec/sbr/sbr_decoder.h"
+#include "ksv/bit_buffer.h"
+#include "ksv/qmf.h"
+
+/// The AAC decoder's dynamic-range-control gains of three frames (previous, current, next), applied in
+/// the QMF domain (linear gains).
+struct SbrQmfGain {
+    float gain[3][16]{};
+    int numBands = 0;
+    std::uint16_t bandTop[16]{}; ///< in units of 4 spectral lines
+    int scheme = 0;
+    int prevScheme = 0;
+    bool enabled = false;
+    int windowSequence = 0;
+    int prevWindowSequence = 0;
+};
+
+namespace codec::sbr {
+
+inline constexpr int kMaxDrcBands = 16;
+inline constexpr int kMaxEnvelopes = 5;
+inline constexpr int kMaxNoiseEnvelopes = 2;
+inline constexpr int kMaxHighBands = 48;
+inline constexpr int kMaxNoiseBands = 5;
+inline constexpr int kMaxPatches = 6;
+inline constexpr int kMaxLimiterBands = 13;
+inline constexpr int kMaxScaleFactors = 240;
+inline constexpr int kQmfBands = 64;
+inline constexpr int kMaxSlotRows = 38; ///< overlap + new QMF slots of a 32-slot frame
+inline constexpr int kOverlapSlots = 6; ///< QMF slots that an SBR frame reaches into the next one
+inline constexpr int kTimeStep = 2;     ///< QMF slots per SBR time slot
+inline constexpr int kHistorySlots = 2; ///< low-band slots before row 0 that the predictor needs
+
+enum FrameClass : int { kFixFix = 0, kFixVar = 1, kVarFix = 2, kVarVar = 3 };
+
+enum HeaderStatus : int {
+    kHeaderDefaultsSet = 0,
+    kHeaderWaiting = 1,
+    kHeaderChanged = 2,
+    kHeaderRunning = 3,
+};
+
+/// The SBR header and the frequency band tables derived from it (ISO/IEC 14496-3, 4.6.18.3.2).
+struct SbrHeaderData {
+    int status = kHeaderDefaultsSet;
+    bool frameError = false;
+    bool prevFrameError = false;
+    int numberTimeSlots = 15;
+    int sbrSampleRate = 0;
+    int headerChannels = 0;
+    int ampResolution = 1, startFreq = 5, stopFreq = 0, xoverBand = 0, freqScale = 2, alterScale = 1;
+    int noiseBands = 2, limiterBands = 2, limiterGains = 2, interpolFreq = 1, smoothingMode = 1;
+    // Frequency band data.
+    int numSfb[2]{};
+    int numNoiseBands = 0;
+    int numMaster = 0;
+    int lowSubband = 32;  ///< kx
+    int highSubband = 32; ///< usb
+    int numLimiterBands = 0;
+    std::uint8_t limiterBandTable[kMaxLimiterBands + 1]{};
+    std::uint8_t tableLo[25]{};
+    std::uint8_t tableHi[kMaxHighBands + 1]{};
+    std::uint8_t noiseBandTable[kMaxNoiseBands + 1]{};
+    std::uint8_t masterTable[64]{};
+    bool tablesValid = false;
+};
+
+struct SbrFrameInfo {
+    int frameClass = kFixFix;
+    int nEnvelopes = 1;
+    int borders[kMaxEnvelopes + 1]{};
+    int freqRes[kMaxEnvelopes]{};
+    int tranEnv = -1;
+    int nNoiseEnvelopes = 1;
+    int bordersNoise[kMaxNoiseEnvelopes + 1]{};
+};
+
+/// The raw integers of one channel's frame data (ISO/IEC 14496-3, 4.4.2.8).
+struct SbrFrameData {
+    int nScaleFactors = 0;
+    SbrFrameInfo frameInfo;
+    std::uint8_t domainVec[kMaxEnvelopes]{};
+    std::uint8_t domainVecNoise[kMaxNoiseEnvelopes]{};
+    int invfMode[kMaxNoiseBands]{};
+    int coupling = 0; ///< 0 none, 1 level channel of a coupled pair, 2 balance channel
+    int ampResolutionFrame = 1;
+    std::uint8_t addHarmonic[kMaxHighBands]{};
+    std::int16_t iEnvelope[kMaxScaleFactors]{};
+    std::int16_t noiseLevel[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
+    // Dequantised values (energies in the scaling of the QMF banks).
+    float envelope[kMaxScaleFactors]{};
+    float noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
+};
+
+/// What a channel keeps of the previous frame for delta decoding and concealment.
+struct SbrPrevFrameData {
+    std::int16_t sfbNrgPrev[kMaxHighBands]{};
+    std::int16_t prevNoiseLevel[kMaxNoiseBands]{};
+    int ampResPrev = 0;
+    int stopPos = 16;
+    int couplingPrev = 0;
+    int invfModePrev[kMaxNoiseBands]{};
+};
+
+struct SbrPatch {
+    int sourceStart = 0;
+    int numBands = 0;
+    int targetStart = 0;
+};
+
+/// The transposer's patches, shared by the channels of an element (ISO/IEC 14496-3, 4.6.18.6.3).
+struct SbrLppSettings {
+    int numPatches = 0;
+    SbrPatch patches[kMaxPatches + 1];
+};
+
+/// The envelope adjuster's state of one channel (ISO/IEC 14496-3, 4.6.18.7).
+struct SbrEnvCalc {
+    float gainHistory[4][kQmfBands]{};  ///< gains of the last four slots, a ring starting at historyRing
+    float noiseHistory[4][kQmfBands]{}; ///< noise levels of the last four slots
+    int historyRing = 0;                ///< index of the oldest slot in the histories
+    bool firstFrame = true;
+    int noiseIndex = 0;
+    int phaseIndex = 0;
+    bool lastEnvelopeWasTransient = false;
+    std::uint8_t sinePrev[kMaxHighBands]{};
+};
+
+/// One channel: previous-frame data, filter banks, transposer and adjuster states, and the slot matrix.
+struct SbrChannel {
+    SbrPrevFrameData prev;
+    KsvQmfBank analysisBank;
+    KsvQmfBank synthesisBank;
+    SbrEnvCalc envCalc;
+    float bwPrev[kMaxNoiseBands]{};
+    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis. Two history
+    /// slots precede row 0 for the predictor.
+    float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
+    float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
+    ::SbrQmfGain qmfGain;
+    bool lowPowerActive = false;         ///< this frame runs real-valued (imaginary rows unused)
+    float degreeOfAliasing[kQmfBands]{}; ///< real-valued mode: from the transposer to the adjuster
+};
+
+struct PsDecoder;
+
+struct SbrElement {
+    SbrChannel* channel[2]{};
+    SbrHeaderData header;
+    SbrLppSettings lppSettings;
+    int elementType = 0;
+    int channelCount = 1;
+    // The payload of the previous frame (delayed-payload mode).
+    std::uint8_t delayedPayload[kSbrPayloadBytes]{};
+    int delayedBits = 0;
+    int delayedCrc = 0;
+    std::uint32_t delayedElementId = 0xFFFFFFFFu;
+    bool delayedValid = false;
+};
+
+} // namespace codec::sbr
+
+struct SbrBitstreamHolder {
+    std::int32_t payloadBits = 0;
+    std::uint32_t elementId = 0xFFFFFFFFu;
+    std::uint8_t crcPresent = 0;
+    std::uint8_t payload[kSbrPayloadBytes]{};
+    std::int32_t payloadCount = 0;
+};
+
+struct SbrDecoder {
+    codec::sbr::SbrElement* element = nullptr;
+    codec::sbr::PsDecoder* psDecoder = nullptr;
+    bool delayPayload = false;
+    int audioObjectType = 0;
+    int elementCount = 0;
+    int elementChannels = 0;
+    std::uint32_t coreSampleRate = 0;
+    std::uint32_t outputSampleRate = 0;
+    int coreFrameLength = 0;
+    int rateMode = 1;
+    int lowPower = 0;
+    bool initialised = false;
+};
+
+namespace codec::sbr {
+
+// Bitstream (sbr_bitstream.cpp).
+void SbrHeader_SetDefaults(SbrHeaderData* header, int coreSampleRate, int coreFrameLength);
+/// Result 1 when the frequency tables must be derived again.
+int SbrHeader_Parse(SbrHeaderData* header, KsvBitReader* reader, int elementId);
+/// Result 1 when the 10-bit CRC over the payload bits after it matches; the reader is left after the CRC.
+int SbrCrc_Check(KsvBitReader* reader, int payloadBits);
+int SbrFrame_ParseSingle(SbrHeaderData* header, SbrFrameData* frame, KsvBitReader* reader, PsDecoder* ps);
+int SbrFrame_ParsePair(SbrHeaderData* header, SbrFrameData* frame0, SbrFrameData* frame1, KsvBitReader* reader);
+int SbrFrame_CheckGrid(const SbrFrameInfo* info, int numberTimeSlots);
+int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader);
+
+// Frequency band tables (frequency_tables.cpp).
+int SbrFreq_Reset(SbrHeaderData* header);
+int SbrFreq_StartChannel(int sbrSampleRate, int startFreq);
+
+// Envelope and noise-floor decoding (envelope_decoding.cpp).
+void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFrameData* prev0, SbrFrameData* frame1,
+                          SbrPrevFrameData* prev1);
+
+// HF generation (hf_generation.cpp).
+int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header);
+void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
+                     const SbrFrameData* frame);
+
+// Envelope adjustment (envelope_adjustment.cpp).
+int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
+void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
+
+// QMF-domain dynamic range control (qmf_gain.cpp).
+void SbrQmfGain_Init(::SbrQmfGain* gain);
+void SbrQmfGain_NextFrame(::SbrQmfGain* gain);
+void SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, float* re, float* im, int slot, int slots);
+
+// Signal path (sbr_channel.cpp).
+void SbrChannel_Init(SbrChannel* channel);
+void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
+void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots);
+void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
+                        const SbrFrameData* frame, bool applySbr, int slots);
+/// QMF synthesis of rows 0..slots-1, with the dynamic range control of gain (the channel's own, or the
+/// mono channel's for the right channel of parametric stereo).
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
+/// Steps the dynamic range control and keeps the last slots for the next frame.
+void SbrChannel_EndFrame(SbrChannel* channel, int slots);
+
+} // namespace codec::sbr

@@ -1,0 +1,10 @@
+# Joins the files of PARTS (a "|"-separated list) into OUTPUT, in the given order.
+string(REPLACE "|" ";" PARTS "${PARTS}")
+set(text "")
+foreach(part IN LISTS PARTS)
+    file(READ ${part} content)
+    string(APPEND text "${content}\n")
+endforeach()
+file(WRITE ${OUTPUT}.tmp "${text}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "reference_support.h"
+#include "support/files.h"
+
+namespace {
+
+struct StreamCase {
+    const char* name;
+    int kbps;
+    int channels; ///< of the reference decode; a mono element comes out as two equal channels
+    int sampleRate;
+    double lowBandSnr;  ///< required SNR below 2 kHz (0: not required)
+    double fullBandSnr; ///< required SNR over the whole band (0: not required)
+};
+
+// Required: 50 dB below 2 kHz for SBR and 20 dB over the whole band for parametric stereo, with the
+// decoder's default processing: real-valued (low-power) SBR for a stereo core, complex SBR for a mono
+// one. The streams reach about 65 dB below 2 kHz. Over the whole band, complex SBR reaches 62 to 64 dB,
+// 49.5 dB for the 48 kHz parametric-stereo stream, and 48.5 dB for the mono stream, whose reference
+// decoder divides a two-envelope FIXFIX frame at time slot 7 (doing the same gives 66.5 dB; the standard
+// says 8). Real-valued SBR reproduces the reference's band energies only (about 17 to 19 dB over the
+// whole band). fullBandSnr holds the complex figures at 45 dB to catch regressions.
+constexpr StreamCase kStreams[] = {
+    {"dabplus-sbr-48k-stereo-64", 64, 2, 48000, 50.0, 45.0}, {"dabplus-sbr-48k-mono-32", 32, 1, 48000, 50.0, 45.0},
+    {"dabplus-sbr-32k-stereo-48", 48, 2, 32000, 50.0, 45.0}, {"dabplus-ps-48k-stereo-40", 40, 2, 48000, 50.0, 45.0},
+    {"dabplus-ps-32k-stereo-24", 24, 2, 32000, 50.0, 45.0},
+};
+
+void expectBandsWithin2Db(const test::DecodedStream& decoded, const std::vector<std::int16_t>& reference,
+                          const StreamCase& c)
+{
+    const std::size_t n = std::min(decoded.pcm.size(), reference.size());
+    const std::vector<std::int16_t> ours(decoded.pcm.begin(), decoded.pcm.begin() + static_cast<long>(n));
+    const std::vector<std::int16_t> theirs(reference.begin(), reference.begin() + static_cast<long>(n));
+    for (int ch = 0; ch < c.channels; ++ch) {
+        const auto a = test::bandEnergies(ours, c.channels, ch, c.sampleRate, c.sampleRate);
+        const auto b = test::bandEnergies(theirs, c.channels, ch, c.sampleRate, c.sampleRate);
+        const double loudest = *std::max_element(b.begin(), b.end());
+        double worst = 0;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            // Audible: within 50 dB of the loudest band.
+            if (b[k] < loudest * 1e-5)
+                continue;
+            const double db = 10 * std::log10(std::max(a[k], 1e-9) / b[k]);
+            worst = std::max(worst, std::abs(db));
+            EXPECT_LT(std::abs(db), 2.0) << c.name << " channel " << ch << ", " << k << " kHz";
+        }
+        std::printf("%s channel %d: worst 1 kHz band %.2f dB\n", c.name, ch, worst);
+    }
+}
+
+TEST(SbrReferenceDecode, StreamsMatchTheReferenceDecodes)
+{
+    for (const StreamCase& c : kStreams) {
+        for (const int lowPower : {-1, 0}) {
+            // -1: the decoder's own choice; 0: complex processing forced.
+            test::DecodedStream decoded = test::decodeSubChannel(c.name, c.kbps, lowPower);
+            EXPECT_EQ(decoded.errors, 0) << c.name;
+            EXPECT_EQ(decoded.channels, 2) << c.name;
+            EXPECT_EQ(decoded.sampleRate, c.sampleRate) << c.name;
+            if (c.channels == 1) {
+                bool equal = true;
+                std::vector<std::int16_t> left(decoded.pcm.size() / 2);
+                for (std::size_t i = 0; i < left.size(); ++i) {
+                    left[i] = decoded.pcm[2 * i];
+                    equal = equal && decoded.pcm[2 * i + 1] == left[i];
+                }
+                EXPECT_TRUE(equal) << c.name;
+                decoded.pcm = left;
+            }
+            const auto reference = test::referencePcm(c.name);
+            const double low = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 2000.0);
+            const double full = test::snrDb(decoded.pcm, reference, c.channels, c.sampleRate, c.sampleRate, 0.0);
+            std::printf("%s%s: %.1f dB below 2 kHz, %.1f dB over the whole band\n", c.name,
+                        lowPower == 0 ? " (complex)" : "", low, full);
+            EXPECT_GT(low, c.lowBandSnr) << c.name;
+            if (lowPower == 0) {
+                EXPECT_GT(full, c.fullBandSnr) << c.name;
+            }
+            expectBandsWithin2Db(decoded, reference, c);
+        }
+    }
+}
+
+} // namespace

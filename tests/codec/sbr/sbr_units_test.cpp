@@ -1,0 +1,442 @@
+// Hand-built units for what the broadcast streams do not carry (SBR CRC, 34-band parametric stereo) and
+// for the edge cases of the header, grid and band tables.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "bit_writer.h"
+#include "codec/sbr/sbr_decoder.h"
+#include "ps_decoder.h"
+#include "ps_tables.h"
+#include "sbr_internal.h"
+
+using namespace codec::sbr;
+
+namespace {
+
+KsvBitReader readerOver(const test::BitWriter& w)
+{
+    KsvBitReader reader;
+    KsvTools_BitReaderInit(&reader, w.bytes().data(), kKsvLinearBufferSize, w.bits(), kKsvBitRead);
+    return reader;
+}
+
+SbrHeaderData header(int sbrRate, int start, int stop, int freqScale, int alterScale, int xover = 0)
+{
+    SbrHeaderData h;
+    SbrHeader_SetDefaults(&h, sbrRate / 2, 960);
+    h.startFreq = start;
+    h.stopFreq = stop;
+    h.freqScale = freqScale;
+    h.alterScale = alterScale;
+    h.xoverBand = xover;
+    return h;
+}
+
+TEST(SbrFrequencyTables, MasterTablesAndLimitsOfTheStartAndStopBands)
+{
+    SbrHeaderData h = header(48000, 7, 3, 2, 1);
+    ASSERT_EQ(SbrFreq_Reset(&h), kSbrOk);
+    const std::vector<int> expected = {15, 16, 17, 18, 19, 21, 23, 25, 27};
+    ASSERT_EQ(h.numMaster, 8);
+    for (int i = 0; i <= h.numMaster; ++i)
+        EXPECT_EQ(h.masterTable[i], expected[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(h.lowSubband, 15);
+    EXPECT_EQ(h.highSubband, 27);
+
+    struct Case {
+        int rate, start, stop, xover;
+        int result;
+    };
+    const Case cases[] = {
+        {48000, 15, 14, 0, kSbrOk},          // k0 31, k2 62: 31 bands, within the 32 of 48 kHz
+        {48000, 15, 15, 0, kSbrUnsupported}, // k2 93 limited to 64: 33 bands
+        {19200, 5, 0, 0, kSbrUnsupported},   // no start channel at this rate
+        {48000, 10, 2, 0, kSbrOk},
+        {48000, 10, 2, 7, kSbrUnsupported}, // crossover band beyond the master table
+    };
+    for (const Case& c : cases) {
+        SbrHeaderData t = header(c.rate, c.start, c.stop, 2, 1, c.xover);
+        EXPECT_EQ(SbrFreq_Reset(&t), c.result) << c.rate << " " << c.start << " " << c.stop << " " << c.xover;
+    }
+}
+
+TEST(SbrFrequencyTables, LowResolutionAndNoiseTablesFollowTheHighOne)
+{
+    SbrHeaderData h = header(32000, 5, 9, 1, 0);
+    ASSERT_EQ(SbrFreq_Reset(&h), kSbrOk);
+    const int high = h.numSfb[1];
+    EXPECT_EQ(h.numSfb[0], (high + 1) / 2);
+    EXPECT_EQ(h.tableLo[0], h.tableHi[0]);
+    EXPECT_EQ(h.tableLo[h.numSfb[0]], h.tableHi[high]);
+    EXPECT_EQ(h.noiseBandTable[0], h.lowSubband);
+    EXPECT_EQ(h.noiseBandTable[h.numNoiseBands], h.highSubband);
+    for (int i = 0; i < h.numNoiseBands; ++i)
+        EXPECT_LT(h.noiseBandTable[i], h.noiseBandTable[i + 1]);
+}
+
+/// A single channel element frame: bs_data_extra 0, then the grid bits given, nothing more.
+int parseGridOnly(const test::BitWriter& w, int slots, SbrFrameInfo* info)
+{
+    SbrHeaderData h = header(48000, 7, 3, 2, 1);
+    h.numberTimeSlots = slots;
+    SbrFreq_Reset(&h);
+    SbrFrameData frame;
+    KsvBitReader reader = readerOver(w);
+    const int result = SbrFrame_ParseSingle(&h, &frame, &reader, nullptr);
+    *info = frame.frameInfo;
+    return result;
+}
+
+TEST(SbrFrameGrid, FixedAndVariableBordersAndTheirChecks)
+{
+    SbrFrameInfo info;
+    test::BitWriter eight;
+    eight.put(0, 1); // bs_data_extra
+    eight.put(kFixFix, 2);
+    eight.put(3, 2); // 8 envelopes
+    eight.put(1, 1);
+    EXPECT_EQ(parseGridOnly(eight, 16, &info), 0);
+
+    // Four FIXFIX envelopes of a 15-slot frame.
+    SbrFrameInfo grid;
+    test::BitWriter four;
+    four.put(0, 1);
+    four.put(kFixFix, 2);
+    four.put(2, 2);
+    four.put(1, 1);
+    parseGridOnly(four, 15, &grid);
+    const int borders[] = {0, 4, 8, 12, 15};
+    ASSERT_EQ(grid.nEnvelopes, 4);
+    for (int e = 0; e <= 4; ++e)
+        EXPECT_EQ(grid.borders[e], borders[e]);
+    EXPECT_EQ(grid.bordersNoise[1], 8);
+
+    // FIXVAR ending three slots late: valid at 16 slots (border 19), not at 15 (border 18 ok, 19 not).
+    SbrFrameInfo late;
+    late.frameClass = kFixVar;
+    late.nEnvelopes = 1;
+    late.borders[0] = 0;
+    late.borders[1] = 19;
+    late.nNoiseEnvelopes = 1;
+    late.bordersNoise[0] = 0;
+    late.bordersNoise[1] = 19;
+    EXPECT_EQ(SbrFrame_CheckGrid(&late, 16), 1);
+    EXPECT_EQ(SbrFrame_CheckGrid(&late, 15), 0);
+    late.borders[1] = 18;
+    late.bordersNoise[1] = 18;
+    EXPECT_EQ(SbrFrame_CheckGrid(&late, 15), 1);
+}
+
+std::uint32_t referenceCrc(const std::vector<int>& bits)
+{
+    std::uint32_t crc = 0;
+    for (int bit : bits) {
+        const std::uint32_t top = (crc >> 9) & 1u;
+        crc = (crc << 1) & 0x3FFu;
+        if (top != static_cast<std::uint32_t>(bit))
+            crc ^= 0x233u;
+    }
+    return crc;
+}
+
+TEST(SbrCrc, TenBitCrcOverThePayloadAfterIt)
+{
+    std::vector<int> payload;
+    for (int i = 0; i < 83; ++i)
+        payload.push_back((i * 7 + i / 3) % 2);
+    for (int flip = -1; flip < 2; ++flip) {
+        test::BitWriter w;
+        const std::uint32_t crc = referenceCrc(payload);
+        w.put(crc, 10);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            w.putBit(
+                static_cast<std::uint32_t>(payload[i] ^ (flip >= 0 && static_cast<int>(i) == 40 * flip + 3 ? 1 : 0)));
+        KsvBitReader reader = readerOver(w);
+        const int expected = flip == -1 ? 1 : 0;
+        EXPECT_EQ(SbrCrc_Check(&reader, w.bits()), expected) << flip;
+        // Parsing goes on right after the CRC field.
+        EXPECT_EQ(KsvTools_BitReaderGetValidBits(&reader), static_cast<int>(payload.size()));
+    }
+    // The CRC of an all-zero payload is 0.
+    EXPECT_EQ(referenceCrc(std::vector<int>(50, 0)), 0u);
+    test::BitWriter zero;
+    zero.put(0, 10);
+    zero.put(0, 30);
+    zero.put(0, 20);
+    KsvBitReader reader = readerOver(zero);
+    EXPECT_EQ(SbrCrc_Check(&reader, zero.bits()), 1);
+}
+
+TEST(ParametricStereo, ThirtyFourBandParametersAreMappedToTwenty)
+{
+    PsDecoder* ps = nullptr;
+    ASSERT_EQ(PsDecoder_Init(&ps, 960), 0);
+    int iid[34];
+    for (int b = 0; b < 34; ++b)
+        iid[b] = (b % 7) - 3;
+    test::BitWriter w;
+    w.put(1, 1); // enable_ps_header
+    w.put(1, 1); // enable_iid
+    w.put(2, 3); // iid_mode 2: 34 bands, coarse
+    w.put(1, 1); // enable_icc
+    w.put(2, 3); // icc_mode 2: 34 bands
+    w.put(0, 1); // enable_ext
+    w.put(0, 1); // frame_class 0
+    w.put(1, 2); // one envelope
+    w.put(0, 1); // iid_dt 0: frequency deltas
+    for (int b = 0; b < 34; ++b)
+        w.putHuffman(kPsIidDfCoarse, 28, iid[b] - (b > 0 ? iid[b - 1] : 0));
+    w.put(0, 1); // icc_dt 0
+    for (int b = 0; b < 34; ++b)
+        w.putHuffman(kPsIccDf, 14, b == 0 ? 5 : 0);
+    KsvBitReader reader = readerOver(w);
+    EXPECT_EQ(Ps_Parse(ps, &reader, w.bits() + 8), w.bits());
+    ASSERT_TRUE(PsDecoder_HasNewData(ps));
+    Ps_DecodeParameters(ps, 30);
+    ASSERT_EQ(ps->envelopes, 1);
+    EXPECT_EQ(ps->envBorders[1], 30);
+    // ISO/IEC 14496-3, 8.6.4.6.1: 20-band values from the 34 ones.
+    EXPECT_EQ(ps->iid20[0][0], (2 * iid[0] + iid[1]) / 3);
+    EXPECT_EQ(ps->iid20[0][1], (iid[1] + 2 * iid[2]) / 3);
+    EXPECT_EQ(ps->iid20[0][6], iid[10]);
+    EXPECT_EQ(ps->iid20[0][18], (iid[28] + iid[29] + iid[30] + iid[31]) / 4);
+    EXPECT_EQ(ps->iid20[0][19], (iid[32] + iid[33]) / 2);
+    for (int b = 0; b < 20; ++b)
+        EXPECT_EQ(ps->icc20[0][b], 5) << b;
+    PsDecoder_Free(&ps);
+}
+
+TEST(ParametricStereo, IdentityParametersCopyTheMonoSignalToBothChannels)
+{
+    PsDecoder* ps = nullptr;
+    ASSERT_EQ(PsDecoder_Init(&ps, 960), 0);
+    test::BitWriter w;
+    w.put(1, 1);
+    w.put(1, 1);
+    w.put(1, 3); // 20 bands
+    w.put(0, 1);
+    w.put(0, 1);
+    w.put(0, 1);
+    w.put(1, 2);
+    w.put(0, 1);
+    for (int b = 0; b < 20; ++b)
+        w.putHuffman(kPsIidDfCoarse, 28, 0);
+    KsvBitReader reader = readerOver(w);
+    Ps_Parse(ps, &reader, w.bits());
+    Ps_DecodeParameters(ps, 30);
+    auto left = std::make_unique<SbrChannel>();
+    auto right = std::make_unique<SbrChannel>();
+    for (int row = 0; row < kMaxSlotRows; ++row) {
+        for (int k = 3; k < 40; ++k) {
+            left->re[row + kHistorySlots][k] = static_cast<float>((row * 13 + k * 7) % 17) - 8.0f;
+            left->im[row + kHistorySlots][k] = static_cast<float>((row * 5 + k * 3) % 11) - 5.0f;
+        }
+    }
+    const auto mono = std::make_unique<SbrChannel>(*left);
+    PsDecoder_ApplyFrame(ps, left.get(), right.get(), 30, 40);
+    for (int row = 0; row < 30; ++row) {
+        for (int k = 3; k < 40; ++k) {
+            ASSERT_NEAR(left->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-4) << row << " " << k;
+            ASSERT_NEAR(right->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-4) << row << " " << k;
+            ASSERT_NEAR(right->im[row + kHistorySlots][k], mono->im[row + kHistorySlots][k], 1e-4) << row << " " << k;
+        }
+    }
+    PsDecoder_Free(&ps);
+}
+
+TEST(SbrInterface, PayloadHolderAndParameters)
+{
+    SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+    ASSERT_NE(holder, nullptr);
+    SbrDecoder_ResetBitstreamHolder(holder);
+    std::vector<std::uint8_t> bytes(600, 0xA5);
+    KsvBitReader reader;
+    KsvTools_BitReaderInit(&reader, bytes.data(), kKsvLinearBufferSize, 8 * 600, kKsvBitRead);
+    int bits = 4096;
+    EXPECT_EQ(SbrDecoder_StorePayload(holder, &reader, &bits, 0, 0, 0, 5), kSbrPayloadError);
+    bits = 100;
+    EXPECT_EQ(SbrDecoder_StorePayload(holder, &reader, &bits, 0, 2, 0, 5), kSbrPayloadError);
+    bits = 100;
+    EXPECT_EQ(SbrDecoder_StorePayload(holder, &reader, &bits, 0, 0, 0, 7), kSbrUnsupported);
+    bits = 12;
+    EXPECT_EQ(SbrDecoder_StorePayload(holder, &reader, &bits, 1, 1, 0, 5), kSbrOk);
+    EXPECT_EQ(bits, 0);
+    EXPECT_EQ(KsvTools_BitReaderGetValidBits(&reader), 8 * 600 - 12);
+    bits = 20;
+    EXPECT_EQ(SbrDecoder_StorePayload(holder, &reader, &bits, 0, 0, 0, 5), kSbrPayloadError);
+    EXPECT_EQ(holder->payloadBits, 12);
+    EXPECT_EQ(holder->payload[0], 0xA5);
+    EXPECT_EQ(holder->payload[1], 0xA0); // a final partial byte is left-aligned
+    SbrDecoder_FreeBitstreamHolder(&holder);
+    EXPECT_EQ(holder, nullptr);
+
+    EXPECT_EQ(SbrDecoder_SetParam(nullptr, kSbrParamDelayPayload, 2), kSbrInvalidParameter);
+    EXPECT_EQ(SbrDecoder_SetParam(nullptr, kSbrParamDelayPayload, 1), kSbrNullHandle);
+    SbrDecoder* sbr = nullptr;
+    ASSERT_EQ(SbrDecoder_Open(&sbr), kSbrOk);
+    EXPECT_EQ(SbrDecoder_SetParam(sbr, 9, 0), kSbrInvalidParameter);
+    const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
+    EXPECT_EQ(SbrDecoder_InitElement(sbr, 32000, 0, 960, 0, 5, nullptr, mono, 0), kSbrUnsupported);
+    EXPECT_EQ(SbrDecoder_InitElement(sbr, 24000, 0, 960, 0, 5, nullptr, mono, 0), kSbrOk);
+    EXPECT_EQ(sbr->outputSampleRate, 48000u);
+    // A refused set-up is not taken for a valid one by the next call.
+    EXPECT_EQ(SbrDecoder_InitElement(sbr, 32000, 0, 960, 0, 5, nullptr, mono, 0), kSbrUnsupported);
+    EXPECT_EQ(SbrDecoder_InitElement(sbr, 32000, 0, 960, 0, 5, nullptr, mono, 0), kSbrUnsupported);
+    EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
+    EXPECT_EQ(sbr, nullptr);
+    EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SbrQmfDrc, GainsAreInterpolatedAcrossTheFrameBoundary)
+{
+    SbrDecoder* sbr = nullptr;
+    ASSERT_EQ(SbrDecoder_Open(&sbr), kSbrOk);
+    const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
+    ASSERT_EQ(SbrDecoder_InitElement(sbr, 24000, 0, 1024, 0, 5, nullptr, mono, 0), kSbrOk);
+    const std::int32_t half[2] = {0x40000000, 0x40000000}; // 0.5 x 2^0
+    const std::uint16_t tops[2] = {63, 255};
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 3, 2, half, 0, 3, 0, tops), kSbrInvalidParameter);
+    EXPECT_EQ(SbrDecoder_DrcFeed(nullptr, 0, 2, half, 0, 3, 0, tops), kSbrNullHandle);
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 1, 2, half, 0, 3, 0, tops), kSbrOk); // the second channel of PS
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 0, 2, half, 0, 3, 0, tops), kSbrOk);
+    ::SbrQmfGain* gain = &sbr->element->channel[0]->qmfGain;
+    // Unity in the previous and current frames, 0.5 next: scheme 3 switches 8 slots into the second half,
+    // at slot 18 of 32.
+    for (int slot = 0; slot < 32; ++slot) {
+        float re[kQmfBands], im[kQmfBands];
+        std::fill(std::begin(re), std::end(re), 1.0f);
+        std::fill(std::begin(im), std::end(im), -1.0f);
+        SbrQmfGain_ApplySlot(gain, re, im, slot, 32);
+        const float expected = slot < 18 ? 1.0f : 0.5f;
+        EXPECT_FLOAT_EQ(re[0], expected) << slot;
+        EXPECT_FLOAT_EQ(im[10], -expected) << slot;
+        EXPECT_FLOAT_EQ(re[63], expected) << slot; // the last DRC band reaches band 64
+    }
+    EXPECT_NE(SbrDecoder_DrcDisable(sbr, 0), nullptr);
+    EXPECT_EQ(SbrDecoder_DrcDisable(nullptr, 0), nullptr);
+    float re[kQmfBands];
+    std::fill(std::begin(re), std::end(re), 1.0f);
+    SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32);
+    EXPECT_FLOAT_EQ(re[5], 1.0f); // disabled: nothing changes
+    SbrDecoder_Close(&sbr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SbrInterface, ReversedPayloadIsTakenFromTheEndOfTheUnit)
+{
+    SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+    SbrDecoder_ResetBitstreamHolder(holder);
+    const std::uint8_t unit[4] = {0x12, 0x34, 0xC0, 0x01};
+    KsvBitReader reader;
+    KsvTools_BitReaderInit(&reader, unit, kKsvLinearBufferSize, 32, kKsvBitRead);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 0, 0), kSbrOk);
+    EXPECT_EQ(SbrDecoder_HolderHasPayload(holder), 0);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 2, 16), kSbrPayloadError);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 1, 16), kSbrOk);
+    EXPECT_EQ(holder->payload[0], 0x80); // 0x01 reversed
+    EXPECT_EQ(holder->payload[1], 0x03); // 0xC0 reversed
+    EXPECT_EQ(holder->crcPresent, 1);
+    EXPECT_EQ(SbrDecoder_ParseExtension(holder, &reader, 1, 16), kSbrPayloadError);
+    SbrDecoder_FreeBitstreamHolder(&holder);
+}
+
+} // namespace
+
+namespace {
+
+/// A header at 48 kHz with its tables, running, and a channel history of the given value.
+struct EnvelopeFixture {
+    SbrHeaderData header = [] {
+        SbrHeaderData h;
+        SbrHeader_SetDefaults(&h, 24000, 960);
+        SbrFreq_Reset(&h);
+        h.status = kHeaderRunning;
+        return h;
+    }();
+    SbrPrevFrameData prev;
+
+    explicit EnvelopeFixture(int history)
+    {
+        SbrChannel_ResetPrevFrame(&prev, header.numberTimeSlots);
+        prev.ampResPrev = 1;
+        for (int b = 0; b < header.numSfb[1]; ++b)
+            prev.sfbNrgPrev[b] = static_cast<std::int16_t>(history);
+    }
+
+    /// A good one-envelope frame at 3 dB resolution, frequency-coded, all values v.
+    SbrFrameData goodFrame(int v) const
+    {
+        SbrFrameData f;
+        f.frameInfo.nEnvelopes = 1;
+        f.frameInfo.borders[0] = 0;
+        f.frameInfo.borders[1] = header.numberTimeSlots;
+        f.frameInfo.freqRes[0] = 1;
+        f.frameInfo.nNoiseEnvelopes = 1;
+        f.frameInfo.bordersNoise[1] = header.numberTimeSlots;
+        f.ampResolutionFrame = 1;
+        f.nScaleFactors = header.numSfb[1];
+        f.iEnvelope[0] = static_cast<std::int16_t>(v);
+        for (int b = 0; b < header.numNoiseBands; ++b)
+            f.noiseLevel[b] = 0;
+        return f;
+    }
+};
+
+TEST(SbrEnvelopeDecoding, BadFramesFadeTheEnvelopeAndHoldTheNoiseFloor)
+{
+    EnvelopeFixture fx(10);
+    fx.header.ampResolution = 1;
+    for (int b = 0; b < kMaxNoiseBands; ++b)
+        fx.prev.prevNoiseLevel[b] = 7;
+    for (int frame = 0; frame < 3; ++frame) {
+        fx.header.prevFrameError = fx.header.frameError;
+        fx.header.frameError = true;
+        SbrFrameData f;
+        SbrEnv_DecodeElement(&fx.header, &f, &fx.prev, nullptr, nullptr);
+        EXPECT_EQ(f.nScaleFactors, fx.header.numSfb[1]);
+        EXPECT_EQ(f.noiseLevel[0], 7);
+    }
+    for (int b = 0; b < fx.header.numSfb[1]; ++b)
+        EXPECT_EQ(fx.prev.sfbNrgPrev[b], 7) << b;
+}
+
+TEST(SbrEnvelopeDecoding, OutOfRangeValuesAndDiscontinuitiesAreConcealed)
+{
+    EnvelopeFixture fx(20);
+    SbrFrameData good = fx.goodFrame(30);
+    SbrEnv_DecodeElement(&fx.header, &good, &fx.prev, nullptr, nullptr);
+    EXPECT_FALSE(fx.header.frameError);
+    EXPECT_FLOAT_EQ(good.envelope[0], 64.0f * std::exp2(30.0f)); // 64 x 2^value at 3 dB resolution
+    EXPECT_FLOAT_EQ(good.noise[0], 64.0f);                       // 2^(6 - 0)
+
+    // A value of 36 at 3 dB resolution: concealed, the history stays within 0..35.
+    SbrFrameData high = fx.goodFrame(36);
+    SbrEnv_DecodeElement(&fx.header, &high, &fx.prev, nullptr, nullptr);
+    EXPECT_TRUE(fx.header.frameError);
+    for (int b = 0; b < fx.header.numSfb[1]; ++b)
+        EXPECT_LE(fx.prev.sfbNrgPrev[b], 35);
+
+    // A frame that does not start where the previous one ended is concealed.
+    EnvelopeFixture next(20);
+    SbrFrameData late = next.goodFrame(20);
+    late.frameInfo.borders[0] = 2;
+    late.frameInfo.bordersNoise[0] = 2;
+    SbrEnv_DecodeElement(&next.header, &late, &next.prev, nullptr, nullptr);
+    EXPECT_TRUE(next.header.frameError);
+}
+
+} // namespace

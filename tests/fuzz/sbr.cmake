@@ -1,0 +1,1 @@
+ztv_add_fuzzer(sbr LINK codec_aac codec_sbr)

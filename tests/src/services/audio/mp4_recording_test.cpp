@@ -1,0 +1,386 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRecursiveMutex>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <span>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include "common/settings/settings.h"
+#include "dabplus/dabplus_decoder.h"
+#include "services/audio/dab_audio_decoder.h"
+#include "services/audio/mp4_recording.h"
+#include "services/audio/recording_output.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+
+using ZTV::AudioFrame;
+using ZTV::AudioRecorder;
+using ZTV::DabAudioDecoder;
+
+namespace {
+
+// Decodes a demo sub-channel into a recorder, as the playing service does: the MP4 step for every frame of
+// an unchanged configuration, the WAV step for every decoded frame.
+struct Mp4Sink : DabAudioDecoder::Listener {
+    DabAudioDecoder* decoder = nullptr;
+    AudioRecorder* recorder = nullptr;
+    bool recordsRaw() const override { return false; }
+    void rawBytes(const QByteArray&) override {}
+    void unchangedConfiguration() override
+    {
+        recorder->writeMp4(decoder->handle(), decoder->streamInfo(), decoder->stream());
+    }
+    bool frameDecoded(const AudioFrame& frame, bool changed) override
+    {
+        decoder->codecDescription();
+        if (changed)
+            recorder->openRecordingOutput(decoder->stream());
+        const int type = decoder->stream().audioType;
+        if (type != ZTV::kAudioTypeUnknown && ZTV::Settings::global()->recordingFormat(type) == ZTV::RecordingWav)
+            recorder->writeWav(frame, decoder->stream());
+        return true;
+    }
+};
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+// A checking tool, or an exit code of -1 and no output when it is not installed.
+Run runTool(const char* tool, const QStringList& arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (program.isEmpty())
+        return {};
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+bool haveTools()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("faad")).isEmpty();
+}
+
+// The packet sizes ffprobe reads, one per sample of the first audio stream.
+std::vector<int> probePacketSizes(const QString& file)
+{
+    const Run run =
+        runTool("ffprobe", {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_packets"),
+                            QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                            QStringLiteral("packet=size"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    std::vector<int> sizes;
+    if (run.exitCode != 0)
+        return sizes;
+    for (const QByteArray& line : run.out.split('\n'))
+        if (!line.trimmed().isEmpty())
+            sizes.push_back(line.trimmed().toInt());
+    return sizes;
+}
+
+QString probeStream(const QString& file)
+{
+    const Run run = runTool("ffprobe", {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("stream=codec_name,duration"), QStringLiteral("-of"),
+                                        QStringLiteral("compact=p=0:nk=1"), file});
+    return run.exitCode == 0 ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("error");
+}
+
+// Bytes of 16-bit PCM that an independent decoder makes of the file: faad for AAC, ffmpeg for Layer II.
+qint64 decodedBytes(const QString& file, bool aac, const QString& scratch)
+{
+    if (aac) {
+        const Run run = runTool("faad", {QStringLiteral("-q"), QStringLiteral("-f"), QStringLiteral("2"),
+                                         QStringLiteral("-o"), scratch, file});
+        return run.exitCode == 0 ? QFileInfo(scratch).size() : -1;
+    }
+    const Run run = runTool("ffmpeg", {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                                       QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-")});
+    return run.exitCode == 0 ? run.out.size() : -1;
+}
+
+class Mp4RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings_ = ZTV::Settings::instance();
+        directory_ = QString::fromStdString((test::homePath() / "rec").string()) + QLatin1Char('/');
+        settings_->setAudioRecordingDirectory(directory_);
+        settings_->setAudioRecordingTimelimit(0);
+        settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, ZTV::RecordingMp4);
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, ZTV::RecordingMp4);
+    }
+    void TearDown() override { ZTV::Settings::destroyInstance(); }
+
+    std::unique_ptr<AudioRecorder> makeRecorder()
+    {
+        auto recorder = std::make_unique<AudioRecorder>(
+            [this](const QString& text, const QString& type, int, bool) { notices_.push_back(type + ":" + text); },
+            AudioRecorder::Schedule{[] { return false; }, [] { return QString(); }}, [this] { return nowMs_; },
+            [this] { return wallClock_; });
+        recorder->setLabel(QStringLiteral("Larkspur"));
+        return recorder;
+    }
+
+    // Plays the whole sub-channel through decoder and recorder, one logical frame per packet.
+    void record(AudioRecorder& recorder, const std::string& stream, int n)
+    {
+        QRecursiveMutex mutex;
+        DabAudioDecoder decoder(mutex);
+        ASSERT_TRUE(decoder.openDecoder(n, false, true, -1));
+        Mp4Sink sink;
+        sink.decoder = &decoder;
+        sink.recorder = &recorder;
+        const test::Bytes input = test::readFile(test::dataPath("audio/" + stream + ".sub"));
+        for (std::size_t at = 0; at + static_cast<std::size_t>(24 * n) <= input.size();
+             at += static_cast<std::size_t>(24 * n)) {
+            recorder.checkEnd();
+            decoder.decodePacket(input.data() + at, 24 * n, sink);
+            nowMs_ += 24;
+        }
+    }
+
+    QStringList files() const { return QDir(directory_).entryList(QDir::Files, QDir::Name); }
+
+    test::Sandbox sandbox_;
+    ZTV::Settings* settings_ = nullptr;
+    QString directory_;
+    QStringList notices_;
+    qint64 nowMs_ = 0;
+    QDateTime wallClock_{QDate(2024, 3, 2), QTime(14, 5, 9)};
+};
+
+struct Recording {
+    const char* stream;
+    int n;         ///< sub-channel bit rate / 8 kbit/s
+    bool aac;      ///< else Layer II
+    int units;     ///< access units (Layer II frames) written: all but those of the first superframe or frame
+    int unitBytes; ///< every unit's size, 0 when they vary
+    int pcmBytes;  ///< what the independent decoder makes of them
+    const char* probe;
+};
+
+// The units of the first superframe, or the first Layer II frame, bring the configuration and are not
+// written. faad leaves out the first frame's output; SBR doubles the 960 samples of a frame. ffprobe reads
+// the SBR streams as the AAC core at half the rate, which the duration does not show.
+constexpr Recording kRecordings[] = {
+    {"dabplus-lc-48k-stereo-128", 16, true, 240 - 6, 0, 233 * 960 * 2 * 2, "aac|4.680000"},
+    {"dabplus-sbr-48k-stereo-64", 8, true, 120 - 3, 0, 116 * 1920 * 2 * 2, "aac|4.680000"},
+    {"dabplus-ps-32k-stereo-24", 3, true, 80 - 2, 0, 77 * 1920 * 2 * 2, "aac|4.680000"},
+    {"layer2-48k-stereo-192", 24, false, 200 - 1, 576, 199 * 1152 * 2 * 2, "mp3|4.776000"},
+    {"layer2-24k-joint-64", 8, false, 100 - 1, 384, 99 * 1152 * 2 * 2, "mp3|4.752000"},
+};
+
+} // namespace
+
+TEST_F(Mp4RecordingTest, DabPlusAndLayer2RecordingsPlayInIndependentDecoders)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffprobe, ffmpeg and faad are needed";
+    for (const Recording& r : kRecordings) {
+        SCOPED_TRACE(r.stream);
+        QDir(directory_).removeRecursively();
+        settings_->setIsAudioRecording(true);
+        auto recorder = makeRecorder();
+        record(*recorder, r.stream, r.n);
+        ASSERT_EQ(recorder->format(), ZTV::RecordingMp4);
+        settings_->setIsAudioRecording(false);
+        recorder->checkEnd();
+
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        EXPECT_EQ(names[0].toStdString(), "2024-03-02_14.05.09-Larkspur.DAB+.mp4");
+        const QString file = directory_ + names[0];
+        EXPECT_EQ(probeStream(file).toStdString(), r.probe);
+        const std::vector<int> sizes = probePacketSizes(file);
+        EXPECT_EQ(static_cast<int>(sizes.size()), r.units);
+        if (r.unitBytes > 0) {
+            EXPECT_EQ(std::count(sizes.begin(), sizes.end(), r.unitBytes), r.units);
+        }
+        EXPECT_EQ(decodedBytes(file, r.aac, directory_ + QStringLiteral("decoded.raw")), r.pcmBytes);
+    }
+}
+
+TEST_F(Mp4RecordingTest, EndedByTheSettingOrByDestructionEachRecordingIsAPlayableFileOfItsOwn)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffprobe, ffmpeg and faad are needed";
+    settings_->setIsAudioRecording(true);
+    auto recorder = makeRecorder();
+    record(*recorder, "dabplus-lc-48k-stereo-128", 16);
+    settings_->setIsAudioRecording(false);
+    recorder->checkEnd();
+    // In the same second, a second recording, ended by the service going away while it records.
+    settings_->setIsAudioRecording(true);
+    record(*recorder, "dabplus-lc-48k-stereo-128", 16);
+    recorder.reset();
+
+    const QStringList names = files();
+    ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString();
+    EXPECT_EQ(names[0].toStdString(), "2024-03-02_14.05.09-Larkspur-2.DAB+.mp4");
+    EXPECT_EQ(names[1].toStdString(), "2024-03-02_14.05.09-Larkspur.DAB+.mp4");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(probePacketSizes(directory_ + name).size(), 234u);
+        EXPECT_EQ(decodedBytes(directory_ + name, true, directory_ + QStringLiteral("decoded.raw")), 233 * 960 * 2 * 2);
+    }
+}
+
+TEST_F(Mp4RecordingTest, AWavOrRawRecordingIsNotReopenedByTheMp4Step)
+{
+    for (const int format : {ZTV::RecordingWav, ZTV::RecordingRaw}) {
+        QDir(directory_).removeRecursively();
+        settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, format);
+        settings_->setIsAudioRecording(true);
+        auto recorder = makeRecorder();
+        record(*recorder, "dabplus-lc-48k-stereo-128", 16);
+        EXPECT_EQ(recorder->format(), format);
+        recorder.reset();
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        if (format == ZTV::RecordingWav) {
+            EXPECT_EQ(QFileInfo(directory_ + names[0]).size(), 44 + 460800 * 2);
+        }
+    }
+}
+
+namespace {
+
+// A disk that fills up: the stream takes bytes until it holds limit of them, then writes fall short.
+class FillingStream : public ISOGenericStream {
+public:
+    explicit FillingStream(std::uint64_t limit) : limit_(limit) {}
+    std::uint64_t GetSize() override { return bytes_.size(); }
+    std::uint64_t GetPosition() override { return position_; }
+    bool Seek(std::uint64_t position) override
+    {
+        if (position > bytes_.size())
+            return false;
+        position_ = position;
+        return true;
+    }
+    std::int32_t Read(std::uint32_t, std::uint8_t*) override { return 0; }
+    std::int32_t Write(std::uint32_t length, const std::uint8_t* buffer) override
+    {
+        const std::uint64_t room = position_ < limit_ ? limit_ - position_ : 0;
+        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(length, room));
+        if (position_ + n > bytes_.size())
+            bytes_.resize(position_ + n);
+        std::copy(buffer, buffer + n, bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+        position_ += n;
+        return static_cast<std::int32_t>(n);
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    std::uint64_t limit_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint64_t position_ = 0;
+};
+
+} // namespace
+
+// A full disk ends the recording at once, without an exception, and what was written before plays: room
+// for the movie box was kept. Below the room for a movie box, no recording starts.
+TEST(Mp4RecordingFailure, AFullDiskEndsTheMovieWithWhatWasWrittenStillPlayable)
+{
+    test::Sandbox sandbox;
+    QRecursiveMutex mutex;
+    DabAudioDecoder decoder(mutex);
+    ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+
+    std::size_t before = 0;
+    for (const std::uint64_t limit :
+         {std::uint64_t{0}, std::uint64_t{20}, std::uint64_t{5000}, std::uint64_t{30000}, std::uint64_t{60000}}) {
+        SCOPED_TRACE(limit);
+        decoder.resetDecoder();
+        FillingStream stream(limit);
+        ZTV::Mp4Recording mp4;
+        const bool created = mp4.create(stream);
+        EXPECT_EQ(created, limit >= 5000);
+        int failures = 0;
+        struct Sink : DabAudioDecoder::Listener {
+            DabAudioDecoder* decoder;
+            ZTV::Mp4Recording* mp4;
+            int* failures;
+            bool recordsRaw() const override { return false; }
+            void rawBytes(const QByteArray&) override {}
+            void unchangedConfiguration() override
+            {
+                if (!mp4->writeUnits(decoder->handle(), *decoder->streamInfo()))
+                    ++*failures;
+            }
+            bool frameDecoded(const AudioFrame&, bool) override { return true; }
+        } sink;
+        sink.decoder = &decoder;
+        sink.mp4 = &mp4;
+        sink.failures = &failures;
+        for (std::size_t at = 0; at + 384 <= input.size(); at += 384)
+            EXPECT_NO_THROW(decoder.decodePacket(input.data() + at, 384, sink));
+        EXPECT_EQ(failures, created ? 1 : 0);
+        EXPECT_FALSE(mp4.isOpen());
+        EXPECT_TRUE(mp4.finish());
+        EXPECT_LE(stream.GetSize(), limit);
+        if (!created || !haveTools())
+            continue;
+        const std::optional<std::uint64_t> end = mp4.takeFileEnd();
+        ASSERT_TRUE(end && *end <= stream.bytes().size());
+        const auto file = test::homePath() / "full.mp4";
+        test::writeFile(file, std::span(stream.bytes().data(), *end));
+        const QString name = QString::fromStdString(file.string());
+        EXPECT_TRUE(probeStream(name).startsWith(QStringLiteral("aac|"))) << "an empty track in 5000 bytes too";
+        const std::size_t packets = probePacketSizes(name).size();
+        if (limit > 5000) {
+            EXPECT_GT(packets, before);
+            EXPECT_EQ(decodedBytes(name, true, name + QStringLiteral(".raw")), qint64(packets - 1) * 960 * 2 * 2);
+        }
+        before = packets;
+    }
+}
+
+TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANoticeAndAPlayableFile)
+{
+    settings_->setIsAudioRecording(true);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit limit{30000, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    auto recorder = makeRecorder();
+    bool flag = false;
+    recorder->setRecordingFlag([&flag](bool on) { flag = on; });
+    record(*recorder, "dabplus-lc-48k-stereo-128", 16);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0); // for the decoders
+
+    EXPECT_FALSE(settings_->isAudioRecording());
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(recorder->format(), ZTV::RecordingNone);
+    ASSERT_FALSE(notices_.isEmpty());
+    EXPECT_EQ(notices_.back(),
+              QStringLiteral(
+                  "warning:<b>Recording</b><br/>Recording has been stopped due to lack of free space/write error"));
+    const QStringList names = files();
+    ASSERT_EQ(names.size(), 1);
+    const QString file = directory_ + names[0];
+    // What the movie left of the room kept for its box is cut off.
+    EXPECT_LE(QFileInfo(file).size(), 30000 - 8000);
+    if (haveTools()) {
+        const std::size_t packets = probePacketSizes(file).size();
+        EXPECT_GT(packets, 50u);
+        EXPECT_EQ(decodedBytes(file, true, file + QStringLiteral(".raw")), qint64(packets - 1) * 960 * 2 * 2);
+    }
+}

@@ -1,0 +1,140 @@
+#include <QDir>
+#include <QFile>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/audio/audio_frame.h"
+#include "common/settings/settings.h"
+#include "dabplus/dabplus_decoder.h"
+#include "services/audio/service_audio.h"
+#include "support/files.h"
+#include "support/sandbox.h"
+
+namespace {
+
+struct FakeSink : ZTV::AudioSink {
+    int setups = 0;
+    ZTV::AudioStreamConfig config;
+    std::vector<std::int16_t> pcm;
+    bool setup(const ZTV::AudioStreamConfig& c) override
+    {
+        ++setups;
+        config = c;
+        return true;
+    }
+    void pushFrame(const ZTV::AudioFrame& frame) override
+    {
+        pcm.insert(pcm.end(), frame.samples.begin(), frame.samples.begin() + frame.sampleCount);
+    }
+    void resetStreamBuffer() override {}
+};
+
+std::vector<std::int16_t> decodeWhole(const test::Bytes& input, int n)
+{
+    DABplusDecoder* decoder = nullptr;
+    DABplusDecoder_Open(&decoder, n);
+    DABplusDecoder_SetParam(decoder, 18, 0);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> pcm(25600);
+    std::int32_t frames = static_cast<std::int32_t>(input.size()) / (24 * n);
+    const std::uint8_t* at = input.data();
+    for (int call = 0; call < 4000; ++call) {
+        const std::int32_t before = frames;
+        std::int32_t samples = 0;
+        DABplusStreamInfo* info = nullptr;
+        if (DABplusDecoder_DecodeFrame(decoder, at, &frames, pcm.data(), 51200, &samples, &info) == 1)
+            break;
+        at += static_cast<std::ptrdiff_t>(before - frames) * 24 * n;
+        out.insert(out.end(), pcm.begin(), pcm.begin() + samples);
+    }
+    DABplusDecoder_Close(&decoder);
+    return out;
+}
+
+class ServiceAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        settings_ = ZTV::Settings::instance();
+        ZTV::AudioSink::setGlobal(&sink_);
+    }
+    void TearDown() override
+    {
+        ZTV::AudioSink::setGlobal(nullptr);
+        ZTV::Settings::destroyInstance();
+    }
+
+    ZTV::ServiceAudioDAB* makeService(int n)
+    {
+        ZTV::ServiceInfo info;
+        info.label = QStringLiteral("Larkspur Classic");
+        return new ZTV::ServiceAudioDAB(info, n, false, true);
+    }
+
+    void feed(ZTV::ServiceAudioDAB* service, const test::Bytes& input, int n)
+    {
+        for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t>(24 * n))
+            service->newPacket(input.data() + at, 24 * n);
+    }
+
+    test::Sandbox sandbox_;
+    ZTV::Settings* settings_ = nullptr;
+    FakeSink sink_;
+};
+
+} // namespace
+
+TEST_F(ServiceAudioTest, ThePlayingServiceHandsOnTheDecodersOutputWithoutAGap)
+{
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* quiet = makeService(16);
+    feed(quiet, input, 16);
+    EXPECT_TRUE(sink_.pcm.empty()) << "only the playing service decodes";
+
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    service->play();
+    EXPECT_TRUE(service->isPlaying());
+    feed(service, input, 16);
+    const std::vector<std::int16_t> expected = decodeWhole(input, 16);
+    ASSERT_EQ(sink_.pcm.size(), expected.size());
+    EXPECT_TRUE(sink_.pcm == expected);
+    EXPECT_TRUE(sink_.config.valid);
+    EXPECT_EQ(sink_.config.sampleRate, 48000);
+    EXPECT_EQ(sink_.config.numChannels, 2);
+
+    EXPECT_EQ(service->textMessage(), QStringLiteral("Orn Valley Strings - First Light"));
+    const QString info = service->audioInfo().toString();
+    EXPECT_TRUE(info.contains(QStringLiteral("\"info\":{\"bitrate\":\"128.0 kBit/s\",\"type\":\"Stereo\","
+                                             "\"codec\":\"MPEG-4 AAC-LC (DAB+)\"}")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("\"content\":\"Orn Valley Strings\""))) << info.toStdString();
+    EXPECT_EQ(service->codecDescription(), QStringLiteral("MPEG-4 AAC-LC"));
+    service->stop();
+    EXPECT_FALSE(service->isPlaying());
+    service->release();
+    quiet->release();
+}
+
+TEST_F(ServiceAudioTest, ARecordingEndsWithTheFlagEvenWithoutAnotherPacket)
+{
+    const QString directory = QString::fromStdString((test::homePath() / "rec").string());
+    settings_->setAudioRecordingDirectory(directory);
+    settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, 1);
+    settings_->setIsAudioRecording(true);
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    service->play();
+    feed(service, input, 16);
+    EXPECT_TRUE(service->isRecording());
+    settings_->setIsAudioRecording(false);
+    service->finishRecording();
+    EXPECT_FALSE(service->isRecording());
+    const QStringList files = QDir(directory).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile file(directory + QLatin1Char('/') + files[0]);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("-Larkspur_Classic.wav")));
+    EXPECT_EQ(file.size(), 44 + 2 * qint64(sink_.pcm.size()));
+    service->release();
+}
