@@ -89,6 +89,9 @@
     });
     document.body.appendChild(dialog);
     dialog.showModal();
+    /* The first field takes the focus, so that typing can start at once. */
+    var first = body.querySelector("input:not([type=checkbox]):not([type=radio]), select, textarea");
+    if (first) first.focus();
     dialog.body = body;
     return dialog;
   };

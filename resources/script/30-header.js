@@ -49,12 +49,24 @@
     menu.appendChild(item(m("RECORDING_DIRECTORY"), function () { ztv.command("requestRecordingDirectoryOpen=1"); }));
     menu.appendChild(item(m("RESCAN"), function () { ztv.command("requestRescan=1"); }));
     menu.appendChild(ztv.el("div", { cls: "sep", role: "separator" }));
-    menu.appendChild(ztv.el("div", { cls: "heading", text: m("LANGUAGE") }));
+    /* The ten languages fold out under one entry, so that the menu fits the window. */
     var current = document.documentElement.lang;
-    languages.forEach(function (pair) {
-      menu.appendChild(item(m("LANGUAGES." + pair[0]), function () { ztv.command("switchLanguage=" + pair[1]); },
-        { role: "menuitemradio", checked: current === pair[1] }));
+    var languageItems = languages.map(function (pair) {
+      var entry = item(m("LANGUAGES." + pair[0]), function () { ztv.command("switchLanguage=" + pair[1]); },
+        { role: "menuitemradio", checked: current === pair[1] });
+      entry.classList.add("sub-item");
+      entry.hidden = true;
+      return entry;
     });
+    var languageToggle = ztv.el("button", { type: "button", role: "menuitem", tabindex: "-1", "aria-expanded": "false", cls: "folder" }, [m("LANGUAGE")]);
+    languageToggle.addEventListener("click", function () {
+      var open = languageToggle.getAttribute("aria-expanded") !== "true";
+      languageToggle.setAttribute("aria-expanded", open ? "true" : "false");
+      languageItems.forEach(function (entry) { entry.hidden = !open; });
+      if (open) languageItems[0].focus();
+    });
+    menu.appendChild(languageToggle);
+    languageItems.forEach(function (entry) { menu.appendChild(entry); });
     menu.appendChild(ztv.el("div", { cls: "sep", role: "separator" }));
     if (ztv.hasOption("settings")) menu.appendChild(item(m("SETTINGS"), function () { ztv.go("/?settings"); }));
     if (ztv.hasOption("homecall")) menu.appendChild(item(m("FEEDBACK"), function () { ztv.showFeedbackDialog(); }));
@@ -69,7 +81,7 @@
     var first = menu.querySelector("[role^=menuitem]");
     if (first) first.focus();
     menu.addEventListener("keydown", function (event) {
-      var items = Array.prototype.slice.call(menu.querySelectorAll("[role^=menuitem]"));
+      var items = Array.prototype.slice.call(menu.querySelectorAll("[role^=menuitem]")).filter(function (node) { return !node.hidden; });
       var at = items.indexOf(document.activeElement);
       if (event.key === "ArrowDown") { items[(at + 1) % items.length].focus(); event.preventDefault(); }
       else if (event.key === "ArrowUp") { items[(at - 1 + items.length) % items.length].focus(); event.preventDefault(); }

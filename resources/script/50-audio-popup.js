@@ -24,7 +24,6 @@
       list.appendChild(ztv.el("dt", { text: ztv.plain(ztv.t(pair[0])) }));
       list.appendChild(ztv.el("dd", { text: String(pair[1]) }));
     });
-    body.appendChild(ztv.el("h3", { text: ztv.plain(ztv.t("POPUP.AUDIO_INFO")) }));
     body.appendChild(list);
     var categories = channel.dlPlusInfo || [];
     if (categories.length) {

@@ -110,8 +110,29 @@
     });
   }
 
+  /* A text the program did not fill stays in its braces; such parts of the page are not shown. */
+  var kUnfilled = /\{[A-Z][A-Za-z0-9_]*\}/;
+  function hideUnfilled() {
+    document.querySelectorAll(".setting").forEach(function (card) {
+      var heading = card.querySelector("h3");
+      if (heading && kUnfilled.test(heading.textContent)) card.hidden = true;
+    });
+    document.querySelectorAll("label.choice, .field, p, small, code").forEach(function (node) {
+      if (kUnfilled.test(node.textContent) && !node.querySelector("input, select, button")) node.hidden = true;
+      else if (node.matches("label.choice") && kUnfilled.test(node.textContent)) node.hidden = true;
+    });
+    document.querySelectorAll("input").forEach(function (input) {
+      if (kUnfilled.test(input.value) && input.type !== "radio") input.value = "";
+      if (input.type === "radio" && kUnfilled.test(input.value)) { var label = input.closest("label"); if (label) label.hidden = true; }
+    });
+    document.querySelectorAll("[role=radiogroup] > span, .field > span").forEach(function (node) {
+      if (kUnfilled.test(node.textContent)) { var field = node.closest(".field"); if (field) field.hidden = true; }
+    });
+  }
+
   ztv.ready(function () {
     if (document.body.getAttribute("data-page") !== "settings") return;
+    hideUnfilled();
     tabs();
     ["bubble", "notify", "crash", "decoder"].forEach(function (name) { checkCurrent(name); });
     checkCurrent("tooltips", String(ztv.tooltipMode()));

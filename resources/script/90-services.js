@@ -19,13 +19,15 @@
     image.setAttribute("tabindex", "0");
     image.addEventListener("click", enlarge);
     image.addEventListener("keydown", function (event) { if (event.key === "Enter") enlarge(); });
-    document.getElementById("slide-enlarge").addEventListener("click", enlarge);
+    var enlargeButton = document.getElementById("slide-enlarge");
+    enlargeButton.addEventListener("click", enlarge);
+    enlargeButton.hidden = !wait.hidden;
     /* A new slide is loaded aside and swapped in when complete, so nothing flickers. */
     function refresh() {
       ztv.get(window.location.pathname + "ajax?getImageUrl", function (answer) {
         if (!answer || answer.success !== true || !answer.imageUrl || answer.imageUrl === current) return;
         var next = new Image();
-        next.onload = function () { current = answer.imageUrl; image.src = next.src; wait.hidden = true; };
+        next.onload = function () { current = answer.imageUrl; image.src = next.src; wait.hidden = true; enlargeButton.hidden = false; };
         next.src = answer.imageUrl;
       });
     }
@@ -37,7 +39,7 @@
     var count = document.getElementById("bws-count");
     function show(objects) {
       var received = objects.filter(function (o) { return ztv.isTrue(o.received); }).length;
-      count.textContent = received + " / " + objects.length;
+      count.textContent = objects.length ? received + " / " + objects.length : "";
       var list = document.getElementById("bws-objects");
       list.textContent = "";
       objects.forEach(function (o) { list.appendChild(ztv.el("li", { cls: ztv.isTrue(o.received) ? "received" : "", text: String(o.filename) })); });

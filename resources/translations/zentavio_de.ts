@@ -1177,4 +1177,179 @@
         <translation>Website</translation>
     </message>
 </context>
+<context>
+    <name>DAB</name>
+    <message>
+        <source>News</source>
+        <translation>Nachrichten</translation>
+    </message>
+    <message>
+        <source>Current Affairs</source>
+        <translation>Aktuelles</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation>Sport</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>Bildung</translation>
+    </message>
+    <message>
+        <source>Drama</source>
+        <translation>Hörspiel</translation>
+    </message>
+    <message>
+        <source>Culture</source>
+        <translation>Kultur</translation>
+    </message>
+    <message>
+        <source>Science</source>
+        <translation>Wissenschaft</translation>
+    </message>
+    <message>
+        <source>Varied</source>
+        <translation>Unterhaltung</translation>
+    </message>
+    <message>
+        <source>Pop Music</source>
+        <translation>Popmusik</translation>
+    </message>
+    <message>
+        <source>Rock Music</source>
+        <translation>Rockmusik</translation>
+    </message>
+    <message>
+        <source>Easy Listening Music</source>
+        <translation>Leichte Musik</translation>
+    </message>
+    <message>
+        <source>Light Classical</source>
+        <translation>Leichte Klassik</translation>
+    </message>
+    <message>
+        <source>Serious Classical</source>
+        <translation>Klassik</translation>
+    </message>
+    <message>
+        <source>Other Music</source>
+        <translation>Andere Musik</translation>
+    </message>
+    <message>
+        <source>Weather/meteorology</source>
+        <translation>Wetter</translation>
+    </message>
+    <message>
+        <source>Finance/Business</source>
+        <translation>Wirtschaft</translation>
+    </message>
+    <message>
+        <source>Social Affairs</source>
+        <translation>Soziales</translation>
+    </message>
+    <message>
+        <source>Religion</source>
+        <translation>Religion</translation>
+    </message>
+    <message>
+        <source>Phone In</source>
+        <translation>Hörertelefon</translation>
+    </message>
+    <message>
+        <source>Travel</source>
+        <translation>Reise</translation>
+    </message>
+    <message>
+        <source>Leisure</source>
+        <translation>Freizeit</translation>
+    </message>
+    <message>
+        <source>Jazz Music</source>
+        <translation>Jazz</translation>
+    </message>
+    <message>
+        <source>Country Music</source>
+        <translation>Countrymusik</translation>
+    </message>
+    <message>
+        <source>National Music</source>
+        <translation>Landesmusik</translation>
+    </message>
+    <message>
+        <source>Oldies Music</source>
+        <translation>Oldies</translation>
+    </message>
+    <message>
+        <source>Folk Music</source>
+        <translation>Volksmusik</translation>
+    </message>
+    <message>
+        <source>Documentary</source>
+        <translation>Dokumentation</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanisch</translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation>Deutschland</translation>
+    </message>
+    <message>
+        <source>United Kingdom</source>
+        <translation>Vereinigtes Königreich</translation>
+    </message>
+    <message>
+        <source>Austria</source>
+        <translation>Österreich</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>Schweiz</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>Frankreich</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>Italien</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>Niederlande</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>Belgien</translation>
+    </message>
+    <message>
+        <source>Denmark</source>
+        <translation>Dänemark</translation>
+    </message>
+    <message>
+        <source>Norway</source>
+        <translation>Norwegen</translation>
+    </message>
+    <message>
+        <source>Japan</source>
+        <translation>Japan</translation>
+    </message>
+</context>
 </TS>

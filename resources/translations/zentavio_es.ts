@@ -1177,4 +1177,179 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>DAB</name>
+    <message>
+        <source>News</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current Affairs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drama</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Culture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Science</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Varied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pop Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rock Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Easy Listening Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Light Classical</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serious Classical</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Weather/meteorology</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Finance/Business</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Social Affairs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Religion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Travel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Leisure</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Jazz Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Country Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>National Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oldies Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folk Music</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Documentary</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>United Kingdom</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Austria</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Denmark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Norway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Japan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

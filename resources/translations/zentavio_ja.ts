@@ -1177,4 +1177,179 @@
         <translation>ウェブサイト</translation>
     </message>
 </context>
+<context>
+    <name>DAB</name>
+    <message>
+        <source>News</source>
+        <translation>ニュース</translation>
+    </message>
+    <message>
+        <source>Current Affairs</source>
+        <translation>時事</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation>スポーツ</translation>
+    </message>
+    <message>
+        <source>Education</source>
+        <translation>教育</translation>
+    </message>
+    <message>
+        <source>Drama</source>
+        <translation>ドラマ</translation>
+    </message>
+    <message>
+        <source>Culture</source>
+        <translation>文化</translation>
+    </message>
+    <message>
+        <source>Science</source>
+        <translation>科学</translation>
+    </message>
+    <message>
+        <source>Varied</source>
+        <translation>バラエティ</translation>
+    </message>
+    <message>
+        <source>Pop Music</source>
+        <translation>ポップ</translation>
+    </message>
+    <message>
+        <source>Rock Music</source>
+        <translation>ロック</translation>
+    </message>
+    <message>
+        <source>Easy Listening Music</source>
+        <translation>イージーリスニング</translation>
+    </message>
+    <message>
+        <source>Light Classical</source>
+        <translation>ライトクラシック</translation>
+    </message>
+    <message>
+        <source>Serious Classical</source>
+        <translation>クラシック</translation>
+    </message>
+    <message>
+        <source>Other Music</source>
+        <translation>その他の音楽</translation>
+    </message>
+    <message>
+        <source>Weather/meteorology</source>
+        <translation>天気</translation>
+    </message>
+    <message>
+        <source>Finance/Business</source>
+        <translation>経済</translation>
+    </message>
+    <message>
+        <source>Social Affairs</source>
+        <translation>社会</translation>
+    </message>
+    <message>
+        <source>Religion</source>
+        <translation>宗教</translation>
+    </message>
+    <message>
+        <source>Phone In</source>
+        <translation>電話参加</translation>
+    </message>
+    <message>
+        <source>Travel</source>
+        <translation>旅行</translation>
+    </message>
+    <message>
+        <source>Leisure</source>
+        <translation>レジャー</translation>
+    </message>
+    <message>
+        <source>Jazz Music</source>
+        <translation>ジャズ</translation>
+    </message>
+    <message>
+        <source>Country Music</source>
+        <translation>カントリー</translation>
+    </message>
+    <message>
+        <source>National Music</source>
+        <translation>国内音楽</translation>
+    </message>
+    <message>
+        <source>Oldies Music</source>
+        <translation>オールディーズ</translation>
+    </message>
+    <message>
+        <source>Folk Music</source>
+        <translation>フォーク</translation>
+    </message>
+    <message>
+        <source>Documentary</source>
+        <translation>ドキュメンタリー</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>ドイツ語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>フランス語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Germany</source>
+        <translation>ドイツ</translation>
+    </message>
+    <message>
+        <source>United Kingdom</source>
+        <translation>イギリス</translation>
+    </message>
+    <message>
+        <source>Austria</source>
+        <translation>オーストリア</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>スイス</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>フランス</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>イタリア</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>オランダ</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>ベルギー</translation>
+    </message>
+    <message>
+        <source>Denmark</source>
+        <translation>デンマーク</translation>
+    </message>
+    <message>
+        <source>Norway</source>
+        <translation>ノルウェー</translation>
+    </message>
+    <message>
+        <source>Japan</source>
+        <translation>日本</translation>
+    </message>
+</context>
 </TS>

@@ -170,8 +170,9 @@ try {
   await frame().click('#ztv-tools');
   await frame().getByRole('menuitem', { name: 'Settings' }).click();
   await until('the settings page opens', () => frame().$('#tab-general'));
-  await frame().click('input[name=notify][value="3"]');
-  await until('the notification mode is stored', async () => (await json('getSettingsUpdate')).notifyMode === 3);
+  const bubbles = (await json('getSettingsUpdate')).bubbleMode === 1 ? 0 : 1;
+  await frame().click(`input[name=bubble][value="${bubbles}"]`);
+  await until('the bubble setting is stored', async () => (await json('getSettingsUpdate')).bubbleMode === bubbles);
   await frame().click('#tab-audio');
   check(await frame().isVisible('#audio'), 'the audio tab shows');
 
@@ -190,6 +191,7 @@ try {
   await page.goto(base + '/');
   await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
   await frame().click('#ztv-tools');
+  await frame().getByRole('menuitem', { name: 'Language' }).click();
   await frame().getByRole('menuitemradio', { name: 'German' }).click();
   await until('the interface is German', async () => (await frame().evaluate(() => document.documentElement.lang)) === 'de', 20000);
   await until('the texts are German', async () => (await frame().getAttribute('#ztv-tools', 'aria-label')) !== 'Open Tools', 10000);
