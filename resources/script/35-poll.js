@@ -38,6 +38,10 @@
         memory.closedNotices[id] = true;
         ztv.command("clearNotify=" + id);
       });
+      // A notice still open when this page goes is shown again by the next one, else it would stay queued.
+      window.addEventListener("pagehide", function () {
+        if (!memory.closedNotices[id]) delete memory.shownNotices[id];
+      });
     });
   }
 

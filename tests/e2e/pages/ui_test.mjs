@@ -152,7 +152,8 @@ try {
     const toast = await until('the notice shows', () => frame().$('.toast.error.clickable'), 15000);
     if (toast) {
       check((await toast.textContent()).length > 0, 'the notice has its text');
-      await toast.click();
+      // The page may have been replaced meanwhile; the next one shows the notice again.
+      await frame().locator('.toast.error.clickable').first().click();
       await until('the notice is cleared', async () => (await json('getServerInfo')).notify.every((n) => n.type !== 'error'), 10000);
     }
     await page.evaluate(() => ztv.openScheduler());
