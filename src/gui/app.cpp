@@ -10,6 +10,7 @@
 #include "platform/crash_handler.h"
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
+#include "receiver/receiver.h"
 #include "services/scheduler_binding.h"
 #include "services/service_manager.h"
 
@@ -161,6 +162,11 @@ bool App::init()
     setTemplateApplicationValues(language(), fullApplicationTitle());
     connect(this, &App::retranslate, this,
             [this] { setTemplateApplicationValues(language(), fullApplicationTitle()); });
+    // A stick's model code chooses the edition theme; the receiver asks for it while it starts.
+    Receiver::setThemeApplier([](int theme) {
+        if (App* application = app())
+            QMetaObject::invokeMethod(application, [application, theme] { application->applyTheme(Theme(theme)); });
+    });
     serviceManager_ = ServiceManager::instance();
     if (serviceManager_ != nullptr) {
         scheduler_ = Scheduler::instance();
@@ -255,6 +261,7 @@ App::~App()
         AudioSystem::destroyInstance();
         audioSystem_ = nullptr;
     }
+    Receiver::setThemeApplier(nullptr);
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));
