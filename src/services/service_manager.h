@@ -144,6 +144,8 @@ protected slots:
     void doCheckDabData();
 
 private:
+    /// Selects the service after (forward) or before the current one in the sorted list.
+    void stepService(bool forward);
     ServiceManager();
     friend struct AjaxCommand;
     friend class AjaxCommands;

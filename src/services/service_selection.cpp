@@ -141,22 +141,15 @@ void ServiceManager::playService(ServiceProvider* service)
 
 void ServiceManager::selectNextService()
 {
-    if (settings_ && settings_->isAudioRecording())
-        return;
-    buildServiceList();
-    const QReadLocker lock(&sortedListLock_);
-    if (sortedList_.isEmpty())
-        return;
-    ServiceProvider* current = nullptr;
-    {
-        const QMutexLocker selection(&selectionMutex_);
-        current = currentService_;
-    }
-    const auto index = current ? sortedList_.indexOf(current) : -1;
-    selectService(index >= 0 && index + 1 < sortedList_.size() ? sortedList_[index + 1] : sortedList_.first(), false);
+    stepService(true);
 }
 
 void ServiceManager::selectPreviousService()
+{
+    stepService(false);
+}
+
+void ServiceManager::stepService(bool forward)
 {
     if (settings_ && settings_->isAudioRecording())
         return;
@@ -169,13 +162,13 @@ void ServiceManager::selectPreviousService()
         const QMutexLocker selection(&selectionMutex_);
         current = currentService_;
     }
-    const auto index = current ? sortedList_.indexOf(current) : -1;
-    ServiceProvider* target = sortedList_.first();
-    if (index > 0)
-        target = sortedList_[index - 1];
-    else if (index == 0)
-        target = sortedList_.last();
-    selectService(target, false);
+    // The list wraps around at both ends; with nothing selected the first service is taken.
+    const qsizetype count = sortedList_.size();
+    const qsizetype index = current ? sortedList_.indexOf(current) : -1;
+    qsizetype target = 0;
+    if (index >= 0)
+        target = forward ? (index + 1) % count : (index + count - 1) % count;
+    selectService(sortedList_[target], false);
 }
 
 ServiceProvider* ServiceManager::findService(ServiceId id, int ensembleId, int serviceId)
