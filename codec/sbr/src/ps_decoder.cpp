@@ -211,6 +211,7 @@ void PsDecoder_ApplyFrame(PsDecoder* ps, SbrChannel* left, SbrChannel* right, in
             peak = std::max({peak, std::abs(left->re[kHistorySlots + r][k]), std::abs(left->im[kHistorySlots + r][k])});
     }
     const int s = peak > 0 ? std::clamp(21 - std::ilogb(peak), -60, 60) : 0;
+    const float toFixed = std::ldexp(1.0f, s + 7);
     std::int32_t re[kMaxSlotRows][64], im[kMaxSlotRows][64];
     std::int32_t* reRows[kMaxSlotRows];
     std::int32_t* imRows[kMaxSlotRows];
@@ -218,8 +219,8 @@ void PsDecoder_ApplyFrame(PsDecoder* ps, SbrChannel* left, SbrChannel* right, in
         reRows[r] = re[r];
         imRows[r] = im[r];
         for (int k = 0; k < 64; ++k) {
-            re[r][k] = static_cast<std::int32_t>(std::lrint(std::ldexp(left->re[kHistorySlots + r][k], s + 7)));
-            im[r][k] = static_cast<std::int32_t>(std::lrint(std::ldexp(left->im[kHistorySlots + r][k], s + 7)));
+            re[r][k] = static_cast<std::int32_t>(std::lrint(left->re[kHistorySlots + r][k] * toFixed));
+            im[r][k] = static_cast<std::int32_t>(std::lrint(left->im[kHistorySlots + r][k] * toFixed));
         }
     }
     if (ps->restartState == 1)
@@ -227,7 +228,7 @@ void PsDecoder_ApplyFrame(PsDecoder* ps, SbrChannel* left, SbrChannel* right, in
     const SbrQmfScale scale{s, s, s, s};
     const int l = PsDecoder_PrepareFrame(ps, reRows, imRows, &scale, 64);
     // The mixed output carries a factor 1/8 at the common exponent.
-    const int outputExponent = l - 4;
+    const float toFloat = std::ldexp(1.0f, l - 4);
     std::int32_t rightSlot[128];
     int envelope = 0;
     for (int j = 0; j < n; ++j) {
@@ -235,10 +236,10 @@ void PsDecoder_ApplyFrame(PsDecoder* ps, SbrChannel* left, SbrChannel* right, in
             PsDecoder_UpdateMixing(ps, envelope++, usb);
         PsDecoder_ProcessSlot(ps, reRows + j, imRows + j, rightSlot);
         for (int k = 0; k < 64; ++k) {
-            left->re[kHistorySlots + j][k] = std::ldexp(static_cast<float>(re[j][k]), outputExponent);
-            left->im[kHistorySlots + j][k] = std::ldexp(static_cast<float>(im[j][k]), outputExponent);
-            right->re[kHistorySlots + j][k] = std::ldexp(static_cast<float>(rightSlot[k]), outputExponent);
-            right->im[kHistorySlots + j][k] = std::ldexp(static_cast<float>(rightSlot[64 + k]), outputExponent);
+            left->re[kHistorySlots + j][k] = static_cast<float>(re[j][k]) * toFloat;
+            left->im[kHistorySlots + j][k] = static_cast<float>(im[j][k]) * toFloat;
+            right->re[kHistorySlots + j][k] = static_cast<float>(rightSlot[k]) * toFloat;
+            right->im[kHistorySlots + j][k] = static_cast<float>(rightSlot[64 + k]) * toFloat;
         }
     }
 }

@@ -21,18 +21,30 @@ std::int32_t power(std::int32_t re, std::int32_t im)
     return (KsvFix_MulHigh(re, re) >> 3) + (KsvFix_MulHigh(im, im) >> 3);
 }
 
-/// Complex product with a Q31 (cosine, sine) pair.
-void multiply(std::int32_t& re, std::int32_t& im, const std::int32_t* phase)
+/// Complex product with a Q31 (cosine, sine) pair; the operands stay below 2^30, so the narrowing of the
+/// 64-bit sums never wraps in practice (and is defined if it did).
+inline void multiply(std::int32_t& re, std::int32_t& im, const std::int32_t* phase)
 {
-    const std::int32_t r = KsvFix_SubSat(KsvFix_MulQ31(re, phase[0]), KsvFix_MulQ31(im, phase[1]));
-    const std::int32_t i = KsvFix_AddSat(KsvFix_MulQ31(re, phase[1]), KsvFix_MulQ31(im, phase[0]));
-    re = r;
-    im = i;
+    const std::int64_t r = static_cast<std::int64_t>(re) * phase[0] - static_cast<std::int64_t>(im) * phase[1];
+    const std::int64_t i = static_cast<std::int64_t>(re) * phase[1] + static_cast<std::int64_t>(im) * phase[0];
+    re = static_cast<std::int32_t>(r >> 31);
+    im = static_cast<std::int32_t>(i >> 31);
 }
 
-std::int32_t mulQ15(std::int32_t x, std::int16_t a)
+inline std::int64_t mulQ15(std::int32_t x, std::int16_t a)
 {
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(x) * a) >> 15);
+    return (static_cast<std::int64_t>(x) * a) >> 15;
+}
+
+/// a / b as a Q31 fraction with 15 significant bits for 0 <= a < b: the quotient of the restoring
+/// division of KsvTools_FixDivideBits (a >> 1 by b >> 1, 15 steps), taken in one integer division.
+inline std::int32_t divide15(std::int32_t a, std::int32_t b)
+{
+    const std::int64_t rest = a >> 1;
+    const std::int64_t divisor = b >> 1;
+    if (rest == 0 || divisor == 0)
+        return 0;
+    return static_cast<std::int32_t>(std::min<std::int64_t>((rest << 15) / divisor, 0x7FFF) << 16);
 }
 
 /// Transient attenuation per parameter band (ISO/IEC 14496-3, 8.6.4.5.2), Q31.
@@ -48,14 +60,15 @@ void transientGains(PsDecoder* ps, const std::int32_t* energy, std::int32_t* gai
         const std::int32_t u = KsvFix_MulQ31(ps->smoothPower[b], kTwoThirdsQ31);
         const std::int32_t peak = ps->smoothPeakDiff[b];
         if (u < peak && peak != 0)
-            gain[b] = ps->smoothPower[b] > 3 ? KsvTools_FixDivideBits(u, peak, 16) : 0;
+            gain[b] = ps->smoothPower[b] > 3 ? divide15(u, peak) : 0;
         else
             gain[b] = kUnityQ31;
     }
 }
 
 /// The fractional delay and the three all-pass links of one unit.
-void allpass(PsDecoder* ps, int unit, std::int32_t inRe, std::int32_t inIm, std::int32_t* outRe, std::int32_t* outIm)
+inline void allpass(PsDecoder* ps, int unit, std::int32_t inRe, std::int32_t inIm, std::int32_t* outRe,
+                    std::int32_t* outIm)
 {
     const int toggle = ps->fractToggle;
     std::int32_t xRe = ps->fractRe[toggle][unit];
@@ -69,10 +82,10 @@ void allpass(PsDecoder* ps, int unit, std::int32_t inRe, std::int32_t inIm, std:
         std::int32_t wRe = *ringRe, wIm = *ringIm;
         multiply(wRe, wIm, ps->linkPhase[unit][m]);
         const std::int16_t a = ps->linkCoeff[unit][m];
-        const std::int32_t oRe = KsvFix_SubSat(wRe, mulQ15(xRe, a));
-        const std::int32_t oIm = KsvFix_SubSat(wIm, mulQ15(xIm, a));
-        *ringRe = KsvFix_AddSat(xRe, mulQ15(oRe, a));
-        *ringIm = KsvFix_AddSat(xIm, mulQ15(oIm, a));
+        const std::int32_t oRe = KsvFix_Saturate32(wRe - mulQ15(xRe, a));
+        const std::int32_t oIm = KsvFix_Saturate32(wIm - mulQ15(xIm, a));
+        *ringRe = KsvFix_Saturate32(xRe + mulQ15(oRe, a));
+        *ringIm = KsvFix_Saturate32(xIm + mulQ15(oIm, a));
         xRe = oRe;
         xIm = oIm;
     }
