@@ -552,11 +552,25 @@ TEST(ParametricStereo, StateAtTheEdges)
     for (int k = 23; k < 35; ++k)
         EXPECT_EQ(h.ps->delay14Re[3][k - kDelay14Start], k >= 30 ? 0 : 5) << k;
     EXPECT_EQ(h.ps->linkRe[kHybridGroups + 22 - 3][0], 5);
+    // Back after frames without parametric stereo: the histories start from the six look-back rows.
+    for (int r = 0; r < 7; ++r)
+        rows[r][0] = 1000 * (r + 1);
+    h.ps->linkRe[0][0] = 0;
+    PsDecoder_MarkRestart(h.ps);
+    PsDecoder_ProcessSlot(h.ps, re, im, right);
+    EXPECT_EQ(h.ps->restartState, 0);
+    for (int n = 0; n < 7; ++n)
+        EXPECT_EQ(h.ps->hybridRe[0][n], 1000 * (7 - n)) << n;
+    for (int n = 7; n < kHybridHistory; ++n)
+        EXPECT_EQ(h.ps->hybridRe[0][n], 0) << n;
     // The block exponent follows the state's headroom.
     h.ps->linkRe[0][0] = 1 << 20;
     EXPECT_EQ(PsDecoder_Headroom(h.ps), 9);
     PsDecoder_Rescale(h.ps, 3);
     EXPECT_EQ(h.ps->linkRe[0][0], 1 << 23);
+    // Only 960- and 1024-sample frames carry parametric stereo.
+    EXPECT_EQ(PsDecoder_Init(&h.ps, 2048), -1);
+    EXPECT_EQ(h.ps, nullptr);
 }
 
 } // namespace
