@@ -497,6 +497,76 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
     EXPECT_GT(worstRight, 40.0);
 }
 
+TEST(ParametricStereo, BlockExponentsOfTheSlotMatrixAreFollowed)
+{
+    // 32-bit rows with different exponents for the overlap rows, the new rows' low band and the high band,
+    // changing from frame to frame, against the double model on the values they stand for.
+    constexpr int kSlots = 32;
+    constexpr int kKx = 20;
+    PsHandle h(1024);
+    DoubleModel model(kSlots);
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<std::vector<Cd>> lookahead(6, std::vector<Cd>(64));
+    const SbrQmfScale scales[] = {{2, -7, -5, -5}, {-1, 2, 4, 4}, {6, -1, 0, 0}, {-4, 6, -6, -6}};
+    double worst = 1e9;
+    for (int frame = 0; frame < 4; ++frame) {
+        const SbrQmfScale& scale = scales[frame];
+        std::vector<std::vector<Cd>> rows = lookahead;
+        for (int s = 0; s < kSlots; ++s) {
+            std::vector<Cd> row(64);
+            for (int k = 0; k < 48; ++k)
+                row[k] = Cd(noise(random), noise(random)) * (20000.0 / (1 + k / 8));
+            rows.push_back(row);
+        }
+        lookahead.assign(rows.end() - 6, rows.end());
+        std::int32_t re[38][64]{}, im[38][64]{};
+        std::int32_t* reRows[38];
+        std::int32_t* imRows[38];
+        for (int r = 0; r < kSlots + 6; ++r) {
+            reRows[r] = re[r];
+            imRows[r] = im[r];
+            for (int k = 0; k < 64; ++k) {
+                const int e = k >= kKx ? scale.hbScale : r < 6 ? scale.ovLbScale : scale.lbScale;
+                re[r][k] = static_cast<std::int32_t>(std::lround(std::ldexp(rows[r][k].real(), e + 7)));
+                im[r][k] = static_cast<std::int32_t>(std::lround(std::ldexp(rows[r][k].imag(), e + 7)));
+            }
+        }
+        const std::vector<std::int32_t> lookaheadRe(&re[kSlots][0], &re[kSlots][0] + 6 * 64);
+        PsData d;
+        d.frameClass = 1;
+        d.envIndex = 1;
+        d.borders = {9 + frame, kSlots};
+        d.iid = {std::vector<int>(20, frame - 2), std::vector<int>(20, 3 - frame)};
+        parse(h.ps, write(d));
+        Ps_DecodeParameters(h.ps);
+        const int l = PsDecoder_PrepareFrame(h.ps, reRows, imRows, &scale, kKx);
+        std::vector<std::vector<Cd>> ours(kSlots, std::vector<Cd>(64)), oursRight = ours;
+        std::int32_t right[128];
+        int envelope = 0;
+        for (int j = 0; j < kSlots; ++j) {
+            if (envelope < h.ps->numEnv && j == h.ps->borders[envelope])
+                PsDecoder_UpdateMixing(h.ps, envelope++, 48);
+            PsDecoder_ProcessSlot(h.ps, reRows + j, imRows + j, right);
+            for (int k = 0; k < 64; ++k) {
+                ours[j][k] = Cd(std::ldexp(re[j][k], l - 4), std::ldexp(im[j][k], l - 4));
+                oursRight[j][k] = Cd(std::ldexp(right[k], l - 4), std::ldexp(right[64 + k], l - 4));
+            }
+        }
+        PsDecoder_RestoreLookahead(h.ps, reRows, imRows, kKx);
+        // The look-ahead low band is back at the low-band exponent, less the bits shifted out.
+        for (int r = 0; r < 6; ++r) {
+            for (int k = 0; k < kKx; ++k)
+                ASSERT_NEAR(re[kSlots + r][k], lookaheadRe[64 * r + k], std::ldexp(1.0, h.ps->lookaheadShift)) << r;
+        }
+        std::vector<std::vector<Cd>> modelRight(kSlots, std::vector<Cd>(64));
+        model.frame(rows, modelRight, h.ps);
+        worst = std::min({worst, snr(ours, rows, kSlots), snr(oursRight, modelRight, kSlots)});
+    }
+    std::printf("block exponents followed: %.1f dB (worst frame and channel)\n", worst);
+    EXPECT_GT(worst, 40.0);
+}
+
 TEST(ParametricStereo, IdentityParametersCopyTheMonoSignalToBothChannels)
 {
     PsHandle h(960);
