@@ -33,14 +33,14 @@ quint16 freePort()
     return server.serverPort();
 }
 
-Reply get(quint16 port, const QString& target)
+Reply get(quint16 port, const QString& target, const QByteArray& headers = QByteArray())
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     Reply reply;
     if (!socket.waitForConnected(2000))
         return reply;
-    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n");
     QByteArray data;
     QElapsedTimer watch;
     watch.start();
@@ -291,6 +291,13 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
         EXPECT_EQ(get(port, sitePath + QStringLiteral("images/ridge.png")).body,
                   expectedFile(QStringLiteral("11D-files/website/images/ridge.png")));
         EXPECT_EQ(get(port, sitePath + QStringLiteral("images/missing.png")).status, 200); // the "not received" page
+
+        // Commands that the site's pages could make the browser send are refused; the service's own page polls.
+        const QByteArray root = "Referer: http://127.0.0.1:" + QByteArray::number(port) + sitePath.toUtf8();
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?shutDownApplication"), root + "guide/today.html\r\n").status, 400);
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?getServerInfo"), "Origin: null\r\n").status, 400);
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?getServerInfo"), "Sec-Fetch-Site: cross-site\r\n").status, 400);
+        EXPECT_EQ(get(port, sitePath + QStringLiteral("ajax?getObjectList"), root + "\r\n").status, 200);
 
         // Choices that a restart keeps.
         ajax(port, QStringLiteral("/ajax?setServiceFavourite=%1&isFavourite=true").arg(screeId));
