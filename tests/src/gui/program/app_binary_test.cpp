@@ -1,4 +1,5 @@
 // The program itself: command line, single instance, sessions, crash restart and reports.
+#include "ksv/system.h"
 #include "report_stub.h"
 #include "zentavio_process.h"
 
@@ -128,6 +129,11 @@ TEST(Program, VersionAndHelpWriteNoSession)
     const QByteArray text = version.output();
     EXPECT_THAT(text.toStdString(), HasSubstr("DAB Zentavio Desktop Edition (Version: 4.1.0 Date: "));
     EXPECT_THAT(text.toStdString(), HasSubstr("  DAB-USB     : enabled"));
+    // The codec line is the tool library's own record, as the library fills it into a 29-record array.
+    KsvLibInfo records[kKsvLibInfoRecords] = {};
+    ASSERT_EQ(KsvTools_GetLibInfo(records), 0);
+    EXPECT_THAT(text.toStdString(),
+                HasSubstr(std::string("\n  Audio       : ") + records[0].title + " v" + records[0].versionText + "\n"));
 
     ZentavioProcess help;
     help.start({QStringLiteral("-h")});
