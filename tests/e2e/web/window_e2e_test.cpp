@@ -147,6 +147,19 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
         HasSubstr("Geometry: 860x720"));
     EXPECT_TRUE(waitForLog("new request (uri: '/?selection'"));
 
+    // With a window, the settings page offers the sound device and lists the window's keys and the media keys.
+    const std::string settings = body(windowed.port(), "/?settings").toStdString();
+    for (const char* text :
+         {"Audio Output Device",
+          "Simply chose another and the application will automatically "
+          "switch to that device.",
+          "Zoom In", "Open up interface in default browser", "The following hotkeys are predefined globally",
+          "<div class='button'>Media Key: <div class='mprevtrack'>&nbsp;</div></div>"})
+        EXPECT_THAT(settings, HasSubstr(text));
+    EXPECT_TRUE(QJsonDocument::fromJson(body(windowed.port(), "/ajax?getSettingsUpdate"))
+                    .object()[QStringLiteral("devices")]
+                    .isArray());
+
     windowed.key(QStringLiteral("F7"));
     EXPECT_TRUE(waitForLog("WebView::showSettings()", 10000));
     windowed.key(QStringLiteral("ctrl+plus"));
