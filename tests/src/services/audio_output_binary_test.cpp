@@ -23,6 +23,8 @@ constexpr int kRate = 48000;
 constexpr int kLoops = 3;
 // The audio output starts once this many frames are queued, and queues as many silent ones when muted.
 constexpr int kSilentFrames = 16;
+// The shortest decoder frame in samples per channel (DAB+ access units of 960 samples).
+constexpr int kShortestFrame = 960;
 
 /// Interleaved stereo samples.
 using Pcm = std::vector<std::int16_t>;
@@ -253,7 +255,7 @@ TEST_F(AudioOutputBinaryTest, PlaysTheDecodersOutputSoonWithoutAGapWithVolumeBal
 
         // Muting writes silent frames and then nothing; the sound comes back later in the stream.
         const std::size_t silentEnd = firstSound(heard, frame);
-        EXPECT_GE(silentEnd - frame, static_cast<std::size_t>(kSilentFrames * 960));
+        EXPECT_GE(silentEnd - frame, static_cast<std::size_t>(kSilentFrames * kShortestFrame));
         const std::optional<std::size_t> resumed = findOffset(heard, silentEnd, truth, halfLeft);
         ASSERT_TRUE(resumed.has_value());
         EXPECT_GT(static_cast<std::ptrdiff_t>(*resumed) - static_cast<std::ptrdiff_t>(silentEnd), shift);
@@ -262,7 +264,6 @@ TEST_F(AudioOutputBinaryTest, PlaysTheDecodersOutputSoonWithoutAGapWithVolumeBal
         const std::size_t end = follow(heard, silentEnd, truth, resumedShift, halfLeft);
         EXPECT_GT(end - silentEnd, static_cast<std::size_t>(kRate / 2));
         EXPECT_EQ(2 * end, heard.size() - heard.size() % 2) << "frames after the sound came back do not follow";
-        ajax(port, QStringLiteral("/ajax?setAudioMuted=0"));
     }
     EXPECT_TRUE(program.shutDown());
 }
