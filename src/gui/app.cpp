@@ -183,6 +183,11 @@ bool App::init()
             });
         }
     }
+    if (serviceManager_ != nullptr) {
+        for (const auto& [type, text] : std::as_const(pendingNotifications_))
+            serviceManager_->addNotification(text, type, -1, true);
+        pendingNotifications_.clear();
+    }
     if (serviceManager_ != nullptr)
         serviceManager_->setThemeSource([this] { return currentTheme(); }, [this] { return themeMask(); });
     if (serviceManager_ == nullptr || !serviceManager_->init()) {
@@ -326,12 +331,13 @@ void App::flushEvents()
 
 void App::postNotification(const QString& type, const QString& text)
 {
-    // Notifications are shown by the service manager; until it exists they are logged.
+    // Notifications are shown by the service manager; until it exists they wait.
     if (serviceManager_ != nullptr) {
         serviceManager_->addNotification(text, type, -1, true);
         return;
     }
     logApp(LogDetail, QStringLiteral("App::postNotification() -> %1: %2").arg(type, text));
+    pendingNotifications_.append({type, text});
 }
 
 void App::connectServiceManager()

@@ -145,6 +145,8 @@ private:
     QTranslator translator_;
     Settings* settings_ = nullptr;
     ServiceManager* serviceManager_ = nullptr;
+    /// Notifications posted before the service manager exists, as type and text (main thread only).
+    QVector<QPair<QString, QString>> pendingNotifications_;
     AudioSystem* audioSystem_ = nullptr;
     Scheduler* scheduler_ = nullptr;
     std::unique_ptr<SchedulerBinding> schedulerBinding_;

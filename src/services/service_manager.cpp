@@ -9,12 +9,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <new>
 
 #include "common/http/http_server.h"
 #include "common/log/logger.h"
 #include "common/templates/template_environment.h"
+#include "common/tools/codec_library_text.h"
 #include "common/tools/resource_path.h"
-#include "ksv/system.h"
 #include "receiver/receiver.h"
 #include "services/service_provider.h"
 
@@ -57,11 +58,26 @@ bool hasParentSegment(const QString& path)
 
 } // namespace
 
+void ServiceManager::logOutOfMemory(std::size_t bytes)
+{
+    const QString size = QString::number(bytes);
+    ZTV_LOG(LogError, LogSingleton,
+            QStringLiteral("ServiceManager::instance() -> fatal error: out of memory - could not request %1 bytes")
+                .arg(size));
+    ZTV_LOG(LogFatal, LogSingleton, tr("Fatal Error: Out of memory - could not request %1 bytes").arg(size));
+    QCoreApplication::exit(-1);
+}
+
 ServiceManager* ServiceManager::instance()
 {
+    // Every part reaches the service manager through here, so a repeated call is no error.
     if (ServiceManager* existing = global_.load())
         return existing;
-    auto* manager = new ServiceManager();
+    auto* manager = new (std::nothrow) ServiceManager();
+    if (manager == nullptr) {
+        logOutOfMemory(sizeof(ServiceManager));
+        return nullptr;
+    }
     global_.store(manager);
     return manager;
 }
@@ -88,7 +104,11 @@ ServiceManager::ServiceManager()
     qRegisterMetaType<QVector<ZTV::USBActivationInfo>>();
     if (settings_)
         settings_->addListener(this);
-    server_ = new HttpServer(this, nullptr);
+    server_ = new (std::nothrow) HttpServer(this, nullptr);
+    if (server_ == nullptr) {
+        logOutOfMemory(sizeof(HttpServer));
+        return;
+    }
     server_->setDefaultRequestHandler(this);
     // The application announces language and theme changes and switches the language.
     if (qApp && qApp->metaObject()->indexOfSignal("retranslate()") >= 0)
@@ -152,16 +172,11 @@ bool ServiceManager::init()
         {QStringLiteral("RUZ Decoder"), QStringLiteral("2012-06-19_v1.5.5")},
         {QStringLiteral("DAB Decoder"), QStringLiteral("2012-05-15_v1.0.4")},
     };
-    KsvLibInfo tools[1] = {};
-    KsvTools_GetLibInfo(tools);
     TemplateList rows;
     for (const auto& [key, value] : modules)
         rows.append({TemplateVariable(QStringLiteral("key"), key), TemplateVariable(QStringLiteral("value"), value)});
-    if (tools[0].title)
-        rows.append(
-            {TemplateVariable(QStringLiteral("key"), QStringLiteral("Audio")),
-             TemplateVariable(QStringLiteral("value"), QString::fromLatin1(tools[0].title) + QStringLiteral(" v") +
-                                                           QString::fromLatin1(tools[0].versionText))});
+    rows.append({TemplateVariable(QStringLiteral("key"), QStringLiteral("Audio")),
+                 TemplateVariable(QStringLiteral("value"), codecLibraryText())});
     appInfoRecord_ = {TemplateVariable(QStringLiteral("CONTENT"), rows)};
 
     if (!server_ || !server_->open())

@@ -41,7 +41,8 @@ class ServiceManager : public QObject, public HttpRequestHandler, public Setting
     Q_OBJECT
 
 public:
-    /// Creates the service manager on the first call; later calls return it.
+    /// Creates the service manager on the first call; later calls return it. Null when the memory cannot
+    /// be had: the error is logged and the application is asked to exit with -1.
     static ServiceManager* instance();
     static void destroyInstance();
     /// The singleton or null.
@@ -144,6 +145,8 @@ protected slots:
     void doCheckDabData();
 
 private:
+    /// Logs that an object of that size could not be allocated and asks the application to exit with -1.
+    static void logOutOfMemory(std::size_t bytes);
     /// Selects the service after (forward) or before the current one in the sorted list.
     void stepService(bool forward);
     ServiceManager();

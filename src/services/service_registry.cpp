@@ -28,6 +28,14 @@ void logManager(LogLevel level, const QString& text)
     ZTV_LOG(level, LogServiceManager, text);
 }
 
+/// The composite ids come from the service tree itself (the next free index under an existing parent), so
+/// one that does not fit the tree is a fault of the program: it ends, and the service is not attached.
+void inconsistentServiceList(const QString& text)
+{
+    ZTV_LOG(LogFatal, LogServiceManager, text);
+    QCoreApplication::exit(-1);
+}
+
 QString ensembleShortName(const Ensemble& ensemble)
 {
     QString name = ensemble.shortLabel;
@@ -137,9 +145,9 @@ ServiceProvider* ServiceManager::addServiceDAB(ServiceId id, const Ensemble& ens
     ServiceProvider* parent = (*found)[parts.index];
     if (!component.packetMode && parts.secondary > 0) {
         if (parts.secondary > parent->secondaries.size()) {
-            ZTV_LOG(LogFatal, LogServiceManager,
-                    QStringLiteral("ServiceManager::addServiceDAB() -> fatal error: unexpected service list "
-                                   "configuration"));
+            inconsistentServiceList(
+                QStringLiteral("ServiceManager::addServiceDAB() -> fatal error: unexpected service list "
+                               "configuration"));
             return nullptr;
         }
         parent = parent->secondaries[parts.secondary - 1];
@@ -201,8 +209,7 @@ bool ServiceManager::attachService(ServiceProvider* service, ServiceId id)
     ServiceProvider* parent = p.index < top.size() ? top[p.index] : nullptr;
     if (p.data == 0 && p.secondary == 0) {
         if (parent) {
-            ZTV_LOG(
-                LogFatal, LogServiceManager,
+            inconsistentServiceList(
                 QStringLiteral("ServiceManager::attachService() -> fatal error: unexpected primary service in list!"));
             return false;
         }
@@ -212,8 +219,11 @@ bool ServiceManager::attachService(ServiceProvider* service, ServiceId id)
         return true;
     }
     if (!parent) {
-        ZTV_LOG(LogFatal, LogServiceManager,
-                QStringLiteral("ServiceManager::attachService() -> fatal error: unexpected service list of children!"));
+        inconsistentServiceList(
+            p.data == 0 ? QStringLiteral("ServiceManager::attachService() -> fatal error: expected primary service "
+                                         "before adding secondary!")
+                        : QStringLiteral("ServiceManager::attachService() -> fatal error: unexpected service list of "
+                                         "children!"));
         return false;
     }
     if (p.data == 0) {
@@ -226,9 +236,9 @@ bool ServiceManager::attachService(ServiceProvider* service, ServiceId id)
     }
     if (p.secondary > 0) {
         if (p.secondary > parent->secondaries.size()) {
-            ZTV_LOG(LogFatal, LogServiceManager,
-                    QStringLiteral("ServiceManager::attachService() -> fatal error: unexpected service list of "
-                                   "siblings!"));
+            inconsistentServiceList(
+                QStringLiteral("ServiceManager::attachService() -> fatal error: unexpected service list of "
+                               "siblings!"));
             return false;
         }
         parent = parent->secondaries[p.secondary - 1];

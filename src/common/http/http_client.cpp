@@ -145,8 +145,10 @@ HttpClient::Next HttpClient::serve(QTcpSocket& socket, const HttpRequestHead& he
         response.body = kAjaxFailure;
     }
 
-    // Pages of other sites must not reach the interface through the user's browser.
-    if (!isLocalHostHeader(head) || (ajax && hasForeignOrigin(head, socket.localPort()))) {
+    // Pages of other sites must not reach the interface through the user's browser, nor must the pages of a
+    // Broadcast Website, which run in an opaque origin inside our own pages.
+    if (!isLocalHostHeader(head) ||
+        (ajax && (hasForeignOrigin(head, socket.localPort()) || server_->isBroadcastPagePath(refererPath(head))))) {
         ZTV_HTTP_LOG(kConnection | kWarning, QStringLiteral("HttpClient::run()") + tag() +
                                                  QStringLiteral(" -> warning: refused request from another host or "
                                                                 "origin (url: '") +

@@ -33,6 +33,9 @@ public:
     virtual bool isAudioStreamRequest(const HttpRequest& request);
     virtual bool httpAjaxRequest(const HttpRequest& request, HttpResponse& response);
     virtual bool handle(const HttpRequest& request, HttpResponse& response);
+    /// The files below the request path come from a broadcast and run sandboxed in the browser; requests
+    /// that their pages trigger must not reach the commands.
+    virtual bool servesBroadcastPages() const { return false; }
 
     void addRef();
     /// Drops up to n references; deletes the handler when the count reaches 0.

@@ -1,6 +1,7 @@
 #include "common/http/http_request_reader.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "common/http/http_request.h"
 
@@ -121,4 +122,15 @@ bool hasForeignOrigin(const HttpRequestHead& head, quint16 port)
             return true;
     }
     return false;
+}
+
+QString refererPath(const HttpRequestHead& head)
+{
+    const QByteArray referer = head.headers.value("referer");
+    if (referer.isEmpty())
+        return QString();
+    QString path = QUrl(QString::fromLatin1(referer)).path(QUrl::FullyEncoded);
+    static const QRegularExpression slashRuns(QStringLiteral("/{2,}"));
+    path.replace(slashRuns, QStringLiteral("/"));
+    return path;
 }

@@ -37,3 +37,5 @@ private:
 bool isLocalHostHeader(const HttpRequestHead& head);
 /// Origin or Sec-Fetch-Site names another origin than http://127.0.0.1:port or http://localhost:port.
 bool hasForeignOrigin(const HttpRequestHead& head, quint16 port);
+/// The path of the page named by the Referer header, with runs of "/" made one; empty without one.
+QString refererPath(const HttpRequestHead& head);

@@ -245,6 +245,19 @@ bool HttpServer::dispatchFileRequest(const HttpRequest& request, HttpResponse& r
     return false;
 }
 
+bool HttpServer::isBroadcastPagePath(const QString& path) const
+{
+    const QReadLocker lock(&listLock_);
+    for (HttpRequestHandler* handler : std::as_const(handlers_)) {
+        if (!handler->servesBroadcastPages())
+            continue;
+        const QString root = handler->requestPath();
+        if (!root.isEmpty() && path.size() > root.size() && path.startsWith(root))
+            return true;
+    }
+    return false;
+}
+
 bool HttpServer::defaultAjaxRequest(const HttpRequest& request, HttpResponse& response)
 {
     HttpRequestHandler* handler = defaultHandler_.load();

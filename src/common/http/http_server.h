@@ -42,6 +42,9 @@ public:
     bool dispatchFileRequest(const HttpRequest& request, HttpResponse& response);
     bool defaultAjaxRequest(const HttpRequest& request, HttpResponse& response);
     bool defaultFileRequest(const HttpRequest& request, HttpResponse& response);
+    /// The path lies below the request path of a handler whose files come from a broadcast (a page of a
+    /// Broadcast Website, not the service's own page at the request path itself).
+    bool isBroadcastPagePath(const QString& path) const;
     bool isRunning() const { return running_.load(); }
     /// The body of every reply that no handler answered.
     QByteArray badRequestBody() const;

@@ -3,6 +3,7 @@
 #include "common/settings/settings.h"
 
 #include "common/log/logger.h"
+#include "common/tools/codec_library_text.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -233,9 +234,8 @@ QString Settings::versionText()
            QStringLiteral("\n"
                           "  RUZ Decoder : 2012-06-19_v1.5.5\n"
                           "  DAB Decoder : 2012-05-15_v1.0.4\n"
-                          // The codec tool library's information record: title and version text.
-                          "  Audio       : KSV Tools v2.1.32\n"
-                          "\n\n");
+                          "  Audio       : ") +
+           codecLibraryText() + QStringLiteral("\n\n\n");
 }
 
 void Settings::showVersion()

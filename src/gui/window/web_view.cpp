@@ -18,6 +18,7 @@
 
 #include "common/http/http_server.h"
 #include "common/log/logger.h"
+#include "common/scheduler/scheduler.h"
 #include "common/settings/settings.h"
 #include "common/templates/template_environment.h"
 #include "common/tools/format_duration.h"
@@ -480,13 +481,21 @@ void WebView::closeEvent(QCloseEvent* event)
 {
     logWindow(QStringLiteral("WebView::closeEvent()"));
     const bool terminating = application() && application()->isTerminating();
-    if (!closeConfirmed_ && !terminating && settings_ && settings_->isAudioRecording() &&
-        callServiceManager("requestConfirmation(QString,QObject*,QByteArray)",
-                           Q_ARG(QString, tr("<b>Recording in progress!</b><br/>Closing the application will stop the "
-                                             "recording.<br/>Really quit the application?")),
-                           Q_ARG(QObject*, this), Q_ARG(QByteArray, QByteArray("1reallyClose()")))) {
-        event->ignore();
-        return;
+    if (!closeConfirmed_ && !terminating) {
+        QString question;
+        if (settings_ && settings_->isAudioRecording()) {
+            question = tr("<b>Recording in progress!</b><br/>Closing the application will stop the recording.<br/>"
+                          "Really quit the application?");
+        } else if (const Scheduler* scheduler = Scheduler::global(); scheduler && scheduler->hasScheduleItems()) {
+            question = tr("<b>There are still scheduled recordings!</b><br/>Scheduled recordings can only be started "
+                          "when application is running.<br/>Really quit the application?");
+        }
+        if (!question.isEmpty() &&
+            callServiceManager("requestConfirmation(QString,QObject*,QByteArray)", Q_ARG(QString, question),
+                               Q_ARG(QObject*, this), Q_ARG(QByteArray, QByteArray("1reallyClose()")))) {
+            event->ignore();
+            return;
+        }
     }
     writeSettings();
     QWebEngineView::closeEvent(event);

@@ -21,6 +21,7 @@ public:
     void markDirty() override;
     bool httpAjaxRequest(const HttpRequest& request, HttpResponse& response) override;
     bool handle(const HttpRequest& request, HttpResponse& response) override;
+    bool servesBroadcastPages() const override { return true; }
 
     QString indexFileName() const;
     bool indexReceived() const { return indexReceived_.load(); }

@@ -186,6 +186,22 @@ try {
   if (site) {
     const sandbox = await site.getAttribute('sandbox');
     check(sandbox !== null && !sandbox.includes('allow-same-origin'), 'the site cannot reach the page around it');
+    // What the site's own markup could make the browser send is refused; the image fails to load.
+    const inner = await site.contentFrame();
+    const before = (await json('getServerInfo')).sortOrder;
+    const seen = problems.length;
+    const loaded = inner ? await inner.evaluate(() => new Promise((resolve) => {
+      const image = document.createElement('img');
+      image.onload = () => resolve('loaded');
+      image.onerror = () => resolve('refused');
+      image.src = '/ajax?setSortType=3';
+      document.body.appendChild(image);
+    })) : 'no frame';
+    await new Promise((r) => setTimeout(r, 1000));
+    check(loaded === 'refused' && (await json('getServerInfo')).sortOrder === before && before !== 3,
+      'a command from the site frame is refused (' + loaded + ')');
+    // The refused image is the one expected console error.
+    problems.splice(seen, problems.length - seen, ...problems.slice(seen).filter((p) => !p.includes('status of 400')));
   }
 
   // Language: German from the tools menu; the whole interface reloads in it.

@@ -102,6 +102,57 @@ TEST(WebEndToEnd, AnEmptyStyleRootServesNothingOfTheWorkingFolder)
     EXPECT_THAT(reply.toStdString(), testing::Not(HasSubstr("secret")));
 }
 
+TEST(WebEndToEnd, FillsTheSettingsPage)
+{
+    const quint16 port = freePort();
+    Program program({QStringLiteral("-hp"), QString::number(port), QStringLiteral("-t"), QStringLiteral("KV"),
+                     QStringLiteral("-o"), QStringLiteral("THEMES_RUNTIME"), QStringLiteral("ON"), QStringLiteral("-o"),
+                     QStringLiteral("SHOW_HTTP_CONFIG"), QStringLiteral("ON")});
+    ASSERT_TRUE(program.waitForPort(port));
+    body(port, "/ajax?setNotifyMode=2");
+    body(port, "/ajax?setCrashHandlingType=1");
+    const std::string page = body(port, "/?settings").toStdString();
+    EXPECT_THAT(page, testing::Not(testing::ContainsRegex("\\{[A-Z_0-9:]+\\}")));
+    for (const char* text :
+         {"Tooltip Settings",
+          "You can select wether to show them in a delayed fashion or at all.",
+          "value=\"0\"> Off</label>",
+          "Delayed",
+          "Instant",
+          "Theme Settings",
+          "the changes take effect immediately.",
+          "Notification Settings",
+          "Only report errors",
+          "Report errors and warnings",
+          "Forward all notifies",
+          "value=\"2\" data-current=\"2\"",
+          "Crash Handling",
+          "Please select the default behaviour:",
+          "Quit the application",
+          "Restart the application without asking<br/>(will prevent the crash report dialog from appearing)",
+          "Ask the user what to do<br/>(will open the crash report dialog)",
+          "value=\"1\" data-current=\"1\"",
+          "HTTP Settings",
+          "the internal HTTP server settings.",
+          "Mute/Unmute Audio",
+          "Select next service"}) {
+        EXPECT_THAT(page, HasSubstr(text));
+    }
+    // Every theme, in order, with the one in use chosen.
+    std::string themes;
+    const QRegularExpression row(QStringLiteral("name=\"theme\" value=\"(\\d+)\"( checked)?> ([^<]+)</label>"));
+    for (auto match = row.globalMatch(QString::fromStdString(page)); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        themes += found.captured(1).toStdString() + (found.captured(2).isEmpty() ? "" : "*") + " " +
+                  found.captured(3).toStdString() + ";";
+    }
+    EXPECT_EQ(themes, "0 default;16777216 default dark;1* KV;2 SQV;4 LUMERA;8 WLD;16 JQ;32 ORLIX;64 PZX;128 GHN;");
+    EXPECT_THAT(page, HasSubstr("127.0.0.1:" + std::to_string(port)));
+    // Without a window: no device choice and only the keys of the page.
+    EXPECT_THAT(page, testing::Not(HasSubstr("Audio Output Device")));
+    EXPECT_THAT(page, testing::Not(HasSubstr("Zoom In")));
+}
+
 TEST(WebEndToEnd, FollowsAPortChangeInTheConfigurationFile)
 {
     const quint16 first = freePort();

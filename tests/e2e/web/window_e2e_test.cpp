@@ -1,7 +1,12 @@
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -107,6 +112,10 @@ public:
     {
         return *program_;
     }
+    quint16 port() const
+    {
+        return port_;
+    }
     void key(const QString& keys) const
     {
         display_.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window()});
@@ -138,6 +147,19 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
         HasSubstr("Geometry: 860x720"));
     EXPECT_TRUE(waitForLog("new request (uri: '/?selection'"));
 
+    // With a window, the settings page offers the sound device and lists the window's keys and the media keys.
+    const std::string settings = body(windowed.port(), "/?settings").toStdString();
+    for (const char* text :
+         {"Audio Output Device",
+          "Simply chose another and the application will automatically "
+          "switch to that device.",
+          "Zoom In", "Open up interface in default browser", "The following hotkeys are predefined globally",
+          "<div class='button'>Media Key: <div class='mprevtrack'>&nbsp;</div></div>"})
+        EXPECT_THAT(settings, HasSubstr(text));
+    EXPECT_TRUE(QJsonDocument::fromJson(body(windowed.port(), "/ajax?getSettingsUpdate"))
+                    .object()[QStringLiteral("devices")]
+                    .isArray());
+
     windowed.key(QStringLiteral("F7"));
     EXPECT_TRUE(waitForLog("WebView::showSettings()", 10000));
     windowed.key(QStringLiteral("ctrl+plus"));
@@ -149,6 +171,46 @@ TEST(WindowEndToEnd, OpensTheInterfaceAndAnswersItsKeys)
     const QSettings store = storedSettings();
     EXPECT_EQ(store.value(QStringLiteral("MainWindow/zoom")).toInt(), 110);
     EXPECT_FALSE(store.value(QStringLiteral("MainWindow/geometry")).toByteArray().isEmpty());
+}
+
+QJsonObject ajax(quint16 port, const QByteArray& command)
+{
+    return QJsonDocument::fromJson(body(port, "/ajax?" + command)).object();
+}
+
+TEST(WindowEndToEnd, AsksBeforeClosingWhileRecordingsAreScheduled)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    WindowedProgram windowed(display);
+    ASSERT_FALSE(windowed.window().isEmpty());
+    const quint16 port = windowed.port();
+    const QByteArray start = QByteArray::number(QDateTime::currentSecsSinceEpoch() + 3600);
+    ajax(port, "schedule=5&eID=4096&sID=8192&start=" + start + "&duration=60&add");
+    ASSERT_EQ(ajax(port, "getSchedulerInfo")[QStringLiteral("scheduleItems")].toArray().size(), 1);
+
+    // The window stays open and the page is asked; declining keeps it running.
+    const QString question = QStringLiteral("<b>There are still scheduled recordings!</b><br/>Scheduled recordings "
+                                            "can only be started when application is running.<br/>Really quit the "
+                                            "application?");
+    windowed.key(QStringLiteral("ctrl+q"));
+    QElapsedTimer watch;
+    watch.start();
+    while (!ajax(port, "getServerInfo").contains(QStringLiteral("confirm")) && watch.elapsed() < 10000)
+        QThread::msleep(100);
+    EXPECT_EQ(ajax(port, "getServerInfo")[QStringLiteral("confirm")].toString(), question);
+    ajax(port, "clearConfirm");
+    EXPECT_EQ(windowed.program().waitForExit(1000), -1000);
+    EXPECT_FALSE(ajax(port, "getServerInfo").contains(QStringLiteral("confirm")));
+
+    // Asked again, the page's yes closes it.
+    windowed.key(QStringLiteral("ctrl+q"));
+    watch.restart();
+    while (!ajax(port, "getServerInfo").contains(QStringLiteral("confirm")) && watch.elapsed() < 10000)
+        QThread::msleep(100);
+    ajax(port, "confirmed=__UTF8__" + QUrl::toPercentEncoding(question));
+    EXPECT_EQ(windowed.program().waitForExit(), 0);
 }
 
 TEST(WindowEndToEnd, KeepsTheZoomWithinTheEnginesRange)

@@ -123,6 +123,19 @@ private:
     bool streams_;
 };
 
+/// Serves broadcast pages below its path, as a Broadcast Website does.
+class SiteHandler : public NamedHandler {
+public:
+    SiteHandler() : NamedHandler(QStringLiteral("/bws-9/"), "site") {}
+    bool servesBroadcastPages() const override { return true; }
+    bool httpAjaxRequest(const HttpRequest&, HttpResponse& response) override
+    {
+        response.status = 200;
+        response.body = "{\"success\":true}";
+        return true;
+    }
+};
+
 class ServerTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ztvInitResources(); }
@@ -229,6 +242,46 @@ TEST_F(ServerTest, RefusesOtherHostsOriginsAndBrokenRequests)
         EXPECT_TRUE(result.closed) << broken.left(40).toStdString();
         EXPECT_LE(result.replies.size(), 1u);
     }
+}
+
+TEST_F(ServerTest, RefusesCommandsThatAPageOfABroadcastWebsiteCanTrigger)
+{
+    auto* site = new SiteHandler;
+    manager_->httpServer()->registerRequestHandler(site);
+    const QByteArray root = "http://127.0.0.1:" + QByteArray::number(port_);
+    const QByteArray ours = "Sec-Fetch-Site: same-origin\r\nReferer: " + root;
+    const std::pair<QByteArray, int> cases[] = {
+        // Our own pages, the site's own service page among them, and clients that send no such headers.
+        {get("/ajax?getHttpRefreshCycle", ours + "/?selection\r\n"), 200},
+        {get("/bws-9/ajax?getObjectList", ours + "/bws-9/\r\n"), 200},
+        {get("/ajax?getHttpRefreshCycle", ours + "/bws-9/?x=1\r\n"), 200},
+        {get("/ajax?getHttpRefreshCycle", "Sec-Fetch-Site: none\r\n"), 200},
+        {get("/ajax?getHttpRefreshCycle"), 200},
+        // What an image, link or script of a site's page in its sandboxed frame sends.
+        {get("/ajax?shutDownApplication", "Sec-Fetch-Site: cross-site\r\n"), 400},
+        {get("/ajax?shutDownApplication", "Sec-Fetch-Site: same-site\r\n"), 400},
+        {get("/ajax?shutDownApplication", "Origin: null\r\n"), 400},
+        {get("/ajax?shutDownApplication", "Referer: " + root + "/bws-9/index.html\r\n"), 400},
+        {get("/ajax?shutDownApplication", "Referer: " + root + "//bws-9//news/a.html?b\r\n"), 400},
+        {get("/bws-9/ajax?getObjectList", ours + "/bws-9/index.html\r\n"), 400},
+        {"POST /ajax?shutDownApplication HTTP/1.1\r\nHost: 127.0.0.1\r\nReferer: " + root +
+             "/bws-9/form.html\r\nContent-Length: 0\r\n\r\n",
+         400},
+        // The site's own files and our pages stay reachable from its frame.
+        {get("/bws-9/images/a.png", "Sec-Fetch-Site: cross-site\r\nReferer: " + root + "/bws-9/index.html\r\n"), 200},
+        {get("/?selection", "Origin: null\r\n"), 200},
+    };
+    for (const auto& [request, status] : cases) {
+        const Exchange result = exchange(port_, request);
+        ASSERT_EQ(result.replies.size(), 1u) << request.toStdString();
+        EXPECT_EQ(result.replies[0].status, status) << request.toStdString();
+    }
+    manager_->httpServer()->unregisterRequestHandler(site);
+    // Without the site, a path like its own is nobody's broadcast page.
+    EXPECT_EQ(exchange(port_, get("/ajax?getHttpRefreshCycle", "Referer: " + root + "/bws-9/index.html\r\n"))
+                  .replies.at(0)
+                  .status,
+              200);
 }
 
 TEST_F(ServerTest, AsksRegisteredHandlersInOrderBeforeTheDefault)

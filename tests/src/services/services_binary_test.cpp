@@ -15,123 +15,19 @@
 #include <functional>
 #include <gmock/gmock.h>
 
+#include "program_driver.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
 namespace {
 
-struct Reply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-Reply get(quint16 port, const QString& target)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    Reply reply;
-    if (!socket.waitForConnected(2000))
-        return reply;
-    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    QByteArray data;
-    QElapsedTimer watch;
-    watch.start();
-    while (watch.elapsed() < 10000) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(500) &&
-            socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        data += socket.readAll();
-        const qsizetype end = data.indexOf("\n\n");
-        if (end < 0)
-            continue;
-        const qsizetype field = data.indexOf("Content-Length: ");
-        const qsizetype length =
-            field >= 0 ? data.mid(field + 16, data.indexOf('\n', field) - field - 16).trimmed().toLongLong() : 0;
-        if (data.size() >= end + 2 + length) {
-            reply.head = data.left(end + 2);
-            reply.status = reply.head.mid(9, 3).toInt();
-            reply.body = data.mid(end + 2, length);
-            break;
-        }
-    }
-    return reply;
-}
-
-QJsonObject ajax(quint16 port, const QString& target)
-{
-    return QJsonDocument::fromJson(get(port, target).body).object();
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer watch;
-    watch.start();
-    while (watch.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(250);
-    }
-    return condition();
-}
+using namespace driver;
 
 QByteArray expectedFile(const QString& name)
 {
     QFile file(QString::fromStdString(test::dataPath("ensembles/" + name.toStdString()).string()));
     file.open(QIODevice::ReadOnly);
     return file.readAll();
-}
-
-/// The program in the test's HOME on its own port.
-class Program {
-public:
-    explicit Program(quint16 port) : port_(port)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        // The crash handler keeps its alternate stack for the whole run, on purpose.
-        const QString suppressions = QDir::tempPath() + QStringLiteral("/lsan-services.supp");
-        QFile file(suppressions);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("leak:installCrashHandler\n");
-        environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(QString::fromStdString(test::binPath("zentavio").string()),
-                       {QStringLiteral("-hp"), QString::number(port), QStringLiteral("-l"), QStringLiteral("en")});
-        process_.waitForStarted(5000);
-    }
-    ~Program()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    bool shutDown()
-    {
-        ajax(port_, QStringLiteral("/ajax?shutDownApplication"));
-        return process_.waitForFinished(20000) && process_.exitCode() == 0;
-    }
-
-private:
-    quint16 port_;
-    QProcess process_;
-};
-
-QJsonObject rowOf(const QJsonArray& rows, const QString& label)
-{
-    for (const auto& value : rows)
-        if (value.toObject()[QStringLiteral("label")].toString() == label)
-            return value.toObject();
-    return {};
 }
 
 QStringList shortNames(const QJsonArray& rows)
@@ -291,6 +187,13 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
         EXPECT_EQ(get(port, sitePath + QStringLiteral("images/ridge.png")).body,
                   expectedFile(QStringLiteral("11D-files/website/images/ridge.png")));
         EXPECT_EQ(get(port, sitePath + QStringLiteral("images/missing.png")).status, 200); // the "not received" page
+
+        // Commands that the site's pages could make the browser send are refused; the service's own page polls.
+        const QByteArray root = "Referer: http://127.0.0.1:" + QByteArray::number(port) + sitePath.toUtf8();
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?shutDownApplication"), root + "guide/today.html\r\n").status, 400);
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?getServerInfo"), "Origin: null\r\n").status, 400);
+        EXPECT_EQ(get(port, QStringLiteral("/ajax?getServerInfo"), "Sec-Fetch-Site: cross-site\r\n").status, 400);
+        EXPECT_EQ(get(port, sitePath + QStringLiteral("ajax?getObjectList"), root + "\r\n").status, 200);
 
         // Choices that a restart keeps.
         ajax(port, QStringLiteral("/ajax?setServiceFavourite=%1&isFavourite=true").arg(screeId));

@@ -1,4 +1,5 @@
 // The program itself: command line, single instance, sessions, crash restart and reports.
+#include "ksv/system.h"
 #include "report_stub.h"
 #include "zentavio_process.h"
 
@@ -7,9 +8,13 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gmock/gmock.h>
 #include <zlib.h>
 
@@ -47,6 +52,27 @@ void writeSession(const QString& name, quint32 start, qint32 duration, bool clea
         << duration << clean;
     test::writeFile((ZentavioProcess::dataFolder() + QStringLiteral("/sessions/") + name).toStdString(),
                     test::Bytes(bytes.begin(), bytes.end()));
+}
+
+/// The JSON body of a GET to the program's server on the port.
+QJsonObject getJson(quint16 port, const QByteArray& target)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QByteArray data;
+    while (socket.waitForReadyRead(2000))
+        data += socket.readAll();
+    return QJsonDocument::fromJson(data.mid(data.indexOf("\n\n") + 2)).object();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 void useReportServer(quint16 port)
@@ -128,6 +154,11 @@ TEST(Program, VersionAndHelpWriteNoSession)
     const QByteArray text = version.output();
     EXPECT_THAT(text.toStdString(), HasSubstr("DAB Zentavio Desktop Edition (Version: 4.1.0 Date: "));
     EXPECT_THAT(text.toStdString(), HasSubstr("  DAB-USB     : enabled"));
+    // The codec line is the tool library's own record, as the library fills it into a 29-record array.
+    KsvLibInfo records[kKsvLibInfoRecords] = {};
+    ASSERT_EQ(KsvTools_GetLibInfo(records), 0);
+    EXPECT_THAT(text.toStdString(),
+                HasSubstr(std::string("\n  Audio       : ") + records[0].title + " v" + records[0].versionText + "\n"));
 
     ZentavioProcess help;
     help.start({QStringLiteral("-h")});
@@ -239,6 +270,32 @@ TEST(Program, StartsAfterAKilledInstanceAndEndsOnSigterm)
     ASSERT_TRUE(next.waitForExit());
     EXPECT_EQ(next.exitCode(), 0);
     EXPECT_EQ(sessionBytes().back(), '\x01');
+}
+
+TEST(Program, NotificationsOverTheInstanceChannelReachThePages)
+{
+    const quint16 port = freePort();
+    ZentavioProcess program;
+    program.start(kNoStick + QStringList{QStringLiteral("-hp"), QString::number(port)});
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("finished initialising process.")));
+    const QString sent = QStringLiteral("<b>Crash Reporter</b><br/>Crash Report successfully sent");
+    ASSERT_TRUE(test::sendInstanceMessage("info " + sent.toUtf8()));
+    ASSERT_TRUE(test::sendInstanceMessage("warning w"));
+    QJsonArray notify;
+    test::waitUntil(
+        [&] {
+            notify = getJson(port, "/ajax?getServerInfo")[QStringLiteral("notify")].toArray();
+            return notify.size() >= 2;
+        },
+        10000);
+    ASSERT_EQ(notify.size(), 2);
+    EXPECT_EQ(notify[0].toObject()[QStringLiteral("type")].toString(), QStringLiteral("info"));
+    EXPECT_EQ(notify[0].toObject()[QStringLiteral("message")].toString(), sent);
+    EXPECT_EQ(notify[1].toObject()[QStringLiteral("type")].toString(), QStringLiteral("warning"));
+    EXPECT_EQ(notify[1].toObject()[QStringLiteral("message")].toString(), QStringLiteral("w"));
+    EXPECT_EQ(notify[1].toObject()[QStringLiteral("duration")].toInt(), -1);
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(program.waitForExit());
 }
 
 TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
