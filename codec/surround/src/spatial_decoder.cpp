@@ -215,6 +215,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsStages_Reset(d);
     d->prevParamSlot = -1;
     d->paramSetIndex = 0;
+    MpsResidual_Setup(&d->residual, d->setup);
     return kMpsOk;
 }
 
@@ -263,6 +264,15 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
         std::memcpy(rows.inRe[c], d->hybInRe[c], sizeof(rows.inRe[c]));
         std::memcpy(rows.inIm[c], d->hybInIm[c], sizeof(rows.inIm[c]));
     }
+    // The two-to-three box's residual is matrix input 2, up to the hybrid band where its residual bands end.
+    const int ttt = s.config.numOttBoxes;
+    if (s.config.treeConfig == 2 && s.residualBands[ttt] > 0) {
+        const int limit = std::min(s.paramBandBorders[s.residualBands[ttt]], kMpsHybridBands);
+        const int complexLimit = std::min(limit, s.realMode ? kMpsRealComplexBands : kMpsHybridBands);
+        std::memcpy(rows.inRe[2], d->residual.hybRe[ttt], sizeof(std::int32_t) * static_cast<std::size_t>(limit));
+        std::memcpy(rows.inIm[2], d->residual.hybIm[ttt],
+                    sizeof(std::int32_t) * static_cast<std::size_t>(complexLimit));
+    }
     MpsUpmix_ApplyPreMatrix(d, w, &rows);
     const std::int32_t status = MpsUpmix_Decorrelate(d, &rows);
     if (status != kMpsOk)
@@ -301,6 +311,7 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
                           int frameSize, bool downmixCopy, int interleaved)
 {
     const MpsMappedParams& p = d->params;
+    const bool residual = d->setup.numResidualBoxes > 0;
     const int slots = frameSize / kMpsQmfBands;
     for (int k = 0; k < slots; ++k) {
         const int s = d->nextSlot + k;
@@ -313,7 +324,14 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
                 MpsUpmix_SmoothMatrices(d, set);
         }
         const std::int32_t w = MpsUpmix_Weight(s - d->prevParamSlot, slotOfSet - d->prevParamSlot);
+        if (residual && s == d->residual.slot) {
+            const std::int32_t status = MpsResidual_DecodeFrame(d);
+            if (status != kMpsOk)
+                return status;
+        }
         MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
+        if (residual)
+            MpsResidual_HybridAnalysis(d, s);
         if (downmixCopy) {
             copyDownmixSlot(d, inputChannels);
         } else {
@@ -329,6 +347,9 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
         }
     }
     d->nextSlot += slots;
+    // The frame's end finishes its last residual frame; the next frame starts the overlap from there.
+    if (residual && d->nextSlot == d->setup.config.numSlots)
+        MpsResidual_DecodeFrame(d);
     return kMpsOk;
 }
 
@@ -348,14 +369,13 @@ std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::
         d->prevParamSlot = -1;
         d->nextSlot = 0;
         d->paramSetIndex = 0;
+        d->residual.slot = 0;
         d->frameMapped = !bypass && MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
     } else if (slots + d->nextSlot > numSlots) {
         bypass = true; // the current frame has too few slots left for this block
     }
     // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
-    // Residual signals are not decoded: a configuration with residual coding plays as the downmix copy.
-    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots ||
-        d->setup.config.residualCoding) {
+    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
         downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
         return kMpsOk;
     }

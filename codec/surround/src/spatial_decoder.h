@@ -8,6 +8,7 @@
 #include "guided_envelope_shaping.h"
 #include "parameter_mapping.h"
 #include "qmf_stages.h"
+#include "residual_decoding.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
 #include "subband_temporal_processing.h"
@@ -77,6 +78,7 @@ struct MpsSpatialDecoder {
     std::int32_t hybInIm[kMpsMaxInputChannels][kMpsMaxHybridBands];
     std::int32_t prevParamSlot;
     std::int32_t paramSetIndex;
+    MpsResidualState residual;
 };
 
 /// Sets the decoder up for a configuration. Everything is validated before the decoder changes: on failure the

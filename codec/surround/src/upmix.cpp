@@ -154,6 +154,18 @@ std::int32_t MpsUpmix_Decorrelate(MpsSpatialDecoder* d, MpsUpmixRows* rows)
                                                  KsvFix_MulQ31(rows->vIm[5][k], kSqrtHalf31));
         }
     }
+    // Transmitted residuals replace the decorrelated signal below their box's residual band limit.
+    const int cBands = complexBands(s);
+    for (int vector = s.numDirectVectors; vector < s.numMatrixVectors && vector < kMpsMatrixVectors; ++vector) {
+        const int box = kBoxOfVector[s.config.treeConfig][vector];
+        if (box < 0 || s.residualBands[box] <= 0)
+            continue;
+        const int limit = s.paramBandBorders[std::min(s.residualBands[box], s.config.numParamBands)];
+        const int reTo = std::min(limit, kMpsHybridBands);
+        const int imTo = std::min(limit, cBands);
+        std::memcpy(rows->vRe[vector], d->residual.hybRe[box], sizeof(std::int32_t) * static_cast<std::size_t>(reTo));
+        std::memcpy(rows->vIm[vector], d->residual.hybIm[box], sizeof(std::int32_t) * static_cast<std::size_t>(imTo));
+    }
     return kMpsOk;
 }
 
