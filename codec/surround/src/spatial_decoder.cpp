@@ -297,22 +297,39 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
     return kMpsOk;
 }
 
-void downmixCopyBlock(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
-                      int frameSize, int interleaved)
+/// Where a block's downmix comes from: 16-bit PCM, or QMF-domain rows (with look-ahead of the low bands).
+struct BlockInput {
+    const std::int16_t* pcm;
+    std::int32_t* const* qmfRe;
+    std::int32_t* const* qmfIm;
+    int channels;
+    int frameSize;
+    int interleaved;
+    bool lookAhead;
+};
+
+void inputSlot(MpsSpatialDecoder* d, const BlockInput& in, int k)
 {
-    for (int k = 0; k < frameSize / kMpsQmfBands; ++k) {
-        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
-        copyDownmixSlot(d, inputChannels);
-        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+    if (in.pcm != nullptr)
+        MpsInput_TimeDomainSlot(d, in.pcm, in.channels, in.frameSize, k, in.interleaved, d->hybInRe, d->hybInIm);
+    else
+        MpsInput_QmfDomainSlot(d, in.qmfRe, in.qmfIm, in.channels, k, in.lookAhead, d->hybInRe, d->hybInIm);
+}
+
+void downmixCopyBlock(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut)
+{
+    for (int k = 0; k < in.frameSize / kMpsQmfBands; ++k) {
+        inputSlot(d, in, k);
+        copyDownmixSlot(d, in.channels);
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, in.frameSize, k, in.interleaved);
     }
 }
 
-std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
-                          int frameSize, bool downmixCopy, int interleaved)
+std::int32_t processSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, bool downmixCopy)
 {
     const MpsMappedParams& p = d->params;
     const bool residual = d->setup.numResidualBoxes > 0;
-    const int slots = frameSize / kMpsQmfBands;
+    const int slots = in.frameSize / kMpsQmfBands;
     for (int k = 0; k < slots; ++k) {
         const int s = d->nextSlot + k;
         const int set = std::min(d->paramSetIndex, p.numParamSets - 1);
@@ -329,17 +346,17 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
             if (status != kMpsOk)
                 return status;
         }
-        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
+        inputSlot(d, in, k);
         if (residual)
             MpsResidual_HybridAnalysis(d, s);
         if (downmixCopy) {
-            copyDownmixSlot(d, inputChannels);
+            copyDownmixSlot(d, in.channels);
         } else {
             const std::int32_t status = upmixSlot(d, s, w);
             if (status != kMpsOk)
                 return status;
         }
-        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, in.frameSize, k, in.interleaved);
         if (s == slotOfSet) {
             MpsUpmix_SaveMatrices(d);
             ++d->paramSetIndex;
@@ -353,15 +370,13 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
     return kMpsOk;
 }
 
-} // namespace
-
-std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
-                                               std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
+/// The common path of both input kinds.
+std::int32_t apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, int flags)
 {
-    if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize ||
-        frameSize % kMpsQmfBands != 0)
+    if (in.channels < 1 || in.channels > kMpsMaxInputChannels || in.frameSize < 0 || in.frameSize > kMpsMaxFrameSize ||
+        in.frameSize % kMpsQmfBands != 0)
         return kMpsRefused;
-    const int slots = frameSize / kMpsQmfBands;
+    const int slots = in.frameSize / kMpsQmfBands;
     const int numSlots = d->setup.config.numSlots;
     bool bypass = (flags & kMpsFlagBypass) != 0;
     if (d->newFrame) {
@@ -375,13 +390,31 @@ std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::
         bypass = true; // the current frame has too few slots left for this block
     }
     // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
-    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
-        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
+    if (bypass || !d->frameMapped || in.channels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
+        downmixCopyBlock(d, in, pcmOut);
         return kMpsOk;
     }
-    const std::int32_t status =
-        processSlots(d, pcmIn, inputChannels, pcmOut, frameSize, (flags & kMpsFlagDownmixCopy) != 0, interleaved);
+    const std::int32_t status = processSlots(d, in, pcmOut, (flags & kMpsFlagDownmixCopy) != 0);
     if (status != kMpsOk)
-        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
+        downmixCopyBlock(d, in, pcmOut);
     return kMpsOk;
+}
+
+} // namespace
+
+std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
+                                               std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
+{
+    return apply(d, {pcmIn, nullptr, nullptr, inputChannels, frameSize, interleaved, false}, pcmOut, flags);
+}
+
+std::int32_t MpsSpatialDecoder_ApplyQmfDomain(MpsSpatialDecoder* d, std::int32_t* const* qmfRe,
+                                              std::int32_t* const* qmfIm, int inputChannels, std::int16_t* pcmOut,
+                                              int frameSize, int flags, int qmfFlag, int interleaved)
+{
+    // Every slot of the block, and the look-ahead, must lie inside the rows.
+    if (qmfRe == nullptr || frameSize < 0 ||
+        frameSize / kMpsQmfBands + (qmfFlag != 0 ? kMpsHybridDelay : 0) > kMpsQmfRows)
+        return kMpsRefused;
+    return apply(d, {nullptr, qmfRe, qmfIm, inputChannels, frameSize, interleaved, qmfFlag != 0}, pcmOut, flags);
 }
