@@ -216,6 +216,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     d->prevParamSlot = -1;
     d->paramSetIndex = 0;
     MpsResidual_Setup(&d->residual, d->setup);
+    MpsLowPower_FindBorders(d->setup, &d->borders);
     return kMpsOk;
 }
 
@@ -272,6 +273,11 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
         std::memcpy(rows.inRe[2], d->residual.hybRe[ttt], sizeof(std::int32_t) * static_cast<std::size_t>(limit));
         std::memcpy(rows.inIm[2], d->residual.hybIm[ttt],
                     sizeof(std::int32_t) * static_cast<std::size_t>(complexLimit));
+    }
+    if (s.realMode) {
+        const int set = std::min(d->paramSetIndex, d->params.numParamSets - 1);
+        MpsLowPower_DetectAliasing(&d->borders, rows.inRe, s.config.numInChan, slot == 0,
+                                   slot == d->params.paramSlot[set], set);
     }
     MpsUpmix_ApplyPreMatrix(d, w, &rows);
     const std::int32_t status = MpsUpmix_Decorrelate(d, &rows);

@@ -6,6 +6,7 @@
 
 #include "decorrelator.h"
 #include "guided_envelope_shaping.h"
+#include "low_power_borders.h"
 #include "parameter_mapping.h"
 #include "qmf_stages.h"
 #include "residual_decoding.h"
@@ -79,6 +80,7 @@ struct MpsSpatialDecoder {
     std::int32_t prevParamSlot;
     std::int32_t paramSetIndex;
     MpsResidualState residual;
+    MpsBorderState borders; ///< real-valued processing
 };
 
 /// Sets the decoder up for a configuration. Everything is validated before the decoder changes: on failure the
