@@ -1,18 +1,14 @@
 #include "block_float.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace {
 
 int bitLength(std::uint64_t x)
 {
-    int n = 0;
-    while (x != 0) {
-        ++n;
-        x >>= 1;
-    }
-    return n;
+    return static_cast<int>(std::bit_width(x));
 }
 
 std::uint64_t magnitude(std::int64_t x)

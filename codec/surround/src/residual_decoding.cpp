@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -115,12 +116,7 @@ int log2Points(int points)
 
 int bitLength(std::uint64_t x)
 {
-    int n = 0;
-    while (x != 0) {
-        ++n;
-        x >>= 1;
-    }
-    return n;
+    return static_cast<int>(std::bit_width(x));
 }
 
 std::int32_t shiftSat(std::int64_t x, int shift)
