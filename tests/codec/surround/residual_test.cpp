@@ -81,7 +81,7 @@ Match bestMatch(const Rows& converted, const Rows& reference, int from, int to, 
 {
     Match best{-100, 0, 0};
     for (int delay = -40; delay <= 40; ++delay) {
-        double signal = 0, noise = 0, cross = 0, own = 0;
+        double signal = 0, noise = 0, own = 0;
         for (int s = from; s < to; ++s) {
             const int r = s + delay;
             if (r < 0 || r >= static_cast<int>(reference.size()))
@@ -91,7 +91,6 @@ Match bestMatch(const Rows& converted, const Rows& reference, int from, int to, 
                 const Complex ref = reference[static_cast<std::size_t>(r)][static_cast<std::size_t>(b)];
                 signal += std::norm(ref);
                 noise += std::norm(c - ref);
-                cross += std::abs(c) * std::abs(ref);
                 own += std::norm(c);
             }
         }
