@@ -121,6 +121,35 @@ void upmixBlocks(benchmark::State& state, int realValued)
     MpsDecoder_Close(&d);
 }
 
+/// The upmix from QMF-domain rows as the SBR decoder hands them over: 30-slot stereo blocks (HE-AAC at 48 kHz),
+/// real-valued, with the 5-2-5 payload of the HE-AAC benchmark.
+void upmixQmfInput(benchmark::State& state)
+{
+    static const std::uint8_t kPayload[] = {0x07, 0x06, 0x33, 0xA4, 0x80, 0x00, 0x07,
+                                            0x04, 0x09, 0x9D, 0xE0, 0x00, 0x00};
+    MpsDecoder* d = nullptr;
+    MpsDecoder_Open(&d);
+    MpsDecoder_SetParam(d, kMpsParamRealValued, 1);
+    MpsDecoder_SetParam(d, kMpsParamTimeDomainInput, 0);
+    std::int32_t* rowsRe[kMpsQmfRows];
+    std::int32_t* rowsIm[kMpsQmfRows];
+    MpsDecoder_GetQmfBuffers(d, rowsRe, rowsIm);
+    std::vector<std::int16_t> pcm(6 * 1920);
+    for (auto _ : state) {
+        for (int row = 0; row < 36; ++row)
+            for (int i = 0; i < 128; ++i)
+                rowsRe[row][i] = (row * 7919 + i * 104729) % 2000003 - 1000001;
+        int bits = 8 * static_cast<int>(sizeof(kPayload));
+        int channels = 2;
+        int frameSize = 1920;
+        MpsDecoder_DecodeFrame(d, kPayload, &bits, pcm.data(), 48000, &channels, &frameSize, 1);
+        benchmark::DoNotOptimize(pcm.data());
+    }
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(1920.0 / 48000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    MpsDecoder_Close(&d);
+}
+
 void upmixReal(benchmark::State& state)
 {
     upmixBlocks(state, 1);
@@ -135,6 +164,7 @@ void upmixComplex(benchmark::State& state)
 
 BENCHMARK(upmixReal)->Unit(benchmark::kMicrosecond);
 BENCHMARK(upmixComplex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(upmixQmfInput)->Unit(benchmark::kMicrosecond);
 BENCHMARK(layer2Surround)->Unit(benchmark::kMillisecond);
 BENCHMARK(aacSurround)->Unit(benchmark::kMillisecond);
 BENCHMARK(heAacSurroundUpmix)->Unit(benchmark::kMillisecond);
