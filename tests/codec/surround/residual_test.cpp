@@ -255,21 +255,26 @@ void writeIcs(mpstest::BitWriter& w, int globalGain, int line, int amplitude)
 constexpr int kSlots = 32;
 constexpr int kBlock = 64 * kSlots;
 
-/// A 5-1-5 configuration with a residual for box 0 over 8 parameter bands, one 32-slot residual frame per spatial
-/// frame at 24 kHz; with residual false the same configuration without the residual extension.
-mpstest::Config residualConfig(bool residual)
+/// A configuration with a residual over 8 parameter bands, one 32-slot residual frame per spatial frame at 24 kHz:
+/// 5-1-5 with it on box 0, or 5-2-5 with it on the two-to-three box; with residual false the same configuration
+/// without the residual extension.
+mpstest::Config residualConfig(bool residual, int tree)
 {
     mpstest::Config c;
-    c.treeConfig = 0;
+    c.treeConfig = tree;
     c.frameLength = kSlots - 1;
+    c.matrixMode = 0; // matrix compatibility with prediction would play the downmix copy
     if (residual) {
         mpstest::BitWriter w;
-        w.put(6, 4); // 24000 Hz
-        w.put(0, 2); // one residual frame per spatial frame
-        w.put(1, 1); // box 0: residual over
-        w.put(8, 5); // 8 parameter bands
-        for (int box = 1; box < 5; ++box)
-            w.put(0, 1);
+        w.put(6, 4);                         // 24000 Hz
+        w.put(0, 2);                         // one residual frame per spatial frame
+        const int boxes = tree == 0 ? 5 : 4; // the OTT boxes, then the TTT box
+        const int withResidual = tree == 0 ? 0 : 3;
+        for (int box = 0; box < boxes; ++box) {
+            w.put(box == withResidual ? 1 : 0, 1);
+            if (box == withResidual)
+                w.put(8, 5); // 8 parameter bands
+        }
         w.align();
         c.extensions.push_back({0, w.bytes()});
     }
@@ -293,15 +298,18 @@ int defaultFrameBytes(const mpstest::Config& config)
     return (frameBits + 7) / 8;
 }
 
-/// Six channels of blocks of mono input through the residual configuration; residual streams of the given pulse.
+/// Six channels of blocks of input (mono for 5-1-5, stereo interleaved for 5-2-5) through the residual
+/// configuration; residual streams of the given pulse.
 std::vector<std::vector<double>> decodeResidual(bool residual, const std::vector<std::int16_t>& input, int realValued,
-                                                int amplitude)
+                                                int amplitude, int tree = 0)
 {
-    const mpstest::Config config = residualConfig(residual);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(defaultFrameBytes(residualConfig(false))));
+    const mpstest::Config config = residualConfig(residual, tree);
+    const int inputs = tree == 0 ? 1 : 2;
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(defaultFrameBytes(residualConfig(false, tree))));
     if (residual) {
         mpstest::BitWriter w;
-        w.put(0, 1); // no ICC differences
+        if (tree == 0)
+            w.put(0, 1); // box 0 (an OTT box): no ICC differences
         writeIcs(w, 156, 2, amplitude);
         w.align();
         const std::vector<std::uint8_t> data = w.bytes();
@@ -314,10 +322,11 @@ std::vector<std::vector<double>> decodeResidual(bool residual, const std::vector
     EXPECT_EQ(MpsDecoder_SetParam(d, kMpsParamRealValued, realValued), kMpsOk);
     std::vector<std::vector<double>> out(6);
     std::vector<std::int16_t> pcm(6 * kBlock);
-    for (std::size_t at = 0; at + kBlock <= input.size(); at += kBlock) {
-        std::copy_n(input.begin() + static_cast<long>(at), kBlock, pcm.begin());
+    const std::size_t samples = static_cast<std::size_t>(kBlock * inputs);
+    for (std::size_t at = 0; at + samples <= input.size(); at += samples) {
+        std::copy_n(input.begin() + static_cast<long>(at), samples, pcm.begin());
         int bits = 8 * static_cast<int>(payload.size());
-        int channels = 1;
+        int channels = inputs;
         int frameSize = kBlock;
         EXPECT_EQ(MpsDecoder_DecodeFrame(d, payload.data(), &bits, pcm.data(), 48000, &channels, &frameSize, 1), 0);
         EXPECT_EQ(frameSize, kBlock);
@@ -384,6 +393,23 @@ TEST(ResidualDecoding, ATransmittedResidualReachesBothBranchesOfItsBoxWithOpposi
         EXPECT_GT(power(out[4], from), 100.0);
         EXPECT_LT(correlation(out[0], out[4], from), -0.9);
         EXPECT_GT(correlation(out[0], out[1], from), 0.9);
+    }
+}
+
+TEST(ResidualDecoding, TheTwoToThreeBoxResidualIsAMatrixInputOfTheFrontChannels)
+{
+    // 5-2-5 with a silent downmix: the two-to-three box's residual alone, on the front channels; the default
+    // OTT boxes keep everything off the surround pair.
+    const std::vector<std::int16_t> silence(2 * 6 * kBlock);
+    for (const int realValued : {0, 1}) {
+        SCOPED_TRACE(realValued ? "real-valued" : "complex");
+        const auto out = decodeResidual(true, silence, realValued, 15, 2);
+        const auto none = decodeResidual(true, silence, realValued, 0, 2);
+        const std::size_t from = 2 * kBlock;
+        EXPECT_GT(power(out[0], from) + power(out[1], from) + power(out[2], from), 300.0);
+        EXPECT_LT(power(out[4], from) + power(out[5], from), 1.0);
+        for (int c = 0; c < 6; ++c)
+            EXPECT_LT(power(none[static_cast<std::size_t>(c)], from), 1.0) << "channel " << c;
     }
 }
 
