@@ -413,4 +413,23 @@ TEST(ResidualDecoding, TheTwoToThreeBoxResidualIsAMatrixInputOfTheFrontChannels)
     }
 }
 
+TEST(ResidualDecoding, RealValuedProcessingPlaysTheComplexResultsResidualFiveSlotsLater)
+{
+    // The two modes convert with their own band rotations; real-valued output leaves through its 5-slot ring.
+    const std::vector<std::int16_t> silence(8 * kBlock);
+    const auto complex = decodeResidual(true, silence, 0, 15);
+    const auto real = decodeResidual(true, silence, 1, 15);
+    constexpr std::size_t kLater = 5 * 64;
+    for (const int ch : {0, 4}) {
+        const auto& c = complex[static_cast<std::size_t>(ch)];
+        const auto& r = real[static_cast<std::size_t>(ch)];
+        double signal = 0, noise = 0;
+        for (std::size_t i = 3 * kBlock; i < r.size(); ++i) {
+            signal += c[i - kLater] * c[i - kLater];
+            noise += (r[i] - c[i - kLater]) * (r[i] - c[i - kLater]);
+        }
+        EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 50.0) << "channel " << ch;
+    }
+}
+
 } // namespace
