@@ -1,6 +1,6 @@
-// Bytes as MPEG Surround side information: fragments, configurations and spatial frames. The first byte chooses
-// the downmix channels, the layout, the processing mode and the block length; the rest is cut into payloads of
-// the lengths that the bytes themselves give.
+// Bytes as MPEG Surround side information: fragments, configurations and spatial frames (residuals too). The first
+// byte chooses the downmix channels, the layout, the processing mode, the block length and PCM or QMF-domain
+// input; the rest is cut into payloads of the lengths that the bytes themselves give.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     MpsDecoder_SetParam(decoder, kMpsParamRealValued, (flags >> 2) & 1);
     MpsDecoder_SetParam(decoder, kMpsParamDownmixCopy, (flags >> 3) & 1);
+    const bool qmfInput = ((flags >> 6) & 1) != 0;
+    if (qmfInput) {
+        // QMF-domain rows as the SBR decoder leaves them, here a fixed pattern.
+        MpsDecoder_SetParam(decoder, kMpsParamTimeDomainInput, 0);
+        std::int32_t* rowsRe[kMpsQmfRows];
+        std::int32_t* rowsIm[kMpsQmfRows];
+        MpsDecoder_GetQmfBuffers(decoder, rowsRe, rowsIm);
+        for (int row = 0; row < kMpsQmfRows; ++row)
+            for (int i = 0; i < 128; ++i) {
+                rowsRe[row][i] = (row * 7919 + i * 104729) % 2000003 - 1000001;
+                rowsIm[row][i] = (row * 6007 + i * 15485863) % 2000003 - 1000001;
+            }
+    }
     static constexpr int kBlocks[4] = {1152, 960, 1024, 2304};
     const int block = kBlocks[(flags >> 4) & 3];
     std::vector<std::int16_t> pcm(6 * static_cast<std::size_t>(block));

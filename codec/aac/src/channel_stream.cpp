@@ -338,7 +338,7 @@ int applyPulses(ChannelStream* channel)
     int line = table.offsets[pulse.startBand];
     for (int i = 0; i <= pulse.count; ++i) {
         line += pulse.offset[i];
-        if (line >= kFrameLength)
+        if (line >= channel->bands->longBands->offsets[channel->bands->longBands->count])
             return 0x4004;
         int band = 0;
         while (band + 1 < table.count && table.offsets[band + 1] <= line)
@@ -405,8 +405,8 @@ int readSpectralShort(KsvBitReader* reader, ChannelStream* channel)
                 continue;
             const int start = table.offsets[b];
             for (int w = window; w < window + length; ++w)
-                readSpectralLines(reader, spectralCodebook(codebook), spectrum + kShortLength * w + start,
-                                  table.offsets[b + 1] - start);
+                readSpectralLines(reader, spectralCodebook(codebook),
+                                  spectrum + AacDecoder_ShortStride(channel) * w + start, table.offsets[b + 1] - start);
         }
         window += length;
     }
@@ -427,8 +427,9 @@ int dequantiseShort(ChannelStream* channel)
                 if (b >= channel->ics.maxSfb || !isSpectral(channel->codebook[g * 16 + b]))
                     continue;
                 const int start = table.offsets[b];
-                const int status = dequantiseBand(spectrum + kShortLength * w + start, table.offsets[b + 1] - start,
-                                                  channel->scaleFactor[g * 16 + b], exponent);
+                const int status =
+                    dequantiseBand(spectrum + AacDecoder_ShortStride(channel) * w + start, table.offsets[b + 1] - start,
+                                   channel->scaleFactor[g * 16 + b], exponent);
                 if (status != 0)
                     return status;
             }
@@ -672,7 +673,7 @@ void AacDecoder_RescaleSpectrum(ChannelStream* channel)
         for (int b = 0; b < channel->ics.maxSfb; ++b)
             common = std::max<int>(common, channel->bandExponent[b]);
         if (common == kSilentBand) {
-            std::memset(channel->spectrum, 0, sizeof(std::int32_t) * kFrameLength);
+            std::memset(channel->spectrum, 0, sizeof(std::int32_t) * table.offsets[table.count]);
             channel->windowExponent[0] = 0;
             return;
         }
@@ -700,7 +701,7 @@ void AacDecoder_RescaleSpectrum(ChannelStream* channel)
         const bool silent = common == kSilentBand;
         common = silent ? 0 : common + headroom;
         for (int w = window; w < window + length; ++w) {
-            std::int32_t* lines = channel->spectrum + kShortLength * w;
+            std::int32_t* lines = channel->spectrum + AacDecoder_ShortStride(channel) * w;
             for (int b = 0; b < channel->ics.maxSfb; ++b) {
                 const int start = table.offsets[b], stop = table.offsets[b + 1];
                 if (channel->bandExponent[w * 16 + b] == kSilentBand) {

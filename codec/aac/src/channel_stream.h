@@ -84,7 +84,8 @@ struct BandTables {
 /// One channel's individual channel stream: side information and spectrum. A spectral line m of
 /// window w stands for m x 2^(windowExponent[w] - 30) in the units of ISO/IEC 14496-3.
 struct ChannelStream {
-    std::int32_t* spectrum = nullptr; ///< 1024 coefficients; short windows are 8 blocks of 120
+    std::int32_t* spectrum =
+        nullptr; ///< 1024 coefficients; short windows are 8 blocks of 120 (128 in 1024-line frames)
     IcsInfo ics;
     std::uint8_t commonWindow = 0;
     std::uint8_t elementTag = 0;
@@ -126,6 +127,11 @@ int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std:
 void AacDecoder_RescaleSpectrum(ChannelStream* channel);
 /// Number of lines in band b of the channel's block type.
 const BandTable& AacDecoder_BandTable(const ChannelStream* channel);
+/// Lines from one short window to the next: 120 in frames of 960 lines, 128 in frames of 1024.
+inline int AacDecoder_ShortStride(const ChannelStream* channel)
+{
+    return channel->bands->shortBands->offsets[channel->bands->shortBands->count];
+}
 
 /// Shifts left by shift (right when negative), limited to 31 either way, saturating.
 inline std::int32_t AacDecoder_ShiftSat(std::int32_t value, int shift)

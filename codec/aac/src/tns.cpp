@@ -75,7 +75,7 @@ void AacDecoder_ApplyTns(ChannelStream* channel)
     const int limit = std::min<int>(maxBands, channel->ics.maxSfb);
     const auto& table4 = coefficients();
     for (int w = 0; w < (shortBlocks ? 8 : 1); ++w) {
-        std::int32_t* spectrum = channel->spectrum + (shortBlocks ? kShortLength * w : 0);
+        std::int32_t* spectrum = channel->spectrum + (shortBlocks ? AacDecoder_ShortStride(channel) * w : 0);
         for (int f = 0; f < channel->tns.numFilters[w]; ++f) {
             const TnsFilter& filter = channel->tns.filters[w][f];
             if (filter.order == 0)

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 #include "decorrelator_tables.h"
 #include "ksv/fix_ops.h"
+#include "ksv/fixed_point.h"
 #include "surround/mps_decoder.h"
 
 namespace {
@@ -122,14 +122,43 @@ void energies(const MpsDecorrelator* d, const std::int32_t* re, const std::int32
     }
 }
 
-void scaleBands(const MpsDecorrelator* d, std::int32_t* re, std::int32_t* im, int from, int to, double gain)
+/// gain Q30.
+void scaleBands(const MpsDecorrelator* d, std::int32_t* re, std::int32_t* im, int from, int to, std::int32_t gain)
 {
     for (int k = from; k < to; ++k) {
-        re[k] = KsvFix_Saturate32(std::llround(re[k] * gain));
+        re[k] = KsvFix_Saturate32((static_cast<std::int64_t>(re[k]) * gain) >> 30);
         if (!d->realMode || k < kMpsRealComplexBands)
-            im[k] = KsvFix_Saturate32(std::llround(im[k] * gain));
+            im[k] = KsvFix_Saturate32((static_cast<std::int64_t>(im[k]) * gain) >> 30);
     }
 }
+
+/// num / den in Q30 for non-negative energies with a quotient below 2 (den > 0).
+std::int32_t ratioQ30(std::int64_t num, std::int64_t den)
+{
+    while (num >= (std::int64_t{1} << 32) || den >= (std::int64_t{1} << 32)) {
+        num >>= 1;
+        den >>= 1;
+    }
+    if (den <= 0)
+        return 0;
+    return KsvFix_Saturate32((std::max<std::int64_t>(num, 0) << 30) / den);
+}
+
+/// sqrt(num / den) in Q30 for a quotient up to 4 (den > 0): sqrt(x / 4) in Q31 is sqrt(x) in Q30.
+std::int32_t rootRatioQ30(std::int64_t num, std::int64_t den)
+{
+    // The quotient / 4 in Q31 is the quotient in Q29.
+    while (num >= (std::int64_t{1} << 33) || den >= (std::int64_t{1} << 33)) {
+        num >>= 1;
+        den >>= 1;
+    }
+    if (den <= 0)
+        return 0;
+    const std::int64_t quarter = (std::max<std::int64_t>(num, 0) << 29) / den;
+    return KsvTools_FixSqrt(KsvFix_Saturate32(quarter));
+}
+
+constexpr std::int32_t kTwoQ30 = INT32_MAX; // 2.0 less one step
 
 /// Complex processing: smoothed energies in and out; the output is kept within 1.5 times the input energy and
 /// raised (at most twice in amplitude) where it falls below it.
@@ -140,14 +169,14 @@ void adjustEnergy(MpsDecorrelator* d, const std::int64_t* in, std::int32_t* re, 
     for (int p = paramBandOf(firstBand); p < kMpsDucktorBands; ++p) {
         d->smoothIn[p] = d->smoothIn[p] * 4 / 5 + in[p] * 2 / 5;
         d->smoothOut[p] = d->smoothOut[p] * 4 / 5 + out[p] * 2 / 5;
-        const double sIn = static_cast<double>(d->smoothIn[p]);
-        const double sOut = static_cast<double>(d->smoothOut[p]);
-        double gain = 1.0;
-        if (sOut > 1.5 * sIn)
-            gain = std::sqrt(1.5 * sIn / sOut);
-        else if (sIn > 1.5 * sOut)
-            gain = sIn >= 6 * sOut ? 2.0 : std::sqrt(sIn / (1.5 * sOut));
-        if (gain != 1.0) {
+        const std::int64_t sIn = d->smoothIn[p];
+        const std::int64_t sOut = d->smoothOut[p];
+        std::int32_t gain = 1 << 30;
+        if (2 * sOut > 3 * sIn)
+            gain = rootRatioQ30(3 * sIn, 2 * sOut);
+        else if (2 * sIn > 3 * sOut)
+            gain = sIn >= 6 * sOut ? kTwoQ30 : rootRatioQ30(2 * sIn, 3 * sOut);
+        if (gain != 1 << 30) {
             const int lower = p == 0 ? 0 : kParamBandEnd[p - 1];
             scaleBands(d, re, im, std::max(firstBand, lower), std::min<int>(kParamBandEnd[p], d->hybridBands), gain);
         }
@@ -163,10 +192,9 @@ void duckTransients(MpsDecorrelator* d, const std::int64_t* in, std::int32_t* re
         d->excess[p] += (d->peak[p] - e - d->excess[p]) / 4;
         d->smoothIn[p] += (e - d->smoothIn[p]) / 4;
         if (d->excess[p] != 0 && 2 * d->smoothIn[p] < 3 * d->excess[p]) {
-            const double gain = static_cast<double>(d->smoothIn[p]) / (1.5 * static_cast<double>(d->excess[p]));
             const int lower = p == 0 ? 0 : kParamBandEnd[p - 1];
             scaleBands(d, re, im, std::max(firstBand, lower), std::min<int>(kParamBandEnd[p], d->hybridBands),
-                       std::max(gain, 0.0));
+                       ratioQ30(2 * d->smoothIn[p], 3 * d->excess[p]));
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "guided_envelope_shaping.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "decorrelator.h"
 #include "ksv/fix_ops.h"
@@ -9,9 +8,9 @@
 
 namespace {
 
-// Smoothing factors exp(-64 / (0.4 x 44100)) and exp(-64 / (0.04 x 44100)) (400 ms and 40 ms at 64-sample slots).
-constexpr double kAlphaLong = 0x7F895480 / 2147483648.0;
-constexpr double kAlphaShort = 0x7B707280 / 2147483648.0;
+// Smoothing factors exp(-64 / (0.4 x 44100)) and exp(-64 / (0.04 x 44100)) (400 ms and 40 ms at 64-sample slots), Q31.
+constexpr std::int32_t kAlphaLong = 0x7F895480;
+constexpr std::int32_t kAlphaShort = 0x7B707280;
 constexpr int kEndBand = 42;
 constexpr int kShapedFromBand = 6;
 // Band groups of hybrid bands 12..41 (the 20-band parameter grid's bands 10..18): first band of each, and the end.
@@ -19,17 +18,29 @@ constexpr int kGroupStart[kMpsGesGroups + 1] = {12, 13, 14, 15, 16, 18, 21, 25, 
 // GES channel of each output vector (-1: not shaped), trees 0, 1, 2.
 constexpr std::int8_t kGesChannel[3][kMpsOutputVectors] = {
     {0, 1, 2, -1, 3, 4}, {0, 3, 1, 4, 2, -1}, {0, 3, 1, 4, 2, -1}};
-constexpr double kMinGain = 0.25;
-constexpr double kMaxGain = 4.0;
+// The shaping gain's range, Q28: 0.25 .. 4.0.
+constexpr std::int32_t kMinGain = 1 << 26;
+constexpr std::int32_t kMaxGain = 1 << 30;
+constexpr int kGainBits = 28;
+/// Energies are summed over values reduced by 4 bits, so that a group of full-scale bands stays inside 64 bits.
+constexpr int kEnergyShift = 4;
 
-double smooth(double alpha, double previous, double value)
+/// alpha x previous + (1 - alpha) x value.
+MpsFloat smooth(std::int32_t alpha, MpsFloat previous, MpsFloat value)
 {
-    return alpha * previous + (1.0 - alpha) * value;
+    return MpsFloat_Add(MpsFloat_Mul(MpsFloat_Q31(alpha), previous),
+                        MpsFloat_Mul(MpsFloat_Q31(static_cast<std::int32_t>(INT32_MAX - alpha + 1)), value));
 }
 
-double power(std::int32_t x)
+std::int64_t power(std::int32_t x)
 {
-    return static_cast<double>(x) * static_cast<double>(x);
+    const std::int64_t v = x >> kEnergyShift;
+    return v * v;
+}
+
+MpsFloat energy(std::int64_t sum)
+{
+    return MpsFloat_From(sum, 2 * kEnergyShift);
 }
 
 } // namespace
@@ -39,25 +50,26 @@ void MpsGes_Reset(MpsGesState* state)
     *state = MpsGesState{};
 }
 
-double MpsGes_Envelope(MpsGesChannel* ch, const std::int32_t* re, const std::int32_t* im, int complexBands)
+MpsFloat MpsGes_Envelope(MpsGesChannel* ch, const std::int32_t* re, const std::int32_t* im, int complexBands)
 {
-    double energy[kMpsGesGroups] = {};
-    for (int g = 0; g < kMpsGesGroups; ++g)
-        for (int k = kGroupStart[g]; k < kGroupStart[g + 1] && k < kEndBand; ++k)
-            energy[g] += power(re[k]) + (k < complexBands ? power(im[k]) : 0.0);
-    double mean = 0;
+    MpsFloat e[kMpsGesGroups];
+    MpsFloat sum = kMpsFloatZero;
     for (int g = 0; g < kMpsGesGroups; ++g) {
-        ch->group[g] = smooth(kAlphaLong, ch->group[g], energy[g]);
-        mean += energy[g] / kMpsGesGroups;
+        std::int64_t total = 0;
+        for (int k = kGroupStart[g]; k < kGroupStart[g + 1] && k < kEndBand; ++k)
+            total += power(re[k]) + (k < complexBands ? power(im[k]) : 0);
+        e[g] = energy(total);
+        sum = MpsFloat_Add(sum, e[g]);
+        ch->group[g] = smooth(kAlphaLong, ch->group[g], e[g]);
     }
-    ch->mean = smooth(kAlphaLong, ch->mean, mean);
-    double k = 0;
+    ch->mean = smooth(kAlphaLong, ch->mean, MpsFloat_Div(sum, MpsFloat_From(kMpsGesGroups)));
+    MpsFloat k = kMpsFloatZero;
     for (int g = 0; g < kMpsGesGroups; ++g)
-        if (energy[g] > 0 && ch->group[g] > 0)
-            k += energy[g] / ch->group[g];
-    k *= ch->mean;
+        if (e[g].m > 0 && ch->group[g].m > 0)
+            k = MpsFloat_Add(k, MpsFloat_Div(e[g], ch->group[g]));
+    k = MpsFloat_Mul(k, ch->mean);
     ch->weighted = smooth(kAlphaShort, ch->weighted, k);
-    return k > 0 && ch->weighted > 0 ? std::sqrt(k / ch->weighted) : 0.0;
+    return k.m > 0 && ch->weighted.m > 0 ? MpsFloat_Sqrt(MpsFloat_Div(k, ch->weighted)) : kMpsFloatZero;
 }
 
 void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
@@ -66,7 +78,7 @@ void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* 
     const int tree = setup.config.treeConfig;
     const int complexBands = setup.realMode ? kMpsRealComplexBands : kMpsHybridBands;
     const int inputs = std::min(setup.config.numInChan, 2);
-    double downmix[2] = {};
+    MpsFloat downmix[2] = {kMpsFloatZero, kMpsFloatZero};
     for (int i = 0; i < inputs; ++i)
         downmix[i] =
             MpsGes_Envelope(&state->channels[kMpsOutputVectors + i], rows->inRe[i], rows->inIm[i], complexBands);
@@ -79,25 +91,34 @@ void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* 
             re[k] = KsvFix_AddSat(rows->directRe[o][k], rows->diffuseRe[o][k]);
             im[k] = KsvFix_AddSat(rows->directIm[o][k], rows->diffuseIm[o][k]);
         }
-        const double envelope = MpsGes_Envelope(&state->channels[o], re, im, complexBands);
+        const MpsFloat envelope = MpsGes_Envelope(&state->channels[o], re, im, complexBands);
         if (!enable[c])
             continue;
-        double target = downmix[0];
+        MpsFloat target = downmix[0];
         if (tree == 2)
-            target = c == 1 || c == 4 ? downmix[1] : (c == 2 ? (downmix[0] + downmix[1]) / 2 : downmix[0]);
-        const double halfRatio = values[c] / 2147483648.0;
-        const double r = envelope > 0 ? halfRatio * target / envelope : 0.0;
-        double dry = 0, wet = 0;
+            target =
+                c == 1 || c == 4
+                    ? downmix[1]
+                    : (c == 2 ? MpsFloat_Mul(MpsFloat_Add(downmix[0], downmix[1]), MpsFloat_From(1, -1)) : downmix[0]);
+        // values: half the reshaping ratio, Q31.
+        const MpsFloat r = MpsFloat_Div(MpsFloat_Mul(MpsFloat_Q31(values[c]), target), envelope);
+        std::int64_t dry = 0;
+        std::int64_t wet = 0;
         for (int k = kShapedFromBand; k < kMpsHybridBands; ++k) {
-            dry += power(rows->directRe[o][k]) + (k < complexBands ? power(rows->directIm[o][k]) : 0.0);
-            wet += power(rows->diffuseRe[o][k]) + (k < complexBands ? power(rows->diffuseIm[o][k]) : 0.0);
+            dry += power(rows->directRe[o][k]) + (k < complexBands ? power(rows->directIm[o][k]) : 0);
+            wet += power(rows->diffuseRe[o][k]) + (k < complexBands ? power(rows->diffuseIm[o][k]) : 0);
         }
-        const double q = dry > 0 ? std::sqrt(wet / dry) : 0.0;
-        const double gain = std::clamp(2 * r + (2 * r - 1) * q, kMinGain, kMaxGain);
+        const MpsFloat q = dry > 0 ? MpsFloat_Sqrt(MpsFloat_Div(energy(wet), energy(dry))) : kMpsFloatZero;
+        // 2R + (2R - 1) sqrt(W / D), within 0.25 .. 4.
+        const MpsFloat twoR = MpsFloat_Mul(r, MpsFloat_From(2));
+        const MpsFloat value = MpsFloat_Add(twoR, MpsFloat_Mul(MpsFloat_Sub(twoR, MpsFloat_From(1)), q));
+        const std::int32_t gain = std::clamp(MpsFloat_ToFixed(value, kGainBits), kMinGain, kMaxGain);
         for (int k = kShapedFromBand; k < kMpsHybridBands; ++k) {
-            rows->directRe[o][k] = KsvFix_Saturate32(std::llround(rows->directRe[o][k] * gain));
+            rows->directRe[o][k] =
+                KsvFix_Saturate32((static_cast<std::int64_t>(rows->directRe[o][k]) * gain) >> kGainBits);
             if (k < complexBands)
-                rows->directIm[o][k] = KsvFix_Saturate32(std::llround(rows->directIm[o][k] * gain));
+                rows->directIm[o][k] =
+                    KsvFix_Saturate32((static_cast<std::int64_t>(rows->directIm[o][k]) * gain) >> kGainBits);
         }
     }
 }

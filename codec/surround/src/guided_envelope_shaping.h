@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "block_float.h"
 #include "upmix.h"
 
 struct MpsSetup;
@@ -15,9 +16,9 @@ inline constexpr int kMpsGesEnvelopes = kMpsOutputVectors + 2; ///< output chann
 
 /// Smoothed energies of one envelope channel (energies in squared sample units).
 struct MpsGesChannel {
-    double group[kMpsGesGroups];
-    double mean;
-    double weighted;
+    MpsFloat group[kMpsGesGroups];
+    MpsFloat mean;
+    MpsFloat weighted;
 };
 
 struct MpsGesState {
@@ -26,7 +27,7 @@ struct MpsGesState {
 
 void MpsGes_Reset(MpsGesState* state);
 /// The normalised envelope sqrt(K / L) of one signal for this slot, advancing its channel's smoothing.
-double MpsGes_Envelope(MpsGesChannel* channel, const std::int32_t* re, const std::int32_t* im, int complexBands);
+MpsFloat MpsGes_Envelope(MpsGesChannel* channel, const std::int32_t* re, const std::int32_t* im, int complexBands);
 /// One slot: envelope values (Q31, half the reshaping ratio) per GES channel, enable flags per GES channel.
 void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
                   MpsUpmixRows* rows);

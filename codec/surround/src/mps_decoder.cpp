@@ -260,6 +260,13 @@ std::int32_t MpsDecoder_DecodeFrame(MpsDecoder* d, const std::uint8_t* data, int
         std::memcpy(d->pcmWork, pcm, sizeof(std::int16_t) * static_cast<std::size_t>(inputChannels * samples));
         status =
             MpsSpatialDecoder_ApplyTimeDomain(d->spatial, d->pcmWork, inputChannels, pcm, samples, flags, interleaved);
+    } else if (!d->timeDomainInput) {
+        // The SBR decoder left the downmix's QMF slots in the handle's rows; the low bands are read ahead.
+        std::int32_t* rowsRe[kMpsQmfRows];
+        std::int32_t* rowsIm[kMpsQmfRows];
+        MpsDecoder_GetQmfBuffers(d, rowsRe, rowsIm);
+        status = MpsSpatialDecoder_ApplyQmfDomain(d->spatial, rowsRe, d->realValued ? nullptr : rowsIm, inputChannels,
+                                                  pcm, samples, flags, 1, interleaved);
     }
     *channels = kMpsOutputChannels;
     *bits -= h;

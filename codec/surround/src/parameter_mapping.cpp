@@ -114,6 +114,10 @@ std::int32_t mapKind(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParam
         for (int b = job.start; b < job.stop; ++b)
             values[i][b] = carried.values[b];
         coarse[i] = carried.coarse != 0;
+        // The ICC differences of a box with residual offset its values; the carried row stays without them.
+        if (job.kind == kMpsIcc && job.carryRow < kMpsMaxOttBoxes && job.out == p->iccIndex[job.carryRow])
+            for (int b = job.start; b < job.stop; ++b)
+                values[i][b] += f.iccDifference[job.carryRow][i][b];
     }
 
     const bool energyDependent = job.kind == kMpsCld && s.config.quantMode != 0 && job.levelIn != nullptr;

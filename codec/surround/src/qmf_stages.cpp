@@ -48,9 +48,11 @@ void rotate(std::int32_t (*history)[kMpsLowBands], const std::int32_t* newest)
 
 } // namespace
 
-void MpsLowPower_RealToComplex(const std::int32_t (*x)[kMpsLowBands], std::int32_t* imag)
+void MpsLowPower_RealToComplex(const std::int32_t (*history)[kMpsLowBands],
+                               const std::int32_t (*lowHistory)[kMpsLowBands], std::int32_t* imag)
 {
     for (int k = 0; k < kMpsLowBands; ++k) {
+        const std::int32_t(*x)[kMpsLowBands] = k < 3 ? lowHistory : history;
         const int below = k == 0 ? 0 : k - 1;
         const int above = k == kMpsLowBands - 1 ? kMpsLowBands - 1 : k + 1;
         std::int64_t sum = 0;
@@ -100,6 +102,7 @@ void MpsStages_Reset(MpsSpatialDecoder* d)
     std::memset(q.inRingRe, 0, sizeof(q.inRingRe));
     std::memset(q.inRingIm, 0, sizeof(q.inRingIm));
     std::memset(q.r2c, 0, sizeof(q.r2c));
+    std::memset(q.r2cAhead, 0, sizeof(q.r2cAhead));
     std::memset(q.c2r, 0, sizeof(q.c2r));
     std::memset(q.outRing, 0, sizeof(q.outRing));
     q.inRingIndex = 0;
@@ -130,7 +133,7 @@ void MpsInput_TimeDomainSlot(MpsSpatialDecoder* d, const std::int16_t* pcm, int 
             for (int b = 0; b < kMpsQmfSlotBands; ++b)
                 ring[b] = KsvFix_MulQ31(ring[b], gain);
             rotate(q.r2c[c], ring);
-            MpsLowPower_RealToComplex(q.r2c[c], qmfIm);
+            MpsLowPower_RealToComplex(q.r2c[c], q.r2c[c], qmfIm);
         } else {
             std::memcpy(qmfIm, q.inRingIm[c][r], sizeof(qmfIm));
             MpsQmf_AnalyseSlot(&q.analysis[c], in, stride, q.inRingRe[c][r], q.inRingIm[c][r]);
@@ -140,6 +143,55 @@ void MpsInput_TimeDomainSlot(MpsSpatialDecoder* d, const std::int16_t* pcm, int 
             }
         }
         MpsHybrid_AnalyseSlot(&q.hybrid[c], qmfRe, qmfIm, false, hybRe[c], hybIm[c]);
+    }
+    q.inRingIndex = (r + 1) % kMpsRingSlots;
+}
+
+void MpsInput_QmfDomainSlot(MpsSpatialDecoder* d, std::int32_t* const* qmfRe, std::int32_t* const* qmfIm,
+                            int inputChannels, int slot, bool lookAhead, std::int32_t (*hybRe)[kMpsMaxHybridBands],
+                            std::int32_t (*hybIm)[kMpsMaxHybridBands])
+{
+    MpsQmfStages& q = d->stages;
+    const MpsSetup& s = d->setup;
+    const bool real = s.realMode != 0;
+    const int r = q.inRingIndex;
+    const std::int32_t gain = s.downmixGain.mantissa;
+    const int lowFrom = lookAhead ? slot + kMpsHybridDelay : slot;
+    for (int c = 0; c < inputChannels; ++c) {
+        std::int32_t outRe[kMpsQmfSlotBands];
+        std::int32_t outIm[kMpsQmfSlotBands] = {};
+        std::memcpy(outRe, q.inRingRe[c][r], sizeof(outRe));
+        if (!real)
+            std::memcpy(outIm, q.inRingIm[c][r], sizeof(outIm));
+        std::int32_t* ringRe = q.inRingRe[c][r];
+        std::int32_t* ringIm = q.inRingIm[c][r];
+        for (int b = 0; b < kMpsQmfSlotBands; ++b) {
+            const int row = b < 3 ? lowFrom : slot;
+            ringRe[b] = qmfRe[row][2 * b + c];
+            ringIm[b] = real || qmfIm == nullptr ? 0 : qmfIm[row][2 * b + c];
+        }
+        if (real) {
+            for (int b = kMpsLowBands; b < kMpsQmfSlotBands; ++b)
+                outRe[b] = KsvFix_Saturate32(4 * static_cast<std::int64_t>(KsvFix_MulHigh(outRe[b], kSqrt2Half)));
+            // The histories hold bands 0..7 of one slot each: this slot, and the slot six ahead.
+            std::int32_t now[kMpsLowBands];
+            std::int32_t ahead[kMpsLowBands];
+            for (int b = 0; b < kMpsQmfSlotBands; ++b)
+                ringRe[b] = KsvFix_MulQ31(ringRe[b], gain);
+            for (int b = 0; b < kMpsLowBands; ++b) {
+                now[b] = KsvFix_MulQ31(qmfRe[slot][2 * b + c], gain);
+                ahead[b] = lookAhead ? KsvFix_MulQ31(qmfRe[lowFrom][2 * b + c], gain) : now[b];
+            }
+            rotate(q.r2c[c], now);
+            rotate(q.r2cAhead[c], ahead);
+            MpsLowPower_RealToComplex(q.r2c[c], q.r2cAhead[c], outIm);
+        } else {
+            for (int b = 0; b < kMpsQmfSlotBands; ++b) {
+                outRe[b] = KsvFix_MulQ31(outRe[b], gain);
+                outIm[b] = KsvFix_MulQ31(outIm[b], gain);
+            }
+        }
+        MpsHybrid_AnalyseSlot(&q.hybrid[c], outRe, outIm, lookAhead, hybRe[c], hybIm[c]);
     }
     q.inRingIndex = (r + 1) % kMpsRingSlots;
 }

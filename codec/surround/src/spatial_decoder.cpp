@@ -215,6 +215,8 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsStages_Reset(d);
     d->prevParamSlot = -1;
     d->paramSetIndex = 0;
+    MpsResidual_Setup(&d->residual, d->setup);
+    MpsLowPower_FindBorders(d->setup, &d->borders);
     return kMpsOk;
 }
 
@@ -263,6 +265,20 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
         std::memcpy(rows.inRe[c], d->hybInRe[c], sizeof(rows.inRe[c]));
         std::memcpy(rows.inIm[c], d->hybInIm[c], sizeof(rows.inIm[c]));
     }
+    // The two-to-three box's residual is matrix input 2, up to the hybrid band where its residual bands end.
+    const int ttt = s.config.numOttBoxes;
+    if (s.config.treeConfig == 2 && s.residualBands[ttt] > 0) {
+        const int limit = std::min(s.paramBandBorders[s.residualBands[ttt]], kMpsHybridBands);
+        const int complexLimit = std::min(limit, s.realMode ? kMpsRealComplexBands : kMpsHybridBands);
+        std::memcpy(rows.inRe[2], d->residual.hybRe[ttt], sizeof(std::int32_t) * static_cast<std::size_t>(limit));
+        std::memcpy(rows.inIm[2], d->residual.hybIm[ttt],
+                    sizeof(std::int32_t) * static_cast<std::size_t>(complexLimit));
+    }
+    if (s.realMode) {
+        const int set = std::min(d->paramSetIndex, d->params.numParamSets - 1);
+        MpsLowPower_DetectAliasing(&d->borders, rows.inRe, s.config.numInChan, slot == 0,
+                                   slot == d->params.paramSlot[set], set);
+    }
     MpsUpmix_ApplyPreMatrix(d, w, &rows);
     const std::int32_t status = MpsUpmix_Decorrelate(d, &rows);
     if (status != kMpsOk)
@@ -287,21 +303,39 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
     return kMpsOk;
 }
 
-void downmixCopyBlock(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
-                      int frameSize, int interleaved)
+/// Where a block's downmix comes from: 16-bit PCM, or QMF-domain rows (with look-ahead of the low bands).
+struct BlockInput {
+    const std::int16_t* pcm;
+    std::int32_t* const* qmfRe;
+    std::int32_t* const* qmfIm;
+    int channels;
+    int frameSize;
+    int interleaved;
+    bool lookAhead;
+};
+
+void inputSlot(MpsSpatialDecoder* d, const BlockInput& in, int k)
 {
-    for (int k = 0; k < frameSize / kMpsQmfBands; ++k) {
-        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
-        copyDownmixSlot(d, inputChannels);
-        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+    if (in.pcm != nullptr)
+        MpsInput_TimeDomainSlot(d, in.pcm, in.channels, in.frameSize, k, in.interleaved, d->hybInRe, d->hybInIm);
+    else
+        MpsInput_QmfDomainSlot(d, in.qmfRe, in.qmfIm, in.channels, k, in.lookAhead, d->hybInRe, d->hybInIm);
+}
+
+void downmixCopyBlock(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut)
+{
+    for (int k = 0; k < in.frameSize / kMpsQmfBands; ++k) {
+        inputSlot(d, in, k);
+        copyDownmixSlot(d, in.channels);
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, in.frameSize, k, in.interleaved);
     }
 }
 
-std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels, std::int16_t* pcmOut,
-                          int frameSize, bool downmixCopy, int interleaved)
+std::int32_t processSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, bool downmixCopy)
 {
     const MpsMappedParams& p = d->params;
-    const int slots = frameSize / kMpsQmfBands;
+    const bool residual = d->setup.numResidualBoxes > 0;
+    const int slots = in.frameSize / kMpsQmfBands;
     for (int k = 0; k < slots; ++k) {
         const int s = d->nextSlot + k;
         const int set = std::min(d->paramSetIndex, p.numParamSets - 1);
@@ -313,15 +347,22 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
                 MpsUpmix_SmoothMatrices(d, set);
         }
         const std::int32_t w = MpsUpmix_Weight(s - d->prevParamSlot, slotOfSet - d->prevParamSlot);
-        MpsInput_TimeDomainSlot(d, pcmIn, inputChannels, frameSize, k, interleaved, d->hybInRe, d->hybInIm);
+        if (residual && s == d->residual.slot) {
+            const std::int32_t status = MpsResidual_DecodeFrame(d);
+            if (status != kMpsOk)
+                return status;
+        }
+        inputSlot(d, in, k);
+        if (residual)
+            MpsResidual_HybridAnalysis(d, s);
         if (downmixCopy) {
-            copyDownmixSlot(d, inputChannels);
+            copyDownmixSlot(d, in.channels);
         } else {
             const std::int32_t status = upmixSlot(d, s, w);
             if (status != kMpsOk)
                 return status;
         }
-        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, frameSize, k, interleaved);
+        MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, in.frameSize, k, in.interleaved);
         if (s == slotOfSet) {
             MpsUpmix_SaveMatrices(d);
             ++d->paramSetIndex;
@@ -329,6 +370,39 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
         }
     }
     d->nextSlot += slots;
+    // The frame's end finishes its last residual frame; the next frame starts the overlap from there.
+    if (residual && d->nextSlot == d->setup.config.numSlots)
+        MpsResidual_DecodeFrame(d);
+    return kMpsOk;
+}
+
+/// The common path of both input kinds.
+std::int32_t apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, int flags)
+{
+    if (in.channels < 1 || in.channels > kMpsMaxInputChannels || in.frameSize < 0 || in.frameSize > kMpsMaxFrameSize ||
+        in.frameSize % kMpsQmfBands != 0)
+        return kMpsRefused;
+    const int slots = in.frameSize / kMpsQmfBands;
+    const int numSlots = d->setup.config.numSlots;
+    bool bypass = (flags & kMpsFlagBypass) != 0;
+    if (d->newFrame) {
+        d->newFrame = 0;
+        d->prevParamSlot = -1;
+        d->nextSlot = 0;
+        d->paramSetIndex = 0;
+        d->residual.slot = 0;
+        d->frameMapped = !bypass && MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
+    } else if (slots + d->nextSlot > numSlots) {
+        bypass = true; // the current frame has too few slots left for this block
+    }
+    // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
+    if (bypass || !d->frameMapped || in.channels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
+        downmixCopyBlock(d, in, pcmOut);
+        return kMpsOk;
+    }
+    const std::int32_t status = processSlots(d, in, pcmOut, (flags & kMpsFlagDownmixCopy) != 0);
+    if (status != kMpsOk)
+        downmixCopyBlock(d, in, pcmOut);
     return kMpsOk;
 }
 
@@ -337,31 +411,16 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int i
 std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
                                                std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
 {
-    if (inputChannels < 1 || inputChannels > kMpsMaxInputChannels || frameSize < 0 || frameSize > kMpsMaxFrameSize ||
-        frameSize % kMpsQmfBands != 0)
+    return apply(d, {pcmIn, nullptr, nullptr, inputChannels, frameSize, interleaved, false}, pcmOut, flags);
+}
+
+std::int32_t MpsSpatialDecoder_ApplyQmfDomain(MpsSpatialDecoder* d, std::int32_t* const* qmfRe,
+                                              std::int32_t* const* qmfIm, int inputChannels, std::int16_t* pcmOut,
+                                              int frameSize, int flags, int qmfFlag, int interleaved)
+{
+    // Every slot of the block, and the look-ahead, must lie inside the rows.
+    if (qmfRe == nullptr || frameSize < 0 ||
+        frameSize / kMpsQmfBands + (qmfFlag != 0 ? kMpsHybridDelay : 0) > kMpsQmfRows)
         return kMpsRefused;
-    const int slots = frameSize / kMpsQmfBands;
-    const int numSlots = d->setup.config.numSlots;
-    bool bypass = (flags & kMpsFlagBypass) != 0;
-    if (d->newFrame) {
-        d->newFrame = 0;
-        d->prevParamSlot = -1;
-        d->nextSlot = 0;
-        d->paramSetIndex = 0;
-        d->frameMapped = !bypass && MpsSpatialDecoder_MapFrameParameters(d->setup, d->frame, &d->params) == kMpsOk;
-    } else if (slots + d->nextSlot > numSlots) {
-        bypass = true; // the current frame has too few slots left for this block
-    }
-    // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
-    // Residual signals are not decoded: a configuration with residual coding plays as the downmix copy.
-    if (bypass || !d->frameMapped || inputChannels != d->setup.config.numInChan || slots + d->nextSlot > numSlots ||
-        d->setup.config.residualCoding) {
-        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
-        return kMpsOk;
-    }
-    const std::int32_t status =
-        processSlots(d, pcmIn, inputChannels, pcmOut, frameSize, (flags & kMpsFlagDownmixCopy) != 0, interleaved);
-    if (status != kMpsOk)
-        downmixCopyBlock(d, pcmIn, inputChannels, pcmOut, frameSize, interleaved);
-    return kMpsOk;
+    return apply(d, {nullptr, qmfRe, qmfIm, inputChannels, frameSize, interleaved, qmfFlag != 0}, pcmOut, flags);
 }

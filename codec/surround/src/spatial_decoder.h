@@ -6,8 +6,10 @@
 
 #include "decorrelator.h"
 #include "guided_envelope_shaping.h"
+#include "low_power_borders.h"
 #include "parameter_mapping.h"
 #include "qmf_stages.h"
+#include "residual_decoding.h"
 #include "spatial_frame.h"
 #include "spatial_specific_config.h"
 #include "subband_temporal_processing.h"
@@ -77,6 +79,8 @@ struct MpsSpatialDecoder {
     std::int32_t hybInIm[kMpsMaxInputChannels][kMpsMaxHybridBands];
     std::int32_t prevParamSlot;
     std::int32_t paramSetIndex;
+    MpsResidualState residual;
+    MpsBorderState borders; ///< real-valued processing
 };
 
 /// Sets the decoder up for a configuration. Everything is validated before the decoder changes: on failure the
@@ -86,3 +90,8 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* decoder, const SpatialSpe
 /// One block of 16-bit PCM: inputChannels x frameSize samples in, six channels out (the same layout).
 std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* decoder, const std::int16_t* pcmIn, int inputChannels,
                                                std::int16_t* pcmOut, int frameSize, int flags, int interleaved);
+/// One block from QMF-domain rows (kMpsQmfRows row pointers, band b of channel c at element 2 b + c; qmfIm may be
+/// null in real-valued processing): frameSize / 64 slots, with qmfFlag the low bands read six rows ahead.
+std::int32_t MpsSpatialDecoder_ApplyQmfDomain(MpsSpatialDecoder* decoder, std::int32_t* const* qmfRe,
+                                              std::int32_t* const* qmfIm, int inputChannels, std::int16_t* pcmOut,
+                                              int frameSize, int flags, int qmfFlag, int interleaved);

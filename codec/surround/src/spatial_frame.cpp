@@ -5,6 +5,7 @@
 
 #include "entropy_decoding.h"
 #include "parameter_mapping.h"
+#include "residual_decoding.h"
 #include "spatial_decoder.h"
 #include "surround/mps_decoder.h"
 
@@ -281,7 +282,9 @@ std::int32_t parseFrame(MpsBitReader* r, MpsSpatialDecoder* d)
     status = parseExtensionFrame(r, f, c);
     if (status != kMpsOk)
         return status;
-    return MpsBits_Overrun(r) ? kMpsTruncated : kMpsOk;
+    if (MpsBits_Overrun(r))
+        return kMpsTruncated;
+    return MpsFrame_ParseResidualData(d, f);
 }
 
 } // namespace

@@ -46,6 +46,8 @@ struct MpsSpatialFrame {
     std::int32_t envelope[kMpsTempShapeChannels][kMpsMaxSlots]; ///< reshaping value per slot, Q31, half the ratio
     std::uint8_t residual[kMpsMaxResidualBytes];                ///< the residual extension's bytes
     std::int32_t residualBytes;
+    /// ICC differences of the OTT boxes with residual, per set and band: offsets to the mapped ICC values.
+    std::int8_t iccDifference[kMpsMaxOttBoxes][kMpsParamSetsMax][kMpsMaxParamBands];
 };
 
 /// Clears what a new configuration must not inherit: previous rows and coarse states.

@@ -89,6 +89,7 @@ void MpsUpmix_ApplyPreMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpmi
     const int bands = kMpsHybridBands;
     const int cBands = complexBands(s);
     const bool plain = s.realMode && s.config.treeConfig <= 1 && s.config.arbitraryDownmix != 2;
+    const int set = std::min(d->paramSetIndex, d->params.numParamSets - 1);
     for (int i = 0; i < s.numMatrixVectors && i < kMpsMatrixVectors; ++i) {
         std::int32_t* re = rows->vRe[i];
         std::int32_t* im = rows->vIm[i];
@@ -114,10 +115,16 @@ void MpsUpmix_ApplyPreMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpmi
             std::int32_t perBand[kMpsMaxParamBands];
             for (int p = 0; p < s.config.numParamBands; ++p)
                 perBand[p] = plain ? m.m1Real[i][j][p] : blend32(h.m1Real[i][j][p], m.m1Real[i][j][p], w, w1);
+            std::int32_t coefficient[kMpsMaxHybridBands];
+            for (int k = 0; k < bands; ++k)
+                coefficient[k] = perBand[s.paramBandOfHybridBand[k]];
+            if (s.realMode)
+                MpsLowPower_BorderCoeffs(d->borders, s.paramBandOfHybridBand, set, h.m1Real[i][j], m.m1Real[i][j],
+                                         plain ? kOne31 : w, plain ? 0 : w1, coefficient);
             const std::int32_t* inRe = rows->inRe[j];
             const std::int32_t* inIm = rows->inIm[j];
             for (int k = 0; k < bands; ++k) {
-                const std::int32_t c = perBand[s.paramBandOfHybridBand[k]];
+                const std::int32_t c = coefficient[k];
                 accRe[k] += KsvFix_MulHigh(inRe[k], c);
                 if (k < cBands)
                     accIm[k] += KsvFix_MulHigh(inIm[k], c);
@@ -154,6 +161,18 @@ std::int32_t MpsUpmix_Decorrelate(MpsSpatialDecoder* d, MpsUpmixRows* rows)
                                                  KsvFix_MulQ31(rows->vIm[5][k], kSqrtHalf31));
         }
     }
+    // Transmitted residuals replace the decorrelated signal below their box's residual band limit.
+    const int cBands = complexBands(s);
+    for (int vector = s.numDirectVectors; vector < s.numMatrixVectors && vector < kMpsMatrixVectors; ++vector) {
+        const int box = kBoxOfVector[s.config.treeConfig][vector];
+        if (box < 0 || s.residualBands[box] <= 0)
+            continue;
+        const int limit = s.paramBandBorders[std::min(s.residualBands[box], s.config.numParamBands)];
+        const int reTo = std::min(limit, kMpsHybridBands);
+        const int imTo = std::min(limit, cBands);
+        std::memcpy(rows->vRe[vector], d->residual.hybRe[box], sizeof(std::int32_t) * static_cast<std::size_t>(reTo));
+        std::memcpy(rows->vIm[vector], d->residual.hybIm[box], sizeof(std::int32_t) * static_cast<std::size_t>(imTo));
+    }
     return kMpsOk;
 }
 
@@ -165,6 +184,7 @@ void MpsUpmix_ApplyPostMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpm
     const std::int32_t w1 = oneMinus(w);
     const int bands = kMpsHybridBands;
     const int cBands = complexBands(s);
+    const int set = std::min(d->paramSetIndex, d->params.numParamSets - 1);
     std::memset(rows->directRe, 0, sizeof(rows->directRe));
     std::memset(rows->directIm, 0, sizeof(rows->directIm));
     std::memset(rows->diffuseRe, 0, sizeof(rows->diffuseRe));
@@ -178,8 +198,14 @@ void MpsUpmix_ApplyPostMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpm
             std::int32_t perBand[kMpsMaxParamBands];
             for (int p = 0; p < s.config.numParamBands; ++p)
                 perBand[p] = blend16(h.m2Real[o][j][p], m.m2Real[o][j][p], w, w1) * 65536;
+            std::int32_t coefficient[kMpsMaxHybridBands];
+            for (int k = 0; k < bands; ++k)
+                coefficient[k] = perBand[s.paramBandOfHybridBand[k]];
+            if (s.realMode)
+                MpsLowPower_BorderCoeffs16(d->borders, s.paramBandOfHybridBand, set, h.m2Real[o][j], m.m2Real[o][j], w,
+                                           w1, coefficient);
             for (int k = 0; k < bands; ++k) {
-                const std::int32_t c = perBand[s.paramBandOfHybridBand[k]];
+                const std::int32_t c = coefficient[k];
                 const std::int32_t re = KsvFix_Shl(KsvFix_MulHigh(rows->vRe[j][k], c), 1);
                 const std::int32_t im = k < cBands ? KsvFix_Shl(KsvFix_MulHigh(rows->vIm[j][k], c), 1) : 0;
                 if (direct) {

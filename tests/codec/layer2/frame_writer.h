@@ -51,4 +51,9 @@ private:
     double v_[2][1024] = {};
 };
 
+/// MPEG Surround side information as it travels in the ancillary field: sync word 0x8E4 with the CRC-16 bit,
+/// payload type, length (`declared`), the CRC-16 (polynomial 0x8005, start 0xFFFF) over type, length and payload,
+/// the payload.
+std::vector<std::uint8_t> surroundField(const std::vector<std::uint8_t>& payload, std::uint32_t type, int declared);
+
 } // namespace l2test

@@ -362,43 +362,7 @@ TEST(Layer2Decoder, SurvivesDamagedTruncatedAndRandomFrames)
 
 namespace {
 
-// MPEG Surround side information as it travels in the ancillary field: sync word 0x8E4 with the CRC-16 bit,
-// payload type, length, the CRC-16 (polynomial 0x8005, start 0xFFFF) over type, length and payload, the payload.
-std::vector<std::uint8_t> surroundField(const std::vector<std::uint8_t>& payload, std::uint32_t type, int declared)
-{
-    std::vector<bool> bits;
-    auto put = [&](std::uint32_t value, int count) {
-        for (int b = count - 1; b >= 0; --b)
-            bits.push_back(((value >> b) & 1u) != 0);
-    };
-    std::vector<bool> covered;
-    auto cover = [&](std::uint32_t value, int count) {
-        for (int b = count - 1; b >= 0; --b)
-            covered.push_back(((value >> b) & 1u) != 0);
-    };
-    cover(type, 4);
-    cover(static_cast<std::uint32_t>(declared), 8);
-    for (std::uint8_t byte : payload)
-        cover(byte, 8);
-    unsigned crc = 0xFFFF;
-    for (bool bit : covered) {
-        const bool top = (crc & 0x8000) != 0;
-        crc = (crc << 1) & 0xFFFF;
-        if (bit != top)
-            crc ^= 0x8005;
-    }
-    put(0x8E5, 12);
-    put(type, 4);
-    put(static_cast<std::uint32_t>(declared), 8);
-    put(crc, 16);
-    for (std::uint8_t byte : payload)
-        put(byte, 8);
-    std::vector<std::uint8_t> bytes((bits.size() + 7) / 8, 0);
-    for (std::size_t i = 0; i < bits.size(); ++i)
-        if (bits[i])
-            bytes[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
-    return bytes;
-}
+using l2test::surroundField;
 
 std::pair<std::uint32_t, std::uint8_t> decodeWithSurround(const std::vector<std::uint8_t>& ancillary)
 {

@@ -8,7 +8,9 @@
 
 #include "dabplus/dabplus_decoder.h"
 #include "ksv/system.h"
+#include "mps_writer.h"
 #include "support/files.h"
+#include "surround_stream.h"
 
 namespace {
 
@@ -17,14 +19,13 @@ struct Decoded {
     int channels = 0;
 };
 
-Decoded decode(const std::string& name, int kbps, bool surround)
+Decoded decodeBytes(const std::vector<std::uint8_t>& input, int n, bool surround)
 {
-    const test::Bytes input = test::readFile(test::dataPath("audio/" + name + ".sub"));
     KsvTools_ResetSections();
     DABplusDecoder* h = nullptr;
-    EXPECT_EQ(DABplusDecoder_Open(&h, kbps / 8), kDABplusOk);
+    EXPECT_EQ(DABplusDecoder_Open(&h, n), kDABplusOk);
     DABplusDecoder_SetParam(h, 18, surround ? 1 : 0);
-    const std::int32_t size = DABplusDecoder_GetFrameSize(kbps / 8);
+    const std::int32_t size = DABplusDecoder_GetFrameSize(n);
     std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
     const std::uint8_t* p = input.data();
     std::vector<std::int16_t> pcm(6 * 1920 * 4);
@@ -44,6 +45,26 @@ Decoded decode(const std::string& name, int kbps, bool surround)
     }
     DABplusDecoder_Close(&h);
     return out;
+}
+
+Decoded decode(const std::string& name, int kbps, bool surround)
+{
+    return decodeBytes(test::readFile(test::dataPath("audio/" + name + ".sub")), kbps / 8, surround);
+}
+
+/// SNR of output channel ch (of six) against gain x channel source of the stereo decode, delayed.
+double channelSnr(const Decoded& six, const Decoded& stereo, int ch, int source, double gain, std::size_t delay)
+{
+    const std::size_t frames = std::min(stereo.pcm.size() / 2, six.pcm.size() / 6);
+    double signal = 0, noise = 0;
+    for (std::size_t i = 4 * delay; i < frames; ++i) {
+        const double expected =
+            source < 0 ? 0.0 : gain * stereo.pcm[2 * (i - delay) + static_cast<std::size_t>(source)];
+        const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
+        signal += expected * expected;
+        noise += e * e;
+    }
+    return source < 0 ? noise / static_cast<double>(frames) : 10 * std::log10(signal / std::max(noise, 1.0));
 }
 
 TEST(DABplusSurround, AnAacServiceWithSurroundOnPlaysInSixChannels)
@@ -70,6 +91,48 @@ TEST(DABplusSurround, AnAacServiceWithSurroundOnPlaysInSixChannels)
         else
             EXPECT_LT(noise / static_cast<double>(frames), 4.0) << "channel " << ch;
     }
+}
+
+TEST(DABplusSurround, AnHeAacServiceCarriesItsSurroundDataToTheIntendedSpeakers)
+{
+    // 5-2-5 for 30-slot blocks (1920 samples at the SBR rate), matrix mode 0, gain codes 0; one parameter set with
+    // box 1 (left / left surround) read as 0 dB: L = Ls = 0.7071 x left, R = right, the rest silent.
+    mpstest::BitWriter w;
+    w.put(0, 1);  // fixed framing
+    w.put(0, 3);  // one parameter set
+    w.put(1, 1);  // independent
+    w.put(0, 2);  // box 0 CLD: default
+    w.put(3, 2);  // box 1 CLD: read
+    w.put(0, 1);  // no pair
+    w.put(0, 1);  // fine
+    w.put(3, 2);  // stride 28: one band
+    w.put(1, 1);  // PCM
+    w.put(15, 5); // CLD 0 dB
+    for (int element = 0; element < 6; ++element)
+        w.put(0, 2);
+    w.put(0, 2); // smoothing
+    w.align();
+    mpstest::Config config;
+    config.frameLength = 29;
+    config.matrixMode = 0;
+    config.gainSur = 0;
+    config.gainLfe = 0;
+    const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, w.bytes());
+    const mpstest::SurroundSubChannel sub =
+        mpstest::addSurround(test::readFile(test::dataPath("audio/dabplus-sbr-48k-stereo-64.sub")), 8, payload);
+    ASSERT_GT(sub.n, 8);
+    const Decoded stereo = decodeBytes(sub.bytes, sub.n, false);
+    const Decoded six = decodeBytes(sub.bytes, sub.n, true);
+    ASSERT_EQ(stereo.channels, 2);
+    ASSERT_EQ(six.channels, 6);
+    ASSERT_GT(stereo.pcm.size(), 2u * 200000u);
+    ASSERT_EQ(six.pcm.size() / 6, stereo.pcm.size() / 2);
+    constexpr std::size_t kDelay = 1601; // real-valued filter banks, time-domain input
+    EXPECT_GT(channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(channelSnr(six, stereo, 1, 1, 1.0, kDelay), 40.0);
+    for (int ch : {2, 3, 5})
+        EXPECT_LT(channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
 } // namespace

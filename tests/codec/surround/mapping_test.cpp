@@ -144,3 +144,31 @@ TEST(ParameterMapping, StrideGroupsAndEnergyDependentQuantisation)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParameterMapping, IccDifferencesOffsetTheBoxesValuesButNotTheCarriedRow)
+{
+    // Box 1 reads ICC 2 in every band; a residual's differences of 3 in bands 0..4 make them 5 there (limited to 7).
+    Fixture t;
+    t.f->modes[1].mode[1][0] = 3;
+    for (int b = 0; b < 28; ++b)
+        t.f->coded[1][1][0][b] = 2;
+    t.f->modes[1].readSets[1] = 1;
+    for (int b = 0; b < 5; ++b)
+        t.f->iccDifference[1][0][b] = static_cast<std::int8_t>(b == 4 ? 7 : 3);
+    ASSERT_EQ(t.map(), kMpsOk);
+    EXPECT_EQ(t.d->params.iccIndex[1][0][0], 5);
+    EXPECT_EQ(t.d->params.iccIndex[1][0][4], 7);
+    EXPECT_EQ(t.d->params.iccIndex[1][0][5], 2);
+    EXPECT_EQ(t.d->params.iccIndex[0][0][0], 0); // box 0: default, no differences
+    // The next frame keeps box 1's values: the carried row holds them without the differences.
+    *t.f = MpsSpatialFrame{};
+    t.f->numParamSets = 1;
+    t.f->paramSlot[0] = 31;
+    t.f->modes[1].mode[1][0] = 1;
+    ASSERT_EQ(t.map(), kMpsOk);
+    EXPECT_EQ(t.d->params.iccIndex[1][0][0], 2);
+}
+
+} // namespace

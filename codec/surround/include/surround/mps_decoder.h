@@ -57,7 +57,11 @@ inline constexpr int kMpsMaxFrameSize = 2304;
 /// 0, or kMpsOpenFailed; on a non-zero result the caller closes the handle.
 std::int32_t MpsDecoder_Open(MpsDecoder** handle);
 void MpsDecoder_Close(MpsDecoder** handle);
-/// Row k of each array points at element 128 k of the handle's QMF-domain input buffers.
+/// Row k of each array points at element 128 k of the handle's QMF-domain input buffers. With time-domain input
+/// off (kMpsParamTimeDomainInput 0) a block of n slots is read from them: row k holds slot k, band b of downmix
+/// channel c at element 2 b + c, at the scale of the decoder's own QMF analysis of the same PCM; rows n .. n + 5
+/// hold the six slots after the block, whose QMF bands 0..2 are read ahead. Imaginary rows are not read in
+/// real-valued processing.
 std::int32_t MpsDecoder_GetQmfBuffers(MpsDecoder* handle, std::int32_t* realRows[kMpsQmfRows],
                                       std::int32_t* imagRows[kMpsQmfRows]);
 /// After a loss of synchronisation: the next block needs a configuration again.
