@@ -17,8 +17,10 @@ void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
 
 void SbrChannel_Init(SbrChannel* channel)
 {
-    KsvTools_QmfInitAnalysis(&channel->analysisBank);
-    KsvTools_QmfInitSynthesis(&channel->synthesisBank);
+    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
+    std::memset(channel->synthesisStates, 0, sizeof(channel->synthesisStates));
+    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
+    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, 64, 64, 64, 0);
     channel->envCalc = SbrEnvCalc{};
     SbrQmfGain_Init(&channel->qmfGain);
     std::fill(std::begin(channel->bwPrev), std::end(channel->bwPrev), 0.0f);
@@ -26,16 +28,37 @@ void SbrChannel_Init(SbrChannel* channel)
     std::memset(channel->im, 0, sizeof(channel->im));
 }
 
+namespace {
+
+/// Subband samples of the fixed-point banks are the standard's values times 2^9.
+constexpr float kFixedScale = 512.0f;
+
+void setRealValued(KsvQmfBank* bank, bool real)
+{
+    bank->flags = real ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
+}
+
+std::int32_t toFixed(float x)
+{
+    const float scaled = x * kFixedScale;
+    if (!(scaled == scaled))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(scaled, -2147483520.0f, 2147483520.0f));
+}
+
+} // namespace
+
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots)
 {
+    setRealValued(&channel->analysisBank, channel->lowPowerActive);
     for (int s = 0; s < slots; ++s) {
         const int row = kHistorySlots + kOverlapSlots + s;
-        if (channel->lowPowerActive) {
-            KsvTools_QmfAnalysisSlotReal(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row]);
-            std::fill(channel->im[row], channel->im[row] + 32, 0.0f);
-        } else {
-            KsvTools_QmfAnalysisSlot(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row],
-                                     channel->im[row]);
+        std::int32_t re[32], im[32], work[64];
+        KsvTools_QmfAnalysisSlot(&channel->analysisBank, re, channel->lowPowerActive ? nullptr : im,
+                                 pcm + 32 * s * stride, stride, work);
+        for (int k = 0; k < 32; ++k) {
+            channel->re[row][k] = static_cast<float>(re[k]) / kFixedScale;
+            channel->im[row][k] = channel->lowPowerActive ? 0.0f : static_cast<float>(im[k]) / kFixedScale;
         }
         std::fill(channel->re[row] + 32, channel->re[row] + kQmfBands, 0.0f);
         std::fill(channel->im[row] + 32, channel->im[row] + kQmfBands, 0.0f);
@@ -66,17 +89,25 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
 
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots)
 {
+    setRealValued(&channel->synthesisBank, channel->lowPowerActive);
     for (int s = 0; s < slots; ++s) {
-        if (channel->lowPowerActive) {
-            SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], nullptr, s, slots);
-            KsvTools_QmfSynthesisSlotReal(&channel->synthesisBank, channel->re[kHistorySlots + s],
-                                          pcm + 64 * s * stride, stride);
-            continue;
+        float* rowRe = channel->re[kHistorySlots + s];
+        float* rowIm = channel->im[kHistorySlots + s];
+        SbrQmfGain_ApplySlot(gain, rowRe, channel->lowPowerActive ? nullptr : rowIm, s, slots);
+        std::int32_t re[64], im[64], work[128];
+        for (int k = 0; k < 64; ++k) {
+            re[k] = toFixed(rowRe[k]);
+            im[k] = toFixed(rowIm[k]);
         }
-        SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], channel->im[kHistorySlots + s], s, slots);
-        KsvTools_QmfSynthesisSlot(&channel->synthesisBank, channel->re[kHistorySlots + s],
-                                  channel->im[kHistorySlots + s], pcm + 64 * s * stride, stride);
+        KsvTools_QmfSynthesisSlot(&channel->synthesisBank, re, im, 0, 0, pcm + 64 * s * stride, stride, work);
     }
+}
+
+void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to)
+{
+    std::memcpy(to->synthesisStates, from->synthesisStates, sizeof(to->synthesisStates));
+    to->synthesisBank = from->synthesisBank;
+    to->synthesisBank.states = to->synthesisStates;
 }
 
 void SbrChannel_EndFrame(SbrChannel* channel, int slots)

@@ -267,6 +267,10 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         if (c == 0 && psRuns) {
             SbrChannel* right = e->channel[1];
             PsDecoder_ApplyFrame(ps, channel, right, slots, h.highSubband);
+            // A restarting parametric-stereo state copies the left synthesis record into the right one;
+            // the right channel keeps its own filter memory.
+            if (right->synthesisBank.states != right->synthesisStates)
+                SbrChannel_CopySynthesis(channel, right);
             SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots);
         } else if (c == 0 && ps != nullptr) {
             PsDecoder_MarkRestart(ps);
@@ -284,7 +288,7 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         }
         if (e->channel[1] != nullptr && ps != nullptr) {
             // The right channel's synthesis follows the mono one, ready for parametric stereo.
-            e->channel[1]->synthesisBank = e->channel[0]->synthesisBank;
+            SbrChannel_CopySynthesis(e->channel[0], e->channel[1]);
         }
     }
     *channels = outChannels;

@@ -138,6 +138,8 @@ struct SbrChannel {
     SbrPrevFrameData prev;
     KsvQmfBank analysisBank;
     KsvQmfBank synthesisBank;
+    std::int16_t analysisStates[320]{};
+    std::int32_t synthesisStates[576]{};
     SbrEnvCalc envCalc;
     float bwPrev[kMaxNoiseBands]{};
     /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis. Two history
@@ -236,5 +238,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
 /// Steps the dynamic range control and keeps the last slots for the next frame.
 void SbrChannel_EndFrame(SbrChannel* channel, int slots);
+/// The synthesis filter state of one channel continues in another (which keeps its own state memory).
+void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
 
 } // namespace codec::sbr

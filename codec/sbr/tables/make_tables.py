@@ -134,13 +134,7 @@ def main():
     text.append("} // namespace codec::sbr\n")
     open(os.path.join(dst, "ps_tables.cpp"), "w").write("".join(text))
 
-    # QMF window and noise table.
-    text = [HEADER, '#include "ksv/qmf_window.h"\n\n']
-    window = [float(r[1]) for r in rows(os.path.join(src, "sbr_qmf_window.tsv"))]
-    assert len(window) == 640
-    text.append(floats("kKsvQmfWindow", window, 6,
-                       "// ISO/IEC 14496-3, Annex 4.A: the 640 coefficients c[i] of the SBR QMF bank window.\n"))
-    open(os.path.join(dst, "qmf_window.cpp"), "w").write("".join(text))
+    # Noise table.
 
     text = [HEADER, '#include "sbr_tables.h"\n\nnamespace codec::sbr {\n\n']
     noise = [(float(r[1]), float(r[2])) for r in rows(os.path.join(src, "sbr_noise_table.tsv"))]

@@ -1,100 +1,101 @@
+// QMF synthesis (ISO/IEC 14496-3, 4.6.18.4.2) in fixed point: the modulation through the 1/N DCT-IV and
+// DST-IV kernels (complex) or a DCT-II (real-valued), then the ten-tap polyphase window in transposed
+// form with nine partial sums per band as state and a symmetric 16-bit output stage.
+
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <numbers>
+#include <cstdlib>
 
+#include "ksv/dct.h"
+#include "ksv/fix_ops.h"
 #include "ksv/qmf.h"
-#include "ksv/qmf_window.h"
-#include "qmf_fft.h"
 
 namespace {
 
-constexpr int kSynthesisBands = 64;
-constexpr int kSynthesisTaps = 1280;
-/// Gain of the real-valued synthesis.
-constexpr float kRealSynthesisGain = 2.0f / 64.0f;
-
-} // namespace
-
-void KsvTools_QmfInitSynthesis(KsvQmfBank* bank)
+/// (coefficient x value) >> 16 with a Q15 coefficient: half the product, rounded down.
+inline std::int32_t half(std::int16_t c, std::int32_t x)
 {
-    *bank = KsvQmfBank{};
-    bank->bands = kSynthesisBands;
-    bank->offset = static_cast<int>(sizeof(bank->states) / sizeof(float)) - kSynthesisTaps;
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(c) * x) >> 16);
 }
 
-namespace {
-
-/// Moves the delay line on by one slot and returns where the 128 new values go.
-float* nextBlock(KsvQmfBank* bank)
+void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, int highShift, std::int32_t* out)
 {
-    constexpr int kCapacity = static_cast<int>(sizeof(bank->states) / sizeof(float));
-    if (bank->offset < 128) {
-        std::memmove(bank->states + kCapacity - kSynthesisTaps + 128, bank->states + bank->offset,
-                     sizeof(float) * (kSynthesisTaps - 128));
-        bank->offset = kCapacity - kSynthesisTaps + 128;
-    }
-    bank->offset -= 128;
-    return bank->states + bank->offset;
-}
-
-void windowAndOutput(const float* v, std::int16_t* pcm, int stride)
-{
-    const float* w = kKsvQmfWindow;
-    float sum[64];
-    for (int n = 0; n < 64; ++n)
-        sum[n] = v[n] * w[n] + v[192 + n] * w[64 + n];
-    for (int i = 1; i < 5; ++i) {
-        const float* va = v + 256 * i;
-        const float* wa = w + 128 * i;
-        for (int n = 0; n < 64; ++n)
-            sum[n] += va[n] * wa[n] + va[192 + n] * wa[64 + n];
-    }
-    for (int n = 0; n < 64; ++n) {
-        // Limited to +-32767; a value that is not a number becomes 0.
-        const float x = sum[n];
-        const float limited = x > 32767.0f ? 32767.0f : x < -32767.0f ? -32767.0f : x == x ? x : 0.0f;
-        pcm[n * stride] = static_cast<std::int16_t>(limited + (limited >= 0.0f ? 0.5f : -0.5f));
-    }
+    const int lsb = std::clamp(bank->lsb, 0, bank->usb);
+    for (int i = 0; i < lsb; ++i)
+        out[i] = KsvFix_ShiftWrap(in[i], lowShift);
+    for (int i = lsb; i < bank->usb; ++i)
+        out[i] = KsvFix_ShiftWrap(in[i], highShift);
+    for (int i = bank->usb; i < bank->bands; ++i)
+        out[i] = 0;
 }
 
 } // namespace
 
-void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const float* re, const float* im, std::int16_t* pcm, int stride)
+void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const std::int32_t* im, int lowShift,
+                               int highShift, std::int16_t* pcm, int stride, std::int32_t* work)
 {
-    // v[n] = 1/64 sum Re(X[k] exp(j pi (k + 0.5)(2n - 255) / 128)) (ISO/IEC 14496-3, 4.6.18.4.2), through
-    // the DCT-IV of the real parts and the DST-IV of the imaginary parts; DST-IV(x)[p] is
-    // (-1)^p DCT-IV(x reversed)[p].
-    float* v = nextBlock(bank);
-    float reversed[64], c[64], s[64];
-    for (int k = 0; k < 64; ++k)
-        reversed[k] = im[63 - k];
-    ksv::qmf::dct4(re, c, 64);
-    ksv::qmf::dct4(reversed, s, 64);
-    constexpr float kScale = 1.0f / 64.0f;
-    for (int p = 0; p < 64; ++p) {
-        const float sp = (p & 1) != 0 ? -s[p] : s[p];
-        v[p] = (sp - c[p]) * kScale;
-        v[127 - p] = (c[p] + sp) * kScale;
+    const int m = bank->bands;
+    std::int32_t* a = work;
+    std::int32_t v[2 * kKsvQmfMaxBands];
+    scaleInput(bank, re, lowShift, highShift, a);
+    if ((bank->flags & kKsvQmfRealValued) != 0) {
+        std::int32_t scratch[2 * kKsvQmfMaxBands];
+        KsvTools_Dct2(a, scratch, m);
+        const int h = m / 2;
+        for (int n = 0; n < m; ++n)
+            v[n] = a[std::abs(h - n)];
+        for (int n = 0; n < h; ++n)
+            v[m + n] = a[h + n];
+        v[m + h] = 0;
+        for (int j = 1; j < h; ++j)
+            v[m + h + j] = KsvFix_SubWrap(0, a[m - j]);
+    } else {
+        std::int32_t* b = work + m;
+        scaleInput(bank, im, lowShift, highShift, b);
+        KsvTools_QmfDct4(a, m);
+        KsvTools_QmfDst4(b, m);
+        for (int n = 0; n < m; ++n) {
+            v[n] = KsvFix_SubWrap(b[n], a[n]) >> 1;
+            v[m + n] = KsvFix_AddWrap(a[m - 1 - n], b[m - 1 - n]) >> 1;
+        }
     }
-    windowAndOutput(v, pcm, stride);
+    const int shift = 15 - bank->outScale;
+    const int p = bank->protoStep;
+    const std::int16_t(*rows)[5] = bank->prototype;
+    auto* states = static_cast<std::int32_t*>(bank->states);
+    for (int i = m - 1; i >= 0; --i) {
+        const std::int32_t e = v[i];
+        const std::int32_t d = v[m + i];
+        const std::int16_t* wa = rows[p * i];
+        const std::int16_t* wb = rows[64 - p * i];
+        std::int32_t* t = states + 9 * (m - 1 - i);
+        std::int32_t g = KsvFix_AddWrap(t[0], half(wa[0], e));
+        if (bank->outGain != kKsvQmfNoGain)
+            g = KsvFix_MulQ31(g, bank->outGain);
+        const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g) >> shift, 32767u);
+        const auto limited = static_cast<std::int32_t>(magnitude);
+        pcm[i * stride] = static_cast<std::int16_t>(g < 0 ? -limited : limited);
+        t[0] = KsvFix_AddWrap(half(wb[4], d), t[1]);
+        t[1] = KsvFix_AddWrap(half(wa[1], e), t[2]);
+        t[2] = KsvFix_AddWrap(half(wb[3], d), t[3]);
+        t[3] = KsvFix_AddWrap(half(wa[2], e), t[4]);
+        t[4] = KsvFix_AddWrap(half(wb[2], d), t[5]);
+        t[5] = KsvFix_AddWrap(half(wa[3], e), t[6]);
+        t[6] = KsvFix_AddWrap(half(wb[1], d), t[7]);
+        t[7] = KsvFix_AddWrap(half(wa[4], e), t[8]);
+        t[8] = half(wb[0], d);
+    }
 }
 
-void KsvTools_QmfSynthesisSlotReal(KsvQmfBank* bank, const float* re, std::int16_t* pcm, int stride)
+void KsvTools_QmfSynthesis(KsvQmfBank* bank, const std::int32_t* const* re, const std::int32_t* const* im,
+                           const SbrQmfScale* scale, int overlapSlots, std::int16_t* pcm, int stride,
+                           std::int32_t* work)
 {
-    // A DCT-II of 64 points, laid out around its middle into the 128 new values.
-    float y[64];
-    ksv::qmf::dct2(re, y, 64);
-    for (float& value : y)
-        value *= kRealSynthesisGain;
-    float* v = nextBlock(bank);
-    constexpr int h = 32;
-    for (int n = 0; n < 64; ++n)
-        v[n] = y[n < h ? h - n : n - h];
-    for (int n = 0; n < h; ++n)
-        v[64 + n] = y[h + n];
-    v[64 + h] = 0.0f;
-    for (int j = 1; j < h; ++j)
-        v[64 + h + j] = -y[64 - j];
-    windowAndOutput(v, pcm, stride);
+    // The exponents are signed 8-bit values; -7 means no shift.
+    const int overlapLow = -static_cast<std::int8_t>(scale->ovLbScale) - 7;
+    const int newLow = -static_cast<std::int8_t>(scale->lbScale) - 7;
+    const int high = -static_cast<std::int8_t>(scale->hbScale) - 7;
+    const bool real = (bank->flags & kKsvQmfRealValued) != 0;
+    for (int i = 0; i < bank->timeSlots; ++i)
+        KsvTools_QmfSynthesisSlot(bank, re[i], real ? nullptr : im[i], i < overlapSlots ? overlapLow : newLow, high,
+                                  pcm + i * stride * bank->bands, stride, work);
 }
