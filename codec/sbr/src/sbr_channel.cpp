@@ -1,13 +1,49 @@
 // The signal path of one SBR channel: QMF analysis of the core output, HF generation, envelope
 // adjustment and QMF synthesis at twice the core rate, with the slots that reach into the next frame.
+// The slot matrix is block floating point: the low band of the new rows is normalised after the
+// analysis, and every region's exponent travels in the channel's SbrQmfScale record.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <iterator>
 
+#include "ksv/fix_ops.h"
 #include "sbr_internal.h"
 
 namespace codec::sbr {
+
+int SbrQmf_Headroom(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                    int endSlot)
+{
+    std::uint32_t folded = 0;
+    for (int s = firstSlot; s < endSlot; ++s) {
+        for (int k = firstBand; k < endBand; ++k) {
+            const std::int32_t r = re[s][k];
+            folded |= static_cast<std::uint32_t>(r ^ (r >> 31));
+            if (im != nullptr) {
+                const std::int32_t i = im[s][k];
+                folded |= static_cast<std::uint32_t>(i ^ (i >> 31));
+            }
+        }
+    }
+    // The redundant sign bits of the OR: every value tolerates that left shift.
+    return folded == 0 ? 31 : KsvFix_Norm(static_cast<std::int32_t>(folded));
+}
+
+void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                        int endSlot, int shift)
+{
+    if (shift == 0)
+        return;
+    const int n = std::clamp(shift, -31, 31);
+    for (int s = firstSlot; s < endSlot; ++s) {
+        for (int k = firstBand; k < endBand; ++k) {
+            re[s][k] = KsvFix_ShiftWrap(re[s][k], n);
+            if (im != nullptr)
+                im[s][k] = KsvFix_ShiftWrap(im[s][k], n);
+        }
+    }
+}
 
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
 {
@@ -22,48 +58,78 @@ void SbrChannel_Init(SbrChannel* channel)
     KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
     KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, 64, 64, 64, 0);
     channel->envCalc = SbrEnvCalc{};
+    channel->lppState = SbrLppState{};
+    channel->qmfScale = SbrQmfScale{-7, -7, -7, -7};
     SbrQmfGain_Init(&channel->qmfGain);
-    std::fill(std::begin(channel->bwPrev), std::end(channel->bwPrev), 0.0f);
-    std::memset(channel->re, 0, sizeof(channel->re));
-    std::memset(channel->im, 0, sizeof(channel->im));
+    std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
+    std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->rowsRe[r];
+        channel->qmfIm[r] = channel->rowsIm[r];
+    }
+}
+
+void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb)
+{
+    // The kept rows of the bands that change sides, and their transposer history, are cleared.
+    const int low = std::clamp(std::min(oldKx, newKx), 0, kQmfBands);
+    const int high = std::clamp(std::max(oldKx, newKx), 0, kQmfBands);
+    for (int r = 0; r < kOverlapSlots; ++r) {
+        std::fill(channel->rowsRe[r] + low, channel->rowsRe[r] + high, 0);
+        std::fill(channel->rowsIm[r] + low, channel->rowsIm[r] + high, 0);
+    }
+    for (int h = 0; h < kHistorySlots; ++h) {
+        std::fill(channel->lppState.historyRe[h] + std::min(low, 32),
+                  channel->lppState.historyRe[h] + std::min(high, 32), 0);
+        std::fill(channel->lppState.historyIm[h] + std::min(low, 32),
+                  channel->lppState.historyIm[h] + std::min(high, 32), 0);
+    }
+    channel->envCalc.firstFrame = true;
+    channel->envCalc.noiseIndex = 0;
+    for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank}) {
+        bank->lsb = newKx;
+        bank->usb = std::min(usb, static_cast<int>(bank->bands));
+    }
+}
+
+void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx)
+{
+    const bool real = channel->lowPowerActive;
+    KsvQmfBank& bank = channel->analysisBank;
+    bank.flags = real ? (bank.flags | kKsvQmfRealValued) : (bank.flags & ~kKsvQmfRealValued);
+    bank.timeSlots = slots;
+    std::int32_t work[2 * kKsvQmfMaxBands];
+    std::int32_t* const* re = channel->qmfRe + kOverlapSlots;
+    std::int32_t* const* im = real ? nullptr : channel->qmfIm + kOverlapSlots;
+    KsvTools_QmfAnalysis(&bank, re, channel->qmfIm + kOverlapSlots, &channel->qmfScale, pcm, stride, work);
+    // The low band to full headroom, every value below 2^30 in magnitude.
+    SbrQmfScale& scale = channel->qmfScale;
+    const int h = SbrQmf_Headroom(re, im, 0, kx, 0, slots);
+    const int t = std::min(std::max(0, h - 1), 31 - scale.lbScale);
+    SbrQmf_ShiftRegion(re, im, 0, kx, 0, slots, t);
+    scale.lbScale += t;
+    for (int s = 0; s < slots; ++s) {
+        std::fill(re[s] + 32, re[s] + kQmfBands, 0);
+        std::fill(channel->qmfIm[kOverlapSlots + s] + (real ? 0 : 32), channel->qmfIm[kOverlapSlots + s] + kQmfBands,
+                  0);
+    }
 }
 
 namespace {
 
-/// Subband samples of the fixed-point banks are the standard's values times 2^9.
-constexpr float kFixedScale = 512.0f;
-
-void setRealValued(KsvQmfBank* bank, bool real)
+/// Rows slots-2 and slots-1 precede the next frame's row 0: their low band is the transposer history.
+void keepHistory(SbrChannel* channel, int slots, int kx)
 {
-    bank->flags = real ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
-}
-
-std::int32_t toFixed(float x)
-{
-    const float scaled = x * kFixedScale;
-    if (!(scaled == scaled))
-        return 0;
-    return static_cast<std::int32_t>(std::clamp(scaled, -2147483520.0f, 2147483520.0f));
+    const auto low = static_cast<unsigned>(std::clamp(kx, 0, 32));
+    for (int h = 0; h < kHistorySlots; ++h) {
+        std::memcpy(channel->lppState.historyRe[h], channel->qmfRe[slots - kHistorySlots + h],
+                    sizeof(std::int32_t) * low);
+        std::memcpy(channel->lppState.historyIm[h], channel->qmfIm[slots - kHistorySlots + h],
+                    sizeof(std::int32_t) * low);
+    }
 }
 
 } // namespace
-
-void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots)
-{
-    setRealValued(&channel->analysisBank, channel->lowPowerActive);
-    for (int s = 0; s < slots; ++s) {
-        const int row = kHistorySlots + kOverlapSlots + s;
-        std::int32_t re[32], im[32], work[64];
-        KsvTools_QmfAnalysisSlot(&channel->analysisBank, re, channel->lowPowerActive ? nullptr : im,
-                                 pcm + 32 * s * stride, stride, work);
-        for (int k = 0; k < 32; ++k) {
-            channel->re[row][k] = static_cast<float>(re[k]) / kFixedScale;
-            channel->im[row][k] = channel->lowPowerActive ? 0.0f : static_cast<float>(im[k]) / kFixedScale;
-        }
-        std::fill(channel->re[row] + 32, channel->re[row] + kQmfBands, 0.0f);
-        std::fill(channel->im[row] + 32, channel->im[row] + kQmfBands, 0.0f);
-    }
-}
 
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
                         const SbrFrameData* frame, bool applySbr, int slots)
@@ -71,36 +137,67 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
     if (!applySbr) {
         // Without SBR data only the core's bands below kx sound.
         for (int s = 0; s < slots + kOverlapSlots; ++s) {
-            std::fill(channel->re[kHistorySlots + s] + header->lowSubband, channel->re[kHistorySlots + s] + kQmfBands,
-                      0.0f);
-            std::fill(channel->im[kHistorySlots + s] + header->lowSubband, channel->im[kHistorySlots + s] + kQmfBands,
-                      0.0f);
+            std::fill(channel->qmfRe[s] + header->lowSubband, channel->qmfRe[s] + kQmfBands, 0);
+            std::fill(channel->qmfIm[s] + header->lowSubband, channel->qmfIm[s] + kQmfBands, 0);
+        }
+        channel->qmfScale.hbScale = channel->qmfScale.lbScale;
+        channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
+    } else {
+        SbrLpp_Generate(channel, settings, header, frame);
+        SbrEnvCalc_Adjust(channel, header, frame);
+        SbrPrevFrameData& prev = channel->prev;
+        std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
+        prev.couplingPrev = frame->coupling;
+        prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
+        prev.ampResPrev = frame->ampResolutionFrame;
+    }
+    keepHistory(channel, slots, header->lowSubband);
+}
+
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
+                           int kx, int usb)
+{
+    const bool real = channel->lowPowerActive;
+    std::int32_t* const* im = real ? nullptr : channel->qmfIm;
+    if (channel->mpsOutput) {
+        // QMF-domain output: rows 0..slots+5 at the analysis exponent, shifted right by 8 - outScale of
+        // the synthesis bank; the surround decoder interleaves two channels in its rows.
+        constexpr int kMpsStride = 2;
+        const int outScale = channel->synthesisBank.outScale - 8;
+        const SbrQmfScale& scale = channel->qmfScale;
+        for (int r = 0; r < slots + kOverlapSlots; ++r) {
+            const int low = (r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 7;
+            const int high = (r < slots ? scale.hbScale : scale.ovHbScale) + 7;
+            for (int k = 0; k < kQmfBands; ++k) {
+                const int shift = outScale - (k < kx ? low : high);
+                channel->mpsRe[r][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfRe[r][k], shift) : 0;
+                if (!real)
+                    channel->mpsIm[r][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfIm[r][k], shift) : 0;
+            }
         }
         return;
     }
-    SbrLpp_Generate(channel, settings, header, frame);
-    SbrEnvCalc_Adjust(channel, header, frame);
-    SbrPrevFrameData& prev = channel->prev;
-    std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
-    prev.couplingPrev = frame->coupling;
-    prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
-    prev.ampResPrev = frame->ampResolutionFrame;
+    int exponent = 0;
+    SbrQmfGain_Apply(gain, channel->qmfRe, im, slots, &exponent);
+    KsvQmfBank& bank = channel->synthesisBank;
+    bank.flags = real ? (bank.flags | kKsvQmfRealValued) : (bank.flags & ~kKsvQmfRealValued);
+    bank.timeSlots = slots;
+    bank.lsb = kx;
+    bank.usb = std::min(usb, static_cast<int>(bank.bands));
+    KsvTools_QmfChangeOutScale(&bank, exponent);
+    std::int32_t work[2 * kKsvQmfMaxBands];
+    KsvTools_QmfSynthesis(&bank, channel->qmfRe, channel->qmfIm, &channel->qmfScale, kOverlapSlots, pcm, stride, work);
 }
 
-void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots)
+void SbrChannel_EndFrame(SbrChannel* channel, int slots)
 {
-    setRealValued(&channel->synthesisBank, channel->lowPowerActive);
-    for (int s = 0; s < slots; ++s) {
-        float* rowRe = channel->re[kHistorySlots + s];
-        float* rowIm = channel->im[kHistorySlots + s];
-        SbrQmfGain_ApplySlot(gain, rowRe, channel->lowPowerActive ? nullptr : rowIm, s, slots);
-        std::int32_t re[64], im[64], work[128];
-        for (int k = 0; k < 64; ++k) {
-            re[k] = toFixed(rowRe[k]);
-            im[k] = toFixed(rowIm[k]);
-        }
-        KsvTools_QmfSynthesisSlot(&channel->synthesisBank, re, im, 0, 0, pcm + 64 * s * stride, stride, work);
+    SbrQmfGain_NextFrame(&channel->qmfGain);
+    // Rows slots..slots+5 become the overlap rows.
+    for (int r = 0; r < kOverlapSlots; ++r) {
+        std::memcpy(channel->rowsRe[r], channel->qmfRe[slots + r], sizeof(channel->rowsRe[r]));
+        std::memcpy(channel->rowsIm[r], channel->qmfIm[slots + r], sizeof(channel->rowsIm[r]));
     }
+    channel->qmfScale.ovLbScale = channel->qmfScale.lbScale;
 }
 
 void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to)
@@ -110,13 +207,57 @@ void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to)
     to->synthesisBank.states = to->synthesisStates;
 }
 
-void SbrChannel_EndFrame(SbrChannel* channel, int slots)
+} // namespace codec::sbr
+
+namespace codec::sbr {
+
+void SbrChannel_RowsToFloat(SbrChannel* channel, int slots, int kx)
 {
-    SbrQmfGain_NextFrame(&channel->qmfGain);
-    // Rows slots-2 .. slots+5 become the history and the overlap rows of the next frame.
-    constexpr int kKept = kHistorySlots + kOverlapSlots;
-    std::memmove(channel->re[0], channel->re[slots], sizeof(channel->re[0]) * kKept);
-    std::memmove(channel->im[0], channel->im[slots], sizeof(channel->im[0]) * kKept);
+    // X = v 2^-(exponent + 16) in the standard's scale.
+    const SbrQmfScale& scale = channel->qmfScale;
+    const bool real = channel->lowPowerActive;
+    // The rows that reach into the next frame too: the hybrid analysis looks six slots ahead.
+    for (int r = 0; r < slots + kOverlapSlots; ++r) {
+        const float low = std::ldexp(1.0f, -((r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 16));
+        const float high = std::ldexp(1.0f, -((r < slots ? scale.hbScale : scale.ovHbScale) + 16));
+        float* re = channel->re[kHistorySlots + r];
+        float* im = channel->im[kHistorySlots + r];
+        for (int k = 0; k < kQmfBands; ++k) {
+            const float f = k < kx ? low : high;
+            re[k] = static_cast<float>(channel->qmfRe[r][k]) * f;
+            im[k] = real ? 0.0f : static_cast<float>(channel->qmfIm[r][k]) * f;
+        }
+    }
+}
+
+void SbrChannel_RowsFromFloat(SbrChannel* channel, int slots)
+{
+    float loudest = 0.0f;
+    for (int r = 0; r < slots; ++r) {
+        for (int k = 0; k < kQmfBands; ++k) {
+            loudest = std::max(
+                {loudest, std::fabs(channel->re[kHistorySlots + r][k]), std::fabs(channel->im[kHistorySlots + r][k])});
+        }
+    }
+    // One exponent for every row and band, the loudest value below 2^30.
+    int exponent = 0;
+    if (loudest > 0.0f && std::isfinite(loudest))
+        std::frexp(loudest, &exponent);
+    const int e = std::clamp(30 - exponent - 16, -100, 100);
+    const float f = std::ldexp(1.0f, e + 16);
+    const auto toFixed = [f](float x) {
+        const float scaled = x * f;
+        return scaled == scaled ? static_cast<std::int32_t>(std::clamp(scaled, -1073741824.0f, 1073741824.0f)) : 0;
+    };
+    for (int r = 0; r < slots; ++r) {
+        for (int k = 0; k < kQmfBands; ++k) {
+            channel->qmfRe[r][k] = toFixed(channel->re[kHistorySlots + r][k]);
+            channel->qmfIm[r][k] = toFixed(channel->im[kHistorySlots + r][k]);
+        }
+    }
+    channel->qmfScale.lbScale = e;
+    channel->qmfScale.ovLbScale = e;
+    channel->qmfScale.hbScale = e;
 }
 
 } // namespace codec::sbr

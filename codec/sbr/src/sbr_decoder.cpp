@@ -62,18 +62,9 @@ bool applyHeader(SbrElement* e)
     if (SbrFreq_Reset(&h) != kSbrOk || SbrLpp_Reset(&e->lppSettings, &h) != kSbrOk ||
         SbrEnvCalc_ResetLimiterBands(&h, &e->lppSettings) != kSbrOk)
         return false;
-    // Bands that move from the high to the low band lose what the kept slots hold of them, so that no
-    // old high band is transposed again.
-    const int low = oldKx;
-    const int high = std::max(oldKx, static_cast<int>(h.lowSubband));
     for (SbrChannel* channel : e->channel) {
-        if (channel == nullptr)
-            continue;
-        channel->envCalc.firstFrame = true;
-        for (int row = 0; row < kHistorySlots + kOverlapSlots; ++row) {
-            std::fill(channel->re[row] + low, channel->re[row] + high, 0.0f);
-            std::fill(channel->im[row] + low, channel->im[row] + high, 0.0f);
-        }
+        if (channel != nullptr)
+            SbrChannel_ResetForHeader(channel, oldKx, h.lowSubband, h.highSubband);
     }
     return true;
 }
@@ -257,28 +248,41 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
     const int offset1 = interleaved != 0 ? m1 : m1 * 2 * frameLength;
     const int slots = kTimeStep * h.numberTimeSlots;
 
+    const int kx = h.lowSubband;
+    const int usb = h.highSubband;
+    const bool mps = e->channel[0]->mpsOutput;
     for (int c = 0; c < inChannels; ++c) {
         SbrChannel* channel = e->channel[c];
         // Real-valued processing on request; parametric stereo needs the complex slot matrix.
         channel->lowPowerActive = d->lowPower != 0 && ps == nullptr;
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
-        SbrChannel_Analyse(channel, base, inStride, slots);
+        SbrChannel_Analyse(channel, base, inStride, slots, kx);
         SbrChannel_Process(channel, &e->lppSettings, &h, &frames[c], applySbr, slots);
         if (c == 0 && psRuns) {
+            // Parametric stereo works on single-precision rows: the mono rows go there and both
+            // channels come back at one exponent each.
             SbrChannel* right = e->channel[1];
-            PsDecoder_ApplyFrame(ps, channel, right, slots, h.highSubband);
-            // A restarting parametric-stereo state copies the left synthesis record into the right one;
-            // the right channel keeps its own filter memory.
+            const SbrQmfScale kept = channel->qmfScale;
+            SbrChannel_RowsToFloat(channel, slots, kx);
+            PsDecoder_ApplyFrame(ps, channel, right, slots, usb);
+            // A restarting state copies the left synthesis record into the right one; the right
+            // channel keeps its own filter memory.
             if (right->synthesisBank.states != right->synthesisStates)
                 SbrChannel_CopySynthesis(channel, right);
-            SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots);
-        } else if (c == 0 && ps != nullptr) {
-            PsDecoder_MarkRestart(ps);
+            SbrChannel_RowsFromFloat(channel, slots);
+            SbrChannel_RowsFromFloat(right, slots);
+            right->lowPowerActive = false;
+            SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots, kx, usb);
+            SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots, kx, usb);
+            channel->qmfScale = kept;
+        } else {
+            if (c == 0 && ps != nullptr)
+                PsDecoder_MarkRestart(ps);
+            SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots, kx, usb);
         }
-        SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots);
         SbrChannel_EndFrame(channel, slots);
     }
-    if (inChannels == 1 && !psRuns) {
+    if (inChannels == 1 && !psRuns && !mps) {
         const int samples = 2 * frameLength;
         if (interleaved != 0) {
             for (int i = 0; i < samples; ++i)
@@ -426,7 +430,29 @@ int SbrDecoder_Apply(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pc
     }
     const int result = decodeElement(d, holder, pcm, interleaved, outputOrder, channels, payloadValid, ps, psActive);
     *outputSampleRate = static_cast<int>(d->outputSampleRate);
+    // The QMF-domain hand-over holds for the frame it was given for only.
+    for (SbrChannel* channel : e->channel) {
+        if (channel != nullptr)
+            channel->mpsOutput = false;
+    }
     return result;
+}
+
+int SbrDecoder_SetQmfBuffers(SbrDecoder* d, std::int32_t* const* realRows, std::int32_t* const* imagRows)
+{
+    if (d == nullptr || d->element == nullptr || realRows == nullptr || imagRows == nullptr)
+        return kSbrOk;
+    for (int i = 0; i < 2; ++i) {
+        SbrChannel* channel = d->element->channel[i];
+        if (channel == nullptr)
+            continue;
+        channel->mpsOutput = true;
+        for (int j = 0; j < kMaxSlotRows; ++j) {
+            channel->mpsRe[j] = realRows[j] + i;
+            channel->mpsIm[j] = imagRows[j] + i;
+        }
+    }
+    return kSbrOk;
 }
 
 SbrBitstreamHolder* SbrDecoder_CreateBitstreamHolder()

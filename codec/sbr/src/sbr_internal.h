@@ -1,7 +1,9 @@
 #pragma once
 
-// Records of the SBR decoder. Subband samples are single-precision floats in the scaling of the QMF banks
-// of ksv/qmf.h (the standard's), so envelope energies compare with them directly.
+// Records of the SBR decoder. Subband samples are 32-bit integers in block floating point: a value of a
+// region (low or high band, overlap or new rows) is its reference value times 2^(exponent + 7), the
+// exponents kept in an SbrQmfScale record, and the reference value of the QMF analysis (ksv/qmf.h) is
+// the standard's subband sample times 2^9. Energies and gains are SbrLevel pairs in the standard's units.
 
 #include <cstdint>
 
@@ -10,9 +12,10 @@
 #include "ksv/qmf.h"
 
 /// The AAC decoder's dynamic-range-control gains of three frames (previous, current, next), applied in
-/// the QMF domain (linear gains).
+/// the QMF domain: Q31 mantissas with one exponent per frame.
 struct SbrQmfGain {
-    float gain[3][16]{};
+    std::int32_t gain[3][16]{};
+    std::int32_t exponent[3]{};
     int numBands = 0;
     std::uint16_t bandTop[16]{}; ///< in units of 4 spectral lines
     int scheme = 0;
@@ -23,6 +26,13 @@ struct SbrQmfGain {
 };
 
 namespace codec::sbr {
+
+/// A positive level mantissa x 2^exponent, the mantissa read as a Q31 fraction and kept in [0.5, 1) (0
+/// for a level of zero).
+struct SbrLevel {
+    std::int32_t mantissa = 0;
+    std::int32_t exponent = 0;
+};
 
 inline constexpr int kMaxDrcBands = 16;
 inline constexpr int kMaxEnvelopes = 5;
@@ -94,9 +104,9 @@ struct SbrFrameData {
     std::uint8_t addHarmonic[kMaxHighBands]{};
     std::int16_t iEnvelope[kMaxScaleFactors]{};
     std::int16_t noiseLevel[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
-    // Dequantised values (energies in the scaling of the QMF banks).
-    float envelope[kMaxScaleFactors]{};
-    float noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
+    // Dequantised values: envelope energies and noise-floor ratios in the standard's units.
+    SbrLevel envelope[kMaxScaleFactors]{};
+    SbrLevel noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
 };
 
 /// What a channel keeps of the previous frame for delta decoding and concealment.
@@ -123,14 +133,20 @@ struct SbrLppSettings {
 
 /// The envelope adjuster's state of one channel (ISO/IEC 14496-3, 4.6.18.7).
 struct SbrEnvCalc {
-    float gainHistory[4][kQmfBands]{};  ///< gains of the last four slots, a ring starting at historyRing
-    float noiseHistory[4][kQmfBands]{}; ///< noise levels of the last four slots
-    int historyRing = 0;                ///< index of the oldest slot in the histories
-    bool firstFrame = true;
+    SbrLevel filtGain[kMaxHighBands]{};  ///< amplitude gains of the previous envelope (complex mode)
+    SbrLevel filtNoise[kMaxHighBands]{}; ///< noise amplitudes of the previous envelope
+    bool firstFrame = true;              ///< the filter buffers are loaded from the next gains
     int noiseIndex = 0;
     int phaseIndex = 0;
     bool lastEnvelopeWasTransient = false;
     std::uint8_t sinePrev[kMaxHighBands]{};
+};
+
+/// The transposer's state of one channel: chirp factors and the low band of the two slots before row 0.
+struct SbrLppState {
+    std::int32_t bwPrev[kMaxNoiseBands]{}; ///< Q31
+    std::int32_t historyRe[kHistorySlots][32]{};
+    std::int32_t historyIm[kHistorySlots][32]{};
 };
 
 /// One channel: previous-frame data, filter banks, transposer and adjuster states, and the slot matrix.
@@ -138,17 +154,26 @@ struct SbrChannel {
     SbrPrevFrameData prev;
     KsvQmfBank analysisBank;
     KsvQmfBank synthesisBank;
+    SbrEnvCalc envCalc;
+    SbrLppState lppState;
+    SbrQmfScale qmfScale;
     std::int16_t analysisStates[320]{};
     std::int32_t synthesisStates[576]{};
-    SbrEnvCalc envCalc;
-    float bwPrev[kMaxNoiseBands]{};
-    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis. Two history
-    /// slots precede row 0 for the predictor.
+    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis.
+    std::int32_t rowsRe[kMaxSlotRows][kQmfBands]{};
+    std::int32_t rowsIm[kMaxSlotRows][kQmfBands]{};
+    std::int32_t* qmfRe[kMaxSlotRows]{};
+    std::int32_t* qmfIm[kMaxSlotRows]{};
+    bool lowPowerActive = false; ///< this frame runs real-valued (imaginary rows unused)
+    /// QMF-domain output to the surround decoder instead of a synthesis: its rows, in 32-bit words.
+    bool mpsOutput = false;
+    std::int32_t* mpsRe[kMaxSlotRows]{};
+    std::int32_t* mpsIm[kMaxSlotRows]{};
+    std::int32_t degreeOfAliasing[kQmfBands]{}; ///< real-valued mode, Q31: from the transposer to the adjuster
+    ::SbrQmfGain qmfGain;
+    /// Single-precision exchange rows of the parametric-stereo processing (two history rows first).
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
-    ::SbrQmfGain qmfGain;
-    bool lowPowerActive = false;         ///< this frame runs real-valued (imaginary rows unused)
-    float degreeOfAliasing[kQmfBands]{}; ///< real-valued mode: from the transposer to the adjuster
 };
 
 struct PsDecoder;
@@ -215,6 +240,7 @@ void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFr
 
 // HF generation (hf_generation.cpp).
 int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header);
+/// Fills the high band of rows start..stop-1; the scale record's hbScale becomes that of the new band.
 void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
                      const SbrFrameData* frame);
 
@@ -222,23 +248,56 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
 int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
 void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
 
+// Level arithmetic (sbr_level.cpp).
+SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent); ///< value x 2^exponent, value >= 0
+SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b);
+SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b);
+SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator); ///< a zero denominator gives the largest level
+SbrLevel SbrLevel_Sqrt(SbrLevel a);
+bool SbrLevel_Less(SbrLevel a, SbrLevel b);
+/// The level as an integer times 2^-exponent, saturated to 32 bits.
+std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent);
+inline constexpr SbrLevel kSbrLevelOne{0x40000000, 1};
+
 // QMF-domain dynamic range control (qmf_gain.cpp).
 void SbrQmfGain_Init(::SbrQmfGain* gain);
 void SbrQmfGain_NextFrame(::SbrQmfGain* gain);
-void SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, float* re, float* im, int slot, int slots);
+/// Applies the gains to one slot, brought to the common exponent d of the three gain sets (returned);
+/// the caller's samples are then 2^-d times their value.
+int SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, std::int32_t* re, std::int32_t* im, int slot, int slots);
+/// All slots of rows; adds the common exponent to *exponent once. Disabled: nothing changes.
+void SbrQmfGain_Apply(const ::SbrQmfGain* gain, std::int32_t* const* re, std::int32_t* const* im, int slots,
+                      int* exponent);
+
+// Block floating point of the slot matrix (sbr_channel.cpp).
+/// Redundant sign bits common to bands [firstBand, endBand) of rows [firstSlot, endSlot); 31 for zeros.
+int SbrQmf_Headroom(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                    int endSlot);
+/// Shifts the region left (positive) or right (negative), limited to 31.
+void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                        int endSlot, int shift);
 
 // Signal path (sbr_channel.cpp).
 void SbrChannel_Init(SbrChannel* channel);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
-void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots);
+/// Bands that change between the low and the high band at a new crossover lose what the kept rows
+/// hold of them.
+void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb);
+/// Analysis of slots core slots into the new rows, with the low band brought to full headroom.
+void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx);
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
                         const SbrFrameData* frame, bool applySbr, int slots);
-/// QMF synthesis of rows 0..slots-1, with the dynamic range control of gain (the channel's own, or the
-/// mono channel's for the right channel of parametric stereo).
-void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
+/// QMF synthesis of rows 0..slots-1 (or the hand-over to the surround decoder), with the dynamic range
+/// control of gain (the channel's own, or the mono channel's for the right channel of parametric stereo).
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
+                           int kx, int usb);
 /// Steps the dynamic range control and keeps the last slots for the next frame.
 void SbrChannel_EndFrame(SbrChannel* channel, int slots);
 /// The synthesis filter state of one channel continues in another (which keeps its own state memory).
 void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
+/// The parametric-stereo exchange: rows 0..slots+5 into single precision at the standard's scale, and rows
+/// 0..slots-1 back at one exponent for every region.
+void SbrChannel_RowsToFloat(SbrChannel* channel, int slots, int kx);
+void SbrChannel_RowsFromFloat(SbrChannel* channel, int slots);
 
 } // namespace codec::sbr

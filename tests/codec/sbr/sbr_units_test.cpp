@@ -313,22 +313,37 @@ TEST(SbrQmfDrc, GainsAreInterpolatedAcrossTheFrameBoundary)
     ::SbrQmfGain* gain = &sbr->element->channel[0]->qmfGain;
     // Unity in the previous and current frames, 0.5 next: scheme 3 switches 8 slots into the second half,
     // at slot 18 of 32.
+    constexpr std::int32_t kValue = 1 << 20;
     for (int slot = 0; slot < 32; ++slot) {
-        float re[kQmfBands], im[kQmfBands];
-        std::fill(std::begin(re), std::end(re), 1.0f);
-        std::fill(std::begin(im), std::end(im), -1.0f);
-        SbrQmfGain_ApplySlot(gain, re, im, slot, 32);
-        const float expected = slot < 18 ? 1.0f : 0.5f;
-        EXPECT_FLOAT_EQ(re[0], expected) << slot;
-        EXPECT_FLOAT_EQ(im[10], -expected) << slot;
-        EXPECT_FLOAT_EQ(re[63], expected) << slot; // the last DRC band reaches band 64
+        std::int32_t re[kQmfBands], im[kQmfBands];
+        std::fill(std::begin(re), std::end(re), kValue);
+        std::fill(std::begin(im), std::end(im), -kValue);
+        EXPECT_EQ(SbrQmfGain_ApplySlot(gain, re, im, slot, 32), 0);
+        const std::int32_t expected = slot < 18 ? kValue : kValue / 2;
+        EXPECT_NEAR(re[0], expected, 4) << slot;
+        EXPECT_NEAR(im[10], -expected, 4) << slot;
+        EXPECT_NEAR(re[63], expected, 4) << slot; // the last DRC band reaches band 64
     }
+    // Gains of 2 (0.5 x 2^2) in the next frame: every set is brought to the exponent 2, the samples come
+    // out a quarter of their value times the gain, and the frame reports the exponent once.
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 0, 2, half, 2, 0, 0, tops), kSbrOk);
+    std::int32_t rows[32][kQmfBands];
+    std::int32_t* rowPointers[32];
+    for (int slot = 0; slot < 32; ++slot) {
+        std::fill(std::begin(rows[slot]), std::end(rows[slot]), kValue);
+        rowPointers[slot] = rows[slot];
+    }
+    int exponent = 1;
+    SbrQmfGain_Apply(gain, rowPointers, nullptr, 32, &exponent);
+    EXPECT_EQ(exponent, 3);
+    EXPECT_NEAR(rows[0][0], kValue / 4, 4);                         // still between the two unity frames
+    EXPECT_NEAR(rows[31][0], kValue / 4 + kValue / 4 * 21 / 32, 8); // 21/32 of the way to 2
     EXPECT_NE(SbrDecoder_DrcDisable(sbr, 0), nullptr);
     EXPECT_EQ(SbrDecoder_DrcDisable(nullptr, 0), nullptr);
-    float re[kQmfBands];
-    std::fill(std::begin(re), std::end(re), 1.0f);
-    SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32);
-    EXPECT_FLOAT_EQ(re[5], 1.0f); // disabled: nothing changes
+    std::int32_t re[kQmfBands];
+    std::fill(std::begin(re), std::end(re), kValue);
+    EXPECT_EQ(SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32), 0);
+    EXPECT_EQ(re[5], kValue); // disabled: nothing changes
     SbrDecoder_Close(&sbr);
 }
 
@@ -420,8 +435,11 @@ TEST(SbrEnvelopeDecoding, OutOfRangeValuesAndDiscontinuitiesAreConcealed)
     SbrFrameData good = fx.goodFrame(30);
     SbrEnv_DecodeElement(&fx.header, &good, &fx.prev, nullptr, nullptr);
     EXPECT_FALSE(fx.header.frameError);
-    EXPECT_FLOAT_EQ(good.envelope[0], 64.0f * std::exp2(30.0f)); // 64 x 2^value at 3 dB resolution
-    EXPECT_FLOAT_EQ(good.noise[0], 64.0f);                       // 2^(6 - 0)
+    // 64 x 2^value at 3 dB resolution, and 2^(6 - 0): 0.5 x 2^37 and 0.5 x 2^7.
+    EXPECT_EQ(good.envelope[0].mantissa, 0x40000000);
+    EXPECT_EQ(good.envelope[0].exponent, 37);
+    EXPECT_EQ(good.noise[0].mantissa, 0x40000000);
+    EXPECT_EQ(good.noise[0].exponent, 7);
 
     // A value of 36 at 3 dB resolution: concealed, the history stays within 0..35.
     SbrFrameData high = fx.goodFrame(36);
