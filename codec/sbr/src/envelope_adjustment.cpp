@@ -348,9 +348,16 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
             state.firstFrame = false;
         }
-        std::int32_t sine[kMaxHighBands];
-        for (int j = 0; j < m; ++j)
+        // Per band: the gain as a Q31 mantissa with its shift, the sinusoid and noise amplitudes in the
+        // output's units; blended slots form their own.
+        std::int32_t sine[kMaxHighBands], gainMantissa[kMaxHighBands], noise[kMaxHighBands];
+        int gainShift[kMaxHighBands];
+        for (int j = 0; j < m; ++j) {
             sine[j] = SbrLevel_ToFixed(env.sine[j], out + 16);
+            gainMantissa[j] = env.gain[j].mantissa;
+            gainShift[j] = env.gain[j].exponent + out - g;
+            noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
+        }
         for (int row = env.first; row < env.last; ++row) {
             std::int32_t* xr = channel->qmfRe[row];
             std::int32_t* xi = channel->qmfIm[row];
@@ -362,17 +369,20 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             for (int j = 0; j < m; ++j) {
                 const int k = j + kx;
                 const int noiseIndex = (state.noiseIndex + j + 1) & 511;
-                SbrLevel gs = env.gain[j];
-                SbrLevel qs = env.noise[j];
+                std::int32_t mantissa = gainMantissa[j];
+                int shift = gainShift[j];
+                std::int32_t q = noise[j];
                 if (blend) {
-                    gs = SbrLevel_Add(SbrLevel_Multiply(state.filtGain[j], weightPrevious),
-                                      SbrLevel_Multiply(gs, weightCurrent));
-                    qs = SbrLevel_Add(SbrLevel_Multiply(state.filtNoise[j], weightPrevious),
-                                      SbrLevel_Multiply(qs, weightCurrent));
+                    const SbrLevel gs = SbrLevel_Add(SbrLevel_Multiply(state.filtGain[j], weightPrevious),
+                                                     SbrLevel_Multiply(env.gain[j], weightCurrent));
+                    const SbrLevel qs = SbrLevel_Add(SbrLevel_Multiply(state.filtNoise[j], weightPrevious),
+                                                     SbrLevel_Multiply(env.noise[j], weightCurrent));
+                    mantissa = gs.mantissa;
+                    shift = gs.exponent + out - g;
+                    q = SbrLevel_ToFixed(qs, out + 16);
                 }
-                const int shift = gs.exponent + out - g;
-                std::int32_t yr = gs.mantissa == 0 ? 0 : scaleSample(xr[k], gs.mantissa, shift);
-                std::int32_t yi = real || gs.mantissa == 0 ? 0 : scaleSample(xi[k], gs.mantissa, shift);
+                std::int32_t yr = mantissa == 0 ? 0 : scaleSample(xr[k], mantissa, shift);
+                std::int32_t yi = real || mantissa == 0 ? 0 : scaleSample(xi[k], mantissa, shift);
                 if (sine[j] != 0) {
                     if (real) {
                         if (phase == 0)
@@ -391,7 +401,6 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                             yi = KsvFix_SubSat(yi, sine[j]);
                     }
                 } else if (!env.noNoise) {
-                    const std::int32_t q = SbrLevel_ToFixed(qs, out + 16);
                     // The table holds 4096 V.
                     yr = KsvFix_AddSat(yr,
                                        static_cast<std::int32_t>((std::int64_t{q} * noiseTable[noiseIndex][0]) >> 12));

@@ -37,18 +37,19 @@ inline std::int32_t half(std::int16_t c, std::int32_t x)
 
 } // namespace
 
-void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, std::int32_t* re, std::int32_t* im, const std::int16_t* pcm, int stride,
-                              std::int32_t* work)
+namespace {
+
+/// Appends one slot to the delay line and windows it: u[n] = 2 sum_k x[n + 2Mk] c[p (n + 2Mk)], x[0]
+/// the newest sample, in 32 bits (the window's taps sum to less than one in magnitude, so full-scale
+/// input stays in range).
+void window(KsvQmfBank* bank, const std::int16_t* pcm, int stride, std::int32_t* u)
 {
     const int m = bank->bands;
     const int p = bank->protoStep;
     auto* s = static_cast<std::int16_t*>(bank->states);
     for (int j = 0; j < m; ++j)
         s[9 * m + j] = pcm[j * stride];
-    // x[n] = s[10M - 1 - n], x[0] the newest sample; u[n] = 2 sum_k x[n + 2Mk] c[p (n + 2Mk)], in
-    // 32 bits: the window's taps sum to less than one in magnitude, so full-scale input stays in range.
     const std::int16_t* c = fullWindow().c;
-    std::int32_t* u = work;
     const std::int16_t* x = s + 10 * m - 1;
     for (int n = 0; n < 2 * m; ++n) {
         std::uint32_t sum = 0;
@@ -56,44 +57,72 @@ void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, std::int32_t* re, std::int32_t* 
             sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(x[-(n + 2 * m * k)]) * c[p * n + 128 * k]);
         u[n] = static_cast<std::int32_t>(sum << 1);
     }
-    if ((bank->flags & kKsvQmfRealValued) != 0) {
-        // Fold around 3M/2 and M/2 into M values, then the DCT-III.
-        std::int32_t y[kKsvQmfMaxBands];
-        const int h = m / 2;
-        y[0] = u[3 * h] >> 1;
-        for (int i = 1; i < h; ++i)
-            y[i] = KsvFix_AddWrap(u[3 * h + i] >> 1, u[3 * h - i] >> 1);
-        for (int t = 0; t < h; ++t)
-            y[h + t] = KsvFix_SubWrap(u[m - t] >> 1, u[t] >> 1);
-        std::memcpy(re, y, sizeof(std::int32_t) * static_cast<unsigned>(m));
-        KsvTools_Dct3(re, work, m);
-    } else {
-        for (int n = 0; n < m; ++n) {
-            const std::int32_t a = u[n] >> 1;
-            const std::int32_t b = u[2 * m - 1 - n] >> 1;
-            re[n] = KsvFix_SubWrap(a, b);
-            im[n] = KsvFix_AddWrap(a, b);
-        }
-        KsvTools_QmfDct4(re, m);
-        KsvTools_QmfDst4(im, m);
-        // Rotation by -theta(i) for the bands that the caller uses as they are.
-        const std::int16_t* cs = bank->cosTwiddle;
-        const std::int16_t* sn = bank->sinTwiddle;
-        for (int i = 0; i < bank->lsb && i < m; ++i) {
-            const std::int32_t r = re[i];
-            const std::int32_t q = im[i];
-            re[i] = KsvFix_Shl(KsvFix_AddWrap(half(cs[i], r), half(sn[i], q)), 1);
-            im[i] = KsvFix_Shl(KsvFix_SubWrap(half(cs[i], q), half(sn[i], r)), 1);
-        }
-    }
     std::memmove(s, s + m, sizeof(std::int16_t) * 9 * static_cast<unsigned>(m));
+}
+
+/// Real-valued mode: u folded around 3M/2 and M/2 into the M inputs of the DCT-III.
+void foldReal(const std::int32_t* u, int m, std::int32_t* y)
+{
+    const int h = m / 2;
+    y[0] = u[3 * h] >> 1;
+    for (int i = 1; i < h; ++i)
+        y[i] = KsvFix_AddWrap(u[3 * h + i] >> 1, u[3 * h - i] >> 1);
+    for (int t = 0; t < h; ++t)
+        y[h + t] = KsvFix_SubWrap(u[m - t] >> 1, u[t] >> 1);
+}
+
+} // namespace
+
+void KsvTools_QmfAnalysisSlot(KsvQmfBank* bank, std::int32_t* re, std::int32_t* im, const std::int16_t* pcm, int stride,
+                              std::int32_t* work)
+{
+    const int m = bank->bands;
+    std::int32_t* u = work;
+    window(bank, pcm, stride, u);
+    if ((bank->flags & kKsvQmfRealValued) != 0) {
+        foldReal(u, m, re);
+        KsvTools_Dct3(re, work, m);
+        return;
+    }
+    for (int n = 0; n < m; ++n) {
+        const std::int32_t a = u[n] >> 1;
+        const std::int32_t b = u[2 * m - 1 - n] >> 1;
+        re[n] = KsvFix_SubWrap(a, b);
+        im[n] = KsvFix_AddWrap(a, b);
+    }
+    KsvTools_QmfDct4(re, m);
+    KsvTools_QmfDst4(im, m);
+    // Rotation by -theta(i) for the bands that the caller uses as they are.
+    const std::int16_t* cs = bank->cosTwiddle;
+    const std::int16_t* sn = bank->sinTwiddle;
+    for (int i = 0; i < bank->lsb && i < m; ++i) {
+        const std::int32_t r = re[i];
+        const std::int32_t q = im[i];
+        re[i] = KsvFix_Shl(KsvFix_AddWrap(half(cs[i], r), half(sn[i], q)), 1);
+        im[i] = KsvFix_Shl(KsvFix_SubWrap(half(cs[i], q), half(sn[i], r)), 1);
+    }
 }
 
 void KsvTools_QmfAnalysis(KsvQmfBank* bank, std::int32_t* const* re, std::int32_t* const* im, SbrQmfScale* scale,
                           const std::int16_t* pcm, int stride, std::int32_t* work)
 {
     scale->lbScale = -7;
-    const bool real = (bank->flags & kKsvQmfRealValued) != 0;
-    for (int i = 0; i < bank->timeSlots; ++i)
-        KsvTools_QmfAnalysisSlot(bank, re[i], real ? nullptr : im[i], pcm + i * stride * bank->bands, stride, work);
+    const int m = bank->bands;
+    const int slots = bank->timeSlots;
+    if ((bank->flags & kKsvQmfRealValued) == 0) {
+        for (int i = 0; i < slots; ++i)
+            KsvTools_QmfAnalysisSlot(bank, re[i], im[i], pcm + i * stride * m, stride, work);
+        return;
+    }
+    // Real-valued: the DCT-III of two slots at a time through one complex FFT.
+    int i = 0;
+    for (; i + 1 < slots; i += 2) {
+        window(bank, pcm + i * stride * m, stride, work);
+        foldReal(work, m, re[i]);
+        window(bank, pcm + (i + 1) * stride * m, stride, work);
+        foldReal(work, m, re[i + 1]);
+        KsvTools_Dct3Pair(re[i], re[i + 1], work, m);
+    }
+    if (i < slots)
+        KsvTools_QmfAnalysisSlot(bank, re[i], nullptr, pcm + i * stride * m, stride, work);
 }

@@ -30,38 +30,30 @@ void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, in
 
 } // namespace
 
-void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const std::int32_t* im, int lowShift,
-                               int highShift, std::int16_t* pcm, int stride, std::int32_t* work)
+namespace {
+
+/// Real-valued mode: the DCT-II output Y laid out around its middle into the 2M values v.
+void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
+{
+    const int h = m / 2;
+    for (int n = 0; n < m; ++n)
+        v[n] = y[std::abs(h - n)];
+    for (int n = 0; n < h; ++n)
+        v[m + n] = y[h + n];
+    v[m + h] = 0;
+    for (int j = 1; j < h; ++j)
+        v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
+}
+
+/// The ten-tap window and the output stage of one slot, from the 2M modulated values v.
+void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int stride)
 {
     const int m = bank->bands;
-    std::int32_t* a = work;
-    std::int32_t v[2 * kKsvQmfMaxBands];
-    scaleInput(bank, re, lowShift, highShift, a);
-    if ((bank->flags & kKsvQmfRealValued) != 0) {
-        std::int32_t scratch[2 * kKsvQmfMaxBands];
-        KsvTools_Dct2(a, scratch, m);
-        const int h = m / 2;
-        for (int n = 0; n < m; ++n)
-            v[n] = a[std::abs(h - n)];
-        for (int n = 0; n < h; ++n)
-            v[m + n] = a[h + n];
-        v[m + h] = 0;
-        for (int j = 1; j < h; ++j)
-            v[m + h + j] = KsvFix_SubWrap(0, a[m - j]);
-    } else {
-        std::int32_t* b = work + m;
-        scaleInput(bank, im, lowShift, highShift, b);
-        KsvTools_QmfDct4(a, m);
-        KsvTools_QmfDst4(b, m);
-        for (int n = 0; n < m; ++n) {
-            v[n] = KsvFix_SubWrap(b[n], a[n]) >> 1;
-            v[m + n] = KsvFix_AddWrap(a[m - 1 - n], b[m - 1 - n]) >> 1;
-        }
-    }
     const int shift = 15 - bank->outScale;
     const int p = bank->protoStep;
     const std::int16_t(*rows)[5] = bank->prototype;
     auto* states = static_cast<std::int32_t*>(bank->states);
+    const bool gain = bank->outGain != kKsvQmfNoGain;
     for (int i = m - 1; i >= 0; --i) {
         const std::int32_t e = v[i];
         const std::int32_t d = v[m + i];
@@ -69,7 +61,7 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const s
         const std::int16_t* wb = rows[64 - p * i];
         std::int32_t* t = states + 9 * (m - 1 - i);
         std::int32_t g = KsvFix_AddWrap(t[0], half(wa[0], e));
-        if (bank->outGain != kKsvQmfNoGain)
+        if (gain)
             g = KsvFix_MulQ31(g, bank->outGain);
         const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g) >> shift, 32767u);
         const auto limited = static_cast<std::int32_t>(magnitude);
@@ -86,6 +78,32 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const s
     }
 }
 
+} // namespace
+
+void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const std::int32_t* im, int lowShift,
+                               int highShift, std::int16_t* pcm, int stride, std::int32_t* work)
+{
+    const int m = bank->bands;
+    std::int32_t* a = work;
+    std::int32_t v[2 * kKsvQmfMaxBands];
+    scaleInput(bank, re, lowShift, highShift, a);
+    if ((bank->flags & kKsvQmfRealValued) != 0) {
+        std::int32_t scratch[2 * kKsvQmfMaxBands];
+        KsvTools_Dct2(a, scratch, m);
+        layOutReal(a, m, v);
+    } else {
+        std::int32_t* b = work + m;
+        scaleInput(bank, im, lowShift, highShift, b);
+        KsvTools_QmfDct4(a, m);
+        KsvTools_QmfDst4(b, m);
+        for (int n = 0; n < m; ++n) {
+            v[n] = KsvFix_SubWrap(b[n], a[n]) >> 1;
+            v[m + n] = KsvFix_AddWrap(a[m - 1 - n], b[m - 1 - n]) >> 1;
+        }
+    }
+    windowOut(bank, v, pcm, stride);
+}
+
 void KsvTools_QmfSynthesis(KsvQmfBank* bank, const std::int32_t* const* re, const std::int32_t* const* im,
                            const SbrQmfScale* scale, int overlapSlots, std::int16_t* pcm, int stride,
                            std::int32_t* work)
@@ -94,8 +112,27 @@ void KsvTools_QmfSynthesis(KsvQmfBank* bank, const std::int32_t* const* re, cons
     const int overlapLow = -static_cast<std::int8_t>(scale->ovLbScale) - 7;
     const int newLow = -static_cast<std::int8_t>(scale->lbScale) - 7;
     const int high = -static_cast<std::int8_t>(scale->hbScale) - 7;
-    const bool real = (bank->flags & kKsvQmfRealValued) != 0;
-    for (int i = 0; i < bank->timeSlots; ++i)
-        KsvTools_QmfSynthesisSlot(bank, re[i], real ? nullptr : im[i], i < overlapSlots ? overlapLow : newLow, high,
-                                  pcm + i * stride * bank->bands, stride, work);
+    const int m = bank->bands;
+    const int slots = bank->timeSlots;
+    if ((bank->flags & kKsvQmfRealValued) == 0) {
+        for (int i = 0; i < slots; ++i)
+            KsvTools_QmfSynthesisSlot(bank, re[i], im[i], i < overlapSlots ? overlapLow : newLow, high,
+                                      pcm + i * stride * m, stride, work);
+        return;
+    }
+    // Real-valued: the DCT-II of two slots at a time through one complex FFT.
+    int i = 0;
+    for (; i + 1 < slots; i += 2) {
+        std::int32_t a[kKsvQmfMaxBands], b[kKsvQmfMaxBands], v[2 * kKsvQmfMaxBands];
+        scaleInput(bank, re[i], i < overlapSlots ? overlapLow : newLow, high, a);
+        scaleInput(bank, re[i + 1], i + 1 < overlapSlots ? overlapLow : newLow, high, b);
+        KsvTools_Dct2Pair(a, b, work, m);
+        layOutReal(a, m, v);
+        windowOut(bank, v, pcm + i * stride * m, stride);
+        layOutReal(b, m, v);
+        windowOut(bank, v, pcm + (i + 1) * stride * m, stride);
+    }
+    if (i < slots)
+        KsvTools_QmfSynthesisSlot(bank, re[i], nullptr, i < overlapSlots ? overlapLow : newLow, high,
+                                  pcm + i * stride * m, stride, work);
 }
