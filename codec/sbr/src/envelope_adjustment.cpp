@@ -131,10 +131,11 @@ struct EnvelopeGains {
     bool noNoise = false;
 };
 
-/// y = x g 2^shift, saturated.
-std::int32_t scaleSample(std::int32_t x, std::int32_t mantissa, int shift)
+/// y = x g 2^shift; the output exponent keeps it below 2^29.
+inline std::int32_t scaleSample(std::int32_t x, std::int32_t mantissa, int shift)
 {
-    return KsvFix_ShlSat(KsvFix_MulQ31(x, mantissa), std::clamp(shift, -31, 31));
+    const std::int32_t y = KsvFix_MulHigh(x, mantissa);
+    return shift >= -1 ? KsvFix_Shl(y, std::min(shift + 1, 31)) : KsvFix_Shr(y, -shift - 1);
 }
 
 } // namespace
@@ -352,8 +353,10 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         // output's units; blended slots form their own.
         std::int32_t sine[kMaxHighBands], gainMantissa[kMaxHighBands], noise[kMaxHighBands];
         int gainShift[kMaxHighBands];
+        bool anySine = false;
         for (int j = 0; j < m; ++j) {
             sine[j] = SbrLevel_ToFixed(env.sine[j], out + 16);
+            anySine = anySine || env.sine[j].mantissa != 0;
             gainMantissa[j] = env.gain[j].mantissa;
             gainShift[j] = env.gain[j].exponent + out - g;
             noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
@@ -412,7 +415,7 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                 if (!real)
                     xi[k] = yi;
             }
-            if (real && (phase & 1) != 0) {
+            if (real && (phase & 1) != 0 && anySine) {
                 // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead.
                 const auto sineAt = [&](int k) { return k >= kx && k < usb ? env.sine[k - kx] : SbrLevel{}; };
                 const int top = usb < 63 ? usb : usb - 1;

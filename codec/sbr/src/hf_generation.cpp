@@ -96,7 +96,21 @@ void analyseBand(const SbrChannel* channel, int k, int length, int overlapRows, 
     }
     // Covariances phi(i, j) = sum x[n - i] conj(x[n - j]), n = 0..length-1, in 64 bits.
     std::int64_t p01r = 0, p01i = 0, p02r = 0, p02i = 0, p12r = 0, p12i = 0, p11 = 0, p22 = 0;
-    for (int n = kHistorySlots; n < total; ++n) {
+    if (real) {
+        // phi(1,1) and phi(2,2) share all but one term: x[1..T-3] squared.
+        for (int n = kHistorySlots; n < total; ++n) {
+            const std::int64_t x0 = xr[n], x1 = xr[n - 1], x2 = xr[n - 2];
+            p01r += x0 * x1;
+            p02r += x0 * x2;
+            p12r += x1 * x2;
+        }
+        std::int64_t shared = 0;
+        for (int i = 1; i <= total - 3; ++i)
+            shared += std::int64_t{xr[i]} * xr[i];
+        p11 = shared + std::int64_t{xr[total - 2]} * xr[total - 2];
+        p22 = shared + std::int64_t{xr[0]} * xr[0];
+    }
+    for (int n = real ? total : kHistorySlots; n < total; ++n) {
         const std::int64_t x0r = xr[n], x0i = xi[n];
         const std::int64_t x1r = xr[n - 1], x1i = xi[n - 1];
         const std::int64_t x2r = xr[n - 2], x2i = xi[n - 2];
