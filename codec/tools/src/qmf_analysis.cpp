@@ -10,23 +10,31 @@
 
 namespace {
 
-/// All 640 window coefficients, unfolded from the stored rows once.
-struct FullWindow {
-    std::int16_t c[640];
-    FullWindow()
+/// The analysis window by tap block, for the reversed output r[n] = u[2M - 1 - n]:
+/// taps[k][n] = c[p (2M - 1 - n) + 128 k], so that r[n] = sum_k s[(8 - 2k) M + n] taps[k][n].
+struct AnalysisTaps {
+    std::int16_t taps[2][5][2 * kKsvQmfMaxBands]; ///< step 1 (64 bands) and step 2 (32 bands)
+    AnalysisTaps()
     {
-        for (int i = 0; i < 640; ++i) {
-            const int r = i & 127;
-            const int k = i >> 7;
-            c[i] = r <= 64 ? kKsvQmfWindowRows[r][k] : kKsvQmfWindowRows[128 - r][4 - k];
+        for (int step = 1; step <= 2; ++step) {
+            const int m = kKsvQmfMaxBands / step;
+            for (int k = 0; k < 5; ++k) {
+                for (int n = 0; n < 2 * m; ++n) {
+                    const int i = step * (2 * m - 1 - n) + 128 * k;
+                    const int r = i & 127;
+                    const int block = i >> 7;
+                    taps[step - 1][k][n] =
+                        r <= 64 ? kKsvQmfWindowRows[r][block] : kKsvQmfWindowRows[128 - r][4 - block];
+                }
+            }
         }
     }
 };
 
-const FullWindow& fullWindow()
+const AnalysisTaps& analysisTaps()
 {
-    static const FullWindow window;
-    return window;
+    static const AnalysisTaps taps;
+    return taps;
 }
 
 /// (coefficient x value) >> 16 with a Q15 coefficient: half the product, rounded down.
@@ -45,18 +53,22 @@ namespace {
 void window(KsvQmfBank* bank, const std::int16_t* pcm, int stride, std::int32_t* u)
 {
     const int m = bank->bands;
-    const int p = bank->protoStep;
     auto* s = static_cast<std::int16_t*>(bank->states);
     for (int j = 0; j < m; ++j)
         s[9 * m + j] = pcm[j * stride];
-    const std::int16_t* c = fullWindow().c;
-    const std::int16_t* x = s + 10 * m - 1;
-    for (int n = 0; n < 2 * m; ++n) {
-        std::uint32_t sum = 0;
-        for (int k = 0; k < 5; ++k)
-            sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(x[-(n + 2 * m * k)]) * c[p * n + 128 * k]);
-        u[n] = static_cast<std::int32_t>(sum << 1);
+    const std::int16_t(*taps)[2 * kKsvQmfMaxBands] = analysisTaps().taps[bank->protoStep == 2 ? 1 : 0];
+    std::int32_t r[2 * kKsvQmfMaxBands];
+    for (int n = 0; n < 2 * m; ++n)
+        r[n] = 0;
+    for (int k = 0; k < 5; ++k) {
+        const std::int16_t* __restrict x = s + (8 - 2 * k) * m;
+        const std::int16_t* __restrict c = taps[k];
+        for (int n = 0; n < 2 * m; ++n)
+            r[n] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r[n]) +
+                                             static_cast<std::uint32_t>(std::int32_t{x[n]} * c[n]));
     }
+    for (int n = 0; n < 2 * m; ++n)
+        u[n] = static_cast<std::int32_t>(static_cast<std::uint32_t>(r[2 * m - 1 - n]) << 1);
     std::memmove(s, s + m, sizeof(std::int16_t) * 9 * static_cast<unsigned>(m));
 }
 

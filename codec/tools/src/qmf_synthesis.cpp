@@ -8,6 +8,7 @@
 #include "ksv/dct.h"
 #include "ksv/fix_ops.h"
 #include "ksv/qmf.h"
+#include "qmf_tables.h"
 
 namespace {
 
@@ -45,36 +46,61 @@ void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
         v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
 }
 
+/// The synthesis window rows by output sample, widened to Q31 (c x 65536): a[i] = row p i and b[i] =
+/// row 64 - p i, five taps each, for step 1 (64 bands) and step 2 (32 bands).
+struct SynthesisRows {
+    std::int32_t a[2][kKsvQmfMaxBands][5];
+    std::int32_t b[2][kKsvQmfMaxBands][5];
+    SynthesisRows()
+    {
+        for (int step = 1; step <= 2; ++step) {
+            for (int i = 0; i < kKsvQmfMaxBands / step; ++i) {
+                for (int k = 0; k < 5; ++k) {
+                    a[step - 1][i][k] = kKsvQmfWindowRows[step * i][k] * 65536;
+                    b[step - 1][i][k] = kKsvQmfWindowRows[64 - step * i][k] * 65536;
+                }
+            }
+        }
+    }
+};
+
+const SynthesisRows& synthesisRows()
+{
+    static const SynthesisRows rows;
+    return rows;
+}
+
 /// The ten-tap window and the output stage of one slot, from the 2M modulated values v.
 void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int stride)
 {
     const int m = bank->bands;
     const int shift = 15 - bank->outScale;
-    const int p = bank->protoStep;
-    const std::int16_t(*rows)[5] = bank->prototype;
+    const int step = bank->protoStep == 2 ? 1 : 0;
+    const SynthesisRows& rows = synthesisRows();
     auto* states = static_cast<std::int32_t*>(bank->states);
     const bool gain = bank->outGain != kKsvQmfNoGain;
     for (int i = m - 1; i >= 0; --i) {
+        // (c x value) >> 16 as the high word of (c x 65536) x value.
         const std::int32_t e = v[i];
         const std::int32_t d = v[m + i];
-        const std::int16_t* wa = rows[p * i];
-        const std::int16_t* wb = rows[64 - p * i];
+        const std::int32_t* wa = rows.a[step][i];
+        const std::int32_t* wb = rows.b[step][i];
         std::int32_t* t = states + 9 * (m - 1 - i);
-        std::int32_t g = KsvFix_AddWrap(t[0], half(wa[0], e));
+        std::int32_t g = KsvFix_AddWrap(t[0], KsvFix_MulHigh(wa[0], e));
         if (gain)
             g = KsvFix_MulQ31(g, bank->outGain);
         const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g) >> shift, 32767u);
         const auto limited = static_cast<std::int32_t>(magnitude);
         pcm[i * stride] = static_cast<std::int16_t>(g < 0 ? -limited : limited);
-        t[0] = KsvFix_AddWrap(half(wb[4], d), t[1]);
-        t[1] = KsvFix_AddWrap(half(wa[1], e), t[2]);
-        t[2] = KsvFix_AddWrap(half(wb[3], d), t[3]);
-        t[3] = KsvFix_AddWrap(half(wa[2], e), t[4]);
-        t[4] = KsvFix_AddWrap(half(wb[2], d), t[5]);
-        t[5] = KsvFix_AddWrap(half(wa[3], e), t[6]);
-        t[6] = KsvFix_AddWrap(half(wb[1], d), t[7]);
-        t[7] = KsvFix_AddWrap(half(wa[4], e), t[8]);
-        t[8] = half(wb[0], d);
+        t[0] = KsvFix_AddWrap(KsvFix_MulHigh(wb[4], d), t[1]);
+        t[1] = KsvFix_AddWrap(KsvFix_MulHigh(wa[1], e), t[2]);
+        t[2] = KsvFix_AddWrap(KsvFix_MulHigh(wb[3], d), t[3]);
+        t[3] = KsvFix_AddWrap(KsvFix_MulHigh(wa[2], e), t[4]);
+        t[4] = KsvFix_AddWrap(KsvFix_MulHigh(wb[2], d), t[5]);
+        t[5] = KsvFix_AddWrap(KsvFix_MulHigh(wa[3], e), t[6]);
+        t[6] = KsvFix_AddWrap(KsvFix_MulHigh(wb[1], d), t[7]);
+        t[7] = KsvFix_AddWrap(KsvFix_MulHigh(wa[4], e), t[8]);
+        t[8] = KsvFix_MulHigh(wb[0], d);
     }
 }
 
