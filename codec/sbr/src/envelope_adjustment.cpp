@@ -56,13 +56,10 @@ int headroom(const SbrChannel* channel, int low, int high, int first, int last, 
     return SbrQmf_Headroom(channel->qmfRe + first, real ? nullptr : channel->qmfIm + first, low, high, 0, last - first);
 }
 
-/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units.
-SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, bool real)
+/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
+/// shift brings the envelope's loudest value below 2^26.
+SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
 {
-    const int h = headroom(channel, k, k + 1, first, last, real);
-    if (h >= 31)
-        return SbrLevel{};
-    const int shift = h - 5; // values below 2^26
     std::int64_t sum = 0;
     for (int row = first; row < last; ++row) {
         const std::int64_t r = KsvFix_ShiftWrap(channel->qmfRe[row][k], shift);
@@ -237,6 +234,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
         env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
 
+        const int hv = headroom(channel, kx, usb, env.first, env.last, real);
+        const int energyShift = hv - 5;
         SbrLevel eOrig[kMaxHighBands], eCurr[kMaxHighBands], qOrig[kMaxHighBands];
         bool sIndex[kMaxHighBands]{}, sMapped[kMaxHighBands]{};
         for (int b = 0; b < numBands; ++b) {
@@ -252,7 +251,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             }
             SbrLevel bandSum{};
             for (int j = low; j < high; ++j) {
-                const SbrLevel sum = bandEnergy(channel, j + kx, env.first, env.last, g, real);
+                const SbrLevel sum =
+                    hv >= 31 ? SbrLevel{} : bandEnergy(channel, j + kx, env.first, env.last, g, energyShift, real);
                 eCurr[j] = SbrLevel_Divide(sum, SbrLevel_FromInt64(count, 0));
                 bandSum = SbrLevel_Add(bandSum, sum);
             }
@@ -330,7 +330,6 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             }
         }
         // |x| < 2^(31 - hv), |x G| < 2^(31 - hv + eG) 2^(out - g); noise and sinusoid 2^(eQ + out + 16).
-        const int hv = headroom(channel, kx, usb, env.first, env.last, real);
         if (loudestGain.mantissa != 0 && hv < 31)
             out = std::min(out, g - 2 + hv - loudestGain.exponent);
         if (loudestAdded.mantissa != 0)
@@ -416,18 +415,19 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                     xi[k] = yi;
             }
             if (real && (phase & 1) != 0 && anySine) {
-                // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead.
-                const auto sineAt = [&](int k) { return k >= kx && k < usb ? env.sine[k - kx] : SbrLevel{}; };
-                const int top = usb < 63 ? usb : usb - 1;
+                // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band kx - 1 lies in
+                // the low band, at its exponent.
+                const int top = std::min(usb < 63 ? usb : usb - 1, kQmfBands - 1);
                 const int lowExponent = row < kOverlapSlots ? channel->qmfScale.ovLbScale : channel->qmfScale.lbScale;
+                const auto sineAt = [&](int k) { return k >= kx && k < usb ? sine[k - kx] : 0; };
                 int sines = 0;
-                for (int k = kx - 1; k <= top && k < kQmfBands; ++k) {
-                    if (sineAt(k).mantissa != 0 && ++sines > 16)
+                for (int k = kx - 1; k <= top; ++k) {
+                    if (k >= kx && k < usb && env.sine[k - kx].mantissa != 0 && ++sines > 16)
                         break;
-                    const int exponent = (k < kx ? lowExponent : out) + 16;
-                    const std::int32_t difference = KsvFix_SubSat(SbrLevel_ToFixed(sineAt(k - 1), exponent),
-                                                                  SbrLevel_ToFixed(sineAt(k + 1), exponent));
-                    const std::int32_t leak = KsvFix_MulQ31(difference, kLeakage);
+                    const std::int32_t difference = k < kx ? SbrLevel_ToFixed(env.sine[0], lowExponent + 16)
+                                                           : KsvFix_SubSat(sineAt(k - 1), sineAt(k + 1));
+                    const std::int32_t leak =
+                        KsvFix_MulQ31(k < kx ? KsvFix_SubSat(0, difference) : difference, kLeakage);
                     const bool negative = ((k + (phase == 1 ? 1 : 0)) & 1) != 0;
                     xr[k] = negative ? KsvFix_SubSat(xr[k], leak) : KsvFix_AddSat(xr[k], leak);
                 }
