@@ -108,9 +108,11 @@ void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
 
 namespace {
 
-int log2Of(int length)
+/// The complex FFT of the QMF kernels (16, 32 or 64 points, gain 2^-(log2 N - 1)).
+inline void qmfFft(std::int32_t* data, int points)
 {
-    return length == 64 ? 6 : 5;
+    int scale = 0;
+    KsvTools_Fft(points, data, &scale);
 }
 
 /// The quarter-wave table of the QMF kernels, looked up once.
@@ -136,7 +138,7 @@ void KsvTools_QmfDct4(std::int32_t* data, int length)
     if (!qmfLength(length))
         return;
     KsvTools_Dct4PreRotate(length, preRotationTable(length), data);
-    KsvTools_FftRadix2(data, log2Of(length) - 1, qmfQuarterSine(), kQmfTableSize);
+    qmfFft(data, length / 2);
     KsvTools_Dct4PostRotate(length, qmfQuarterSine(), kQmfTableSize / (length / 2), data);
 }
 
@@ -162,7 +164,7 @@ void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
         work[2 * n + 1] = 0;
         work[2 * (length - 1 - n) + 1] = 0;
     }
-    KsvTools_FftRadix2(work, log2Of(length), qmfQuarterSine(), kQmfTableSize);
+    qmfFft(work, length);
     // X[k] = Re(V[k] exp(-j pi k / (2N))), halved by the Q15 products.
     for (int k = 0; k < length; ++k) {
         std::int16_t c, s;
@@ -187,7 +189,7 @@ void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
         work[2 * k] = sub(mulHalf(a, c), mulHalf(b, s));
         work[2 * k + 1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
     }
-    KsvTools_FftRadix2(work, log2Of(length), qmfQuarterSine(), kQmfTableSize);
+    qmfFft(work, length);
     for (int n = 0; n < length / 2; ++n) {
         data[2 * n] = work[2 * n] >> 1;
         data[2 * n + 1] = work[2 * (length - 1 - n)] >> 1;
@@ -205,7 +207,7 @@ void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         work[2 * (length - 1 - n)] = a[2 * n + 1];
         work[2 * (length - 1 - n) + 1] = b[2 * n + 1];
     }
-    KsvTools_FftRadix2(work, log2Of(length), qmfQuarterSine(), kQmfTableSize);
+    qmfFft(work, length);
     // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2.
     for (int k = 0; k < length; ++k) {
         const int m = (length - k) & (length - 1);
@@ -246,7 +248,7 @@ void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         work[2 * k] = sub(ar >> 1, bi >> 1);
         work[2 * k + 1] = add(ai >> 1, br >> 1);
     }
-    KsvTools_FftRadix2(work, log2Of(length), qmfQuarterSine(), kQmfTableSize);
+    qmfFft(work, length);
     for (int n = 0; n < length / 2; ++n) {
         a[2 * n] = work[2 * n];
         a[2 * n + 1] = work[2 * (length - 1 - n)];
