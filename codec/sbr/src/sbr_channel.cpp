@@ -51,12 +51,15 @@ void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
     prev->stopPos = numberTimeSlots;
 }
 
-void SbrChannel_Init(SbrChannel* channel)
+void SbrChannel_Init(SbrChannel* channel, int rateMode)
 {
+    // Twice the core rate through 64 synthesis bands; single rate through 32.
+    const int synthesisBands = rateMode == 2 ? 32 : 64;
     std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
     std::memset(channel->synthesisStates, 0, sizeof(channel->synthesisStates));
     KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
-    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, 64, 64, 64, 0);
+    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, synthesisBands, synthesisBands,
+                              synthesisBands, 0);
     channel->envCalc = SbrEnvCalc{};
     channel->lppState = SbrLppState{};
     channel->qmfScale = SbrQmfScale{-7, -7, -7, -7};

@@ -75,11 +75,12 @@ int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, i
         return kSbrUnsupported;
     if (outputRate == 0)
         outputRate = 2 * coreRate;
-    if (outputRate != 2 * coreRate)
-        return kSbrUnsupported; // single-rate SBR is not built
+    // Dual rate, or single rate: the same SBR data, synthesised at the core rate.
+    if (outputRate != 2 * coreRate && outputRate != coreRate)
+        return kSbrUnsupported;
     if (frameLength != 960 && frameLength != 1024)
         return kSbrUnsupported;
-    d->rateMode = 1;
+    d->rateMode = outputRate == coreRate ? 2 : 1;
     d->lowPower = lowPower;
     d->coreFrameLength = frameLength;
     d->outputSampleRate = outputRate;
@@ -91,7 +92,7 @@ int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, i
         SbrFreq_Reset(&e->header);
         e->header.status = kHeaderDefaultsSet;
         for (int c = 0; c < e->channelCount; ++c) {
-            SbrChannel_Init(e->channel[c]);
+            SbrChannel_Init(e->channel[c], d->rateMode);
             SbrChannel_ResetPrevFrame(&e->channel[c]->prev, e->header.numberTimeSlots);
         }
         if (allowsPs(type) && d->psDecoder == nullptr) {
@@ -283,7 +284,7 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         SbrChannel_EndFrame(channel, slots);
     }
     if (inChannels == 1 && !psRuns && !mps) {
-        const int samples = 2 * frameLength;
+        const int samples = (d->rateMode == 2 ? 1 : 2) * frameLength;
         if (interleaved != 0) {
             for (int i = 0; i < samples; ++i)
                 pcm[2 * i + offset1] = pcm[2 * i + offset0];

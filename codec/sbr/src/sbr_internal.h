@@ -278,7 +278,8 @@ void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int fi
                         int endSlot, int shift);
 
 // Signal path (sbr_channel.cpp).
-void SbrChannel_Init(SbrChannel* channel);
+/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands).
+void SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
 /// Bands that change between the low and the high band at a new crossover lose what the kept rows
 /// hold of them.

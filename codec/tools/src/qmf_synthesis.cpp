@@ -120,6 +120,16 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const s
     } else {
         std::int32_t* b = work + m;
         scaleInput(bank, im, lowShift, highShift, b);
+        if (m == 32) {
+            // The 32-band analysis lies a quarter sample off the 64-band one's grid: rotating by
+            // -pi (2i + 1) / 256 makes this synthesis its inverse.
+            for (int i = 0; i < bank->usb; ++i) {
+                const std::int32_t r = a[i];
+                const std::int32_t q = b[i];
+                a[i] = KsvFix_Shl(KsvFix_AddWrap(half(kKsvQmfPhaseCos32[i], r), half(kKsvQmfPhaseSin32[i], q)), 1);
+                b[i] = KsvFix_Shl(KsvFix_SubWrap(half(kKsvQmfPhaseCos32[i], q), half(kKsvQmfPhaseSin32[i], r)), 1);
+            }
+        }
         KsvTools_QmfDct4(a, m);
         KsvTools_QmfDst4(b, m);
         for (int n = 0; n < m; ++n) {

@@ -11,3 +11,8 @@ extern const std::int16_t kKsvQmfCos64[64];
 extern const std::int16_t kKsvQmfSin64[64];
 extern const std::int16_t kKsvQmfCos32[32];
 extern const std::int16_t kKsvQmfSin32[32];
+
+/// cos and sin(pi (2i + 1) / 256), Q15: the rotation that makes the 32-band complex synthesis the inverse
+/// of the 32-band complex analysis.
+extern const std::int16_t kKsvQmfPhaseCos32[32];
+extern const std::int16_t kKsvQmfPhaseSin32[32];

@@ -46,4 +46,8 @@ table("kKsvQmfCos32", [q15(math.cos(3 * math.pi * (2 * i + 1) / 256)) for i in r
       "// cos(3 pi (2i + 1) / 256), Q15.")
 table("kKsvQmfSin32", [q15(math.sin(3 * math.pi * (2 * i + 1) / 256)) for i in range(32)],
       "// sin(3 pi (2i + 1) / 256), Q15.")
+table("kKsvQmfPhaseCos32", [q15(math.cos(math.pi * (2 * i + 1) / 256)) for i in range(32)],
+      "// cos(pi (2i + 1) / 256), Q15: the quarter-sample phase of the 32-band complex synthesis.")
+table("kKsvQmfPhaseSin32", [q15(math.sin(math.pi * (2 * i + 1) / 256)) for i in range(32)],
+      "// sin(pi (2i + 1) / 256), Q15.")
 Path(__file__).resolve().parent.parent.joinpath("src/qmf_tables.cpp").write_text("\n".join(out))

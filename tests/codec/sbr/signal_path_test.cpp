@@ -188,4 +188,42 @@ TEST(SbrQmfHandOver, RowsCarryTheSignalThatTheSynthesisWouldGive)
     SbrDecoder_Close(&handed);
 }
 
+// Single rate: output at the core rate through a 32-band synthesis; before any header the core signal
+// comes through with unity gain, 289 + 6 x 32 samples later.
+TEST(SbrSingleRate, TheCoreSignalComesOutAtItsOwnRate)
+{
+    constexpr int kCore = 1024;
+    const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
+    SbrDecoder* d = nullptr;
+    ASSERT_EQ(SbrDecoder_Open(&d), kSbrOk);
+    ASSERT_EQ(SbrDecoder_InitElement(d, 24000, 24000, kCore, 0, 5, nullptr, mono, 0), kSbrOk);
+    EXPECT_EQ(d->rateMode, 2);
+    SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+    const std::uint8_t order[2] = {0, 1};
+    const auto tone = [](int n) { return 9000.0 * std::sin(2 * std::numbers::pi * 1000.0 * n / 24000.0); };
+    std::vector<std::int16_t> out;
+    for (int frame = 0; frame < 6; ++frame) {
+        std::vector<std::int16_t> pcm(4 * kCore);
+        for (int n = 0; n < kCore; ++n)
+            pcm[n] = static_cast<std::int16_t>(std::lround(tone(frame * kCore + n))); // mono core, one stride
+        int channels = 0, rate = 0, ps = 0;
+        ASSERT_EQ(SbrDecoder_Apply(d, holder, pcm.data(), &channels, &rate, order, 1, 0, &ps), kSbrOk);
+        EXPECT_EQ(rate, 24000);
+        EXPECT_EQ(channels, 2);
+        for (int n = 0; n < kCore; ++n) {
+            EXPECT_EQ(pcm[2 * n], pcm[2 * n + 1]);
+            out.push_back(pcm[2 * n]);
+        }
+    }
+    double signal = 0, error = 0;
+    for (int n = 2 * kCore; n < 6 * kCore; ++n) {
+        const double exact = tone(n - 289 - 192);
+        signal += exact * exact;
+        error += (exact - out[n]) * (exact - out[n]);
+    }
+    EXPECT_GT(10 * std::log10(signal / error), 50.0);
+    SbrDecoder_FreeBitstreamHolder(&holder);
+    SbrDecoder_Close(&d);
+}
+
 } // namespace

@@ -147,6 +147,7 @@ TEST(Qmf, RoundTripsReproduceTheInputWithUnityGain)
         {"64 complex", 64, 64, 0, 577},
         {"64 real", 64, 64, kKsvQmfRealValued, 577},
         {"32 real", 32, 32, kKsvQmfRealValued, 289},
+        {"32 complex", 32, 32, 0, 289},
         {"32 to 64 complex", 32, 64, 0, 578},
     };
     for (const RoundTrip& c : kCases) {
