@@ -237,25 +237,27 @@ void SbrChannel_RowsFromFloat(SbrChannel* channel, int slots)
 {
     float loudest = 0.0f;
     for (int r = 0; r < slots; ++r) {
-        for (int k = 0; k < kQmfBands; ++k) {
-            loudest = std::max(
-                {loudest, std::fabs(channel->re[kHistorySlots + r][k]), std::fabs(channel->im[kHistorySlots + r][k])});
-        }
+        const float* re = channel->re[kHistorySlots + r];
+        const float* im = channel->im[kHistorySlots + r];
+        for (int k = 0; k < kQmfBands; ++k)
+            loudest = std::max({loudest, std::fabs(re[k]), std::fabs(im[k])});
     }
-    // One exponent for every row and band, the loudest value below 2^30.
+    // One exponent for every row and band, the loudest value below 2^30 (values that are not numbers
+    // give silence).
     int exponent = 0;
-    if (loudest > 0.0f && std::isfinite(loudest))
+    const bool usable = std::isfinite(loudest);
+    if (loudest > 0.0f && usable)
         std::frexp(loudest, &exponent);
     const int e = std::clamp(30 - exponent - 16, -100, 100);
-    const float f = std::ldexp(1.0f, e + 16);
-    const auto toFixed = [f](float x) {
-        const float scaled = x * f;
-        return scaled == scaled ? static_cast<std::int32_t>(std::clamp(scaled, -1073741824.0f, 1073741824.0f)) : 0;
-    };
+    const float f = usable ? std::ldexp(1.0f, e + 16) : 0.0f;
     for (int r = 0; r < slots; ++r) {
+        const float* re = channel->re[kHistorySlots + r];
+        const float* im = channel->im[kHistorySlots + r];
         for (int k = 0; k < kQmfBands; ++k) {
-            channel->qmfRe[r][k] = toFixed(channel->re[kHistorySlots + r][k]);
-            channel->qmfIm[r][k] = toFixed(channel->im[kHistorySlots + r][k]);
+            const float a = re[k] * f;
+            const float b = im[k] * f;
+            channel->qmfRe[r][k] = a == a ? static_cast<std::int32_t>(a) : 0;
+            channel->qmfIm[r][k] = b == b ? static_cast<std::int32_t>(b) : 0;
         }
     }
     channel->qmfScale.lbScale = e;

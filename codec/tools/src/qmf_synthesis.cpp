@@ -37,8 +37,10 @@ namespace {
 void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
 {
     const int h = m / 2;
-    for (int n = 0; n < m; ++n)
-        v[n] = y[std::abs(h - n)];
+    for (int n = 0; n < h; ++n)
+        v[n] = y[h - n];
+    for (int n = h; n < m; ++n)
+        v[n] = y[n - h];
     for (int n = 0; n < h; ++n)
         v[m + n] = y[h + n];
     v[m + h] = 0;
