@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ksv/fix_ops.h"
+#include "ps_decoder.h"
 #include "sbr_internal.h"
 
 namespace codec::sbr {
@@ -63,6 +64,8 @@ void SbrChannel_Init(SbrChannel* channel, int rateMode)
     channel->envCalc = SbrEnvCalc{};
     channel->lppState = SbrLppState{};
     channel->qmfScale = SbrQmfScale{-7, -7, -7, -7};
+    channel->lowPowerActive = false; // as the banks are now
+    channel->mpsOutput = false;
     SbrQmfGain_Init(&channel->qmfGain);
     std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
     std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
@@ -99,7 +102,6 @@ void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride
 {
     const bool real = channel->lowPowerActive;
     KsvQmfBank& bank = channel->analysisBank;
-    bank.flags = real ? (bank.flags | kKsvQmfRealValued) : (bank.flags & ~kKsvQmfRealValued);
     bank.timeSlots = slots;
     std::int32_t work[2 * kKsvQmfMaxBands];
     std::int32_t* const* re = channel->qmfRe + kOverlapSlots;
@@ -163,33 +165,87 @@ void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::i
     const bool real = channel->lowPowerActive;
     std::int32_t* const* im = real ? nullptr : channel->qmfIm;
     if (channel->mpsOutput) {
-        // QMF-domain output: rows 0..slots+5 at the analysis exponent, shifted right by 8 - outScale of
-        // the synthesis bank; the surround decoder interleaves two channels in its rows.
-        constexpr int kMpsStride = 2;
-        const int outScale = channel->synthesisBank.outScale - 8;
-        const SbrQmfScale& scale = channel->qmfScale;
-        for (int r = 0; r < slots + kOverlapSlots; ++r) {
-            const int low = (r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 7;
-            const int high = (r < slots ? scale.hbScale : scale.ovHbScale) + 7;
-            for (int k = 0; k < kQmfBands; ++k) {
-                const int shift = outScale - (k < kx ? low : high);
-                channel->mpsRe[r][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfRe[r][k], shift) : 0;
-                if (!real)
-                    channel->mpsIm[r][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfIm[r][k], shift) : 0;
-            }
-        }
+        SbrChannel_CopyFrameToMps(channel, slots, kx, usb);
         return;
     }
     int exponent = 0;
     SbrQmfGain_Apply(gain, channel->qmfRe, im, slots, &exponent);
     KsvQmfBank& bank = channel->synthesisBank;
-    bank.flags = real ? (bank.flags | kKsvQmfRealValued) : (bank.flags & ~kKsvQmfRealValued);
     bank.timeSlots = slots;
     bank.lsb = kx;
     bank.usb = std::min(usb, static_cast<int>(bank.bands));
     KsvTools_QmfChangeOutScale(&bank, exponent);
     std::int32_t work[2 * kKsvQmfMaxBands];
     KsvTools_QmfSynthesis(&bank, channel->qmfRe, channel->qmfIm, &channel->qmfScale, kOverlapSlots, pcm, stride, work);
+}
+
+void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb)
+{
+    // The surround decoder interleaves two channels in its rows.
+    constexpr int kMpsStride = 2;
+    const bool real = channel->lowPowerActive;
+    for (int k = 0; k < kQmfBands; ++k) {
+        const int shift = k < kx ? lowShift : highShift;
+        channel->mpsRe[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfRe[row][k], shift) : 0;
+        if (!real)
+            channel->mpsIm[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfIm[row][k], shift) : 0;
+    }
+}
+
+void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb)
+{
+    // Rows 0..slots+5 at the analysis exponent, shifted right by 8 - outScale of the synthesis bank.
+    const int outScale = channel->synthesisBank.outScale - 8;
+    const SbrQmfScale& scale = channel->qmfScale;
+    for (int r = 0; r < slots + kOverlapSlots; ++r) {
+        const int low = (r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 7;
+        const int high = (r < slots ? scale.hbScale : scale.ovHbScale) + 7;
+        SbrChannel_CopySlotToMps(channel, r, outScale - low, outScale - high, kx, usb);
+    }
+}
+
+void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower)
+{
+    // The rows stay where they are; only the banks change mode, their states carry on.
+    channel->lowPowerActive = lowPower;
+    for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank})
+        bank->flags = lowPower ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
+}
+
+void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,
+                             SbrChannel* secondChannel, std::int16_t* pcmOut2, int strideIn, int strideOut,
+                             SbrHeaderData* header, const SbrFrameData* frameData, const SbrLppSettings* settings,
+                             bool applySbr, PsDecoder* psDecoder, bool psActive, bool lowPower)
+{
+    if (lowPower != channel->lowPowerActive)
+        SbrChannel_SetLowPower(channel, lowPower);
+    const int slots = kTimeStep * header->numberTimeSlots;
+    const int kx = header->lowSubband;
+    const int usb = header->highSubband;
+    SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
+    SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
+    if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
+        // Parametric stereo works on single-precision rows: the mono rows go there and both channels come
+        // back at one exponent each.
+        const SbrQmfScale kept = channel->qmfScale;
+        SbrChannel_RowsToFloat(channel, slots, kx);
+        PsDecoder_ApplyFrame(psDecoder, channel, secondChannel, slots, usb);
+        // A restarting state copies the left synthesis record into the right one; the right channel keeps
+        // its own filter memory.
+        if (secondChannel->synthesisBank.states != secondChannel->synthesisStates)
+            SbrChannel_CopySynthesis(channel, secondChannel);
+        SbrChannel_RowsFromFloat(channel, slots);
+        SbrChannel_RowsFromFloat(secondChannel, slots);
+        SbrChannel_SetLowPower(secondChannel, false);
+        SbrChannel_Synthesise(secondChannel, &channel->qmfGain, pcmOut2, strideOut, slots, kx, usb);
+        SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
+        channel->qmfScale = kept;
+    } else {
+        if (psDecoder != nullptr)
+            PsDecoder_MarkRestart(psDecoder);
+        SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
+    }
+    SbrChannel_EndFrame(channel, slots);
 }
 
 void SbrChannel_EndFrame(SbrChannel* channel, int slots)

@@ -247,41 +247,15 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
     const int m1 = outputOrder != nullptr && outputOrder[1] < 2 ? outputOrder[1] : 1;
     const int offset0 = interleaved != 0 ? m0 : m0 * 2 * frameLength;
     const int offset1 = interleaved != 0 ? m1 : m1 * 2 * frameLength;
-    const int slots = kTimeStep * h.numberTimeSlots;
-
-    const int kx = h.lowSubband;
-    const int usb = h.highSubband;
     const bool mps = e->channel[0]->mpsOutput;
+    // Real-valued processing on request; parametric stereo needs the complex slot matrix.
+    const bool lowPower = d->lowPower != 0 && ps == nullptr;
     for (int c = 0; c < inChannels; ++c) {
-        SbrChannel* channel = e->channel[c];
-        // Real-valued processing on request; parametric stereo needs the complex slot matrix.
-        channel->lowPowerActive = d->lowPower != 0 && ps == nullptr;
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
-        SbrChannel_Analyse(channel, base, inStride, slots, kx);
-        SbrChannel_Process(channel, &e->lppSettings, &h, &frames[c], applySbr, slots);
-        if (c == 0 && psRuns) {
-            // Parametric stereo works on single-precision rows: the mono rows go there and both
-            // channels come back at one exponent each.
-            SbrChannel* right = e->channel[1];
-            const SbrQmfScale kept = channel->qmfScale;
-            SbrChannel_RowsToFloat(channel, slots, kx);
-            PsDecoder_ApplyFrame(ps, channel, right, slots, usb);
-            // A restarting state copies the left synthesis record into the right one; the right
-            // channel keeps its own filter memory.
-            if (right->synthesisBank.states != right->synthesisStates)
-                SbrChannel_CopySynthesis(channel, right);
-            SbrChannel_RowsFromFloat(channel, slots);
-            SbrChannel_RowsFromFloat(right, slots);
-            right->lowPowerActive = false;
-            SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots, kx, usb);
-            SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots, kx, usb);
-            channel->qmfScale = kept;
-        } else {
-            if (c == 0 && ps != nullptr)
-                PsDecoder_MarkRestart(ps);
-            SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots, kx, usb);
-        }
-        SbrChannel_EndFrame(channel, slots);
+        const bool withPs = c == 0 && psRuns;
+        SbrChannel_ProcessFrame(e->channel[c], base, base, withPs ? e->channel[1] : nullptr, pcm + offset1, inStride,
+                                outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
+                                lowPower);
     }
     if (inChannels == 1 && !psRuns && !mps) {
         const int samples = (d->rateMode == 2 ? 1 : 2) * frameLength;

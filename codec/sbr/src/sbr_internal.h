@@ -294,6 +294,19 @@ void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::i
                            int kx, int usb);
 /// Steps the dynamic range control and keeps the last slots for the next frame.
 void SbrChannel_EndFrame(SbrChannel* channel, int slots);
+/// One channel and frame: analysis of the core PCM (pcmIn), HF generation and envelope adjustment when
+/// applySbr, then parametric stereo into both channels when psActive (secondChannel and pcmOut2 take the
+/// right channel), or the synthesis into pcmOut, or the hand-over to the surround decoder.
+void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,
+                             SbrChannel* secondChannel, std::int16_t* pcmOut2, int strideIn, int strideOut,
+                             SbrHeaderData* header, const SbrFrameData* frameData, const SbrLppSettings* settings,
+                             bool applySbr, PsDecoder* psDecoder, bool psActive, bool lowPower);
+/// Real-valued or complex processing from this frame on: both banks change mode, the states carry on.
+void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower);
+/// QMF-domain output: rows 0..slots+5 into the surround decoder's rows, at the analysis exponent shifted
+/// by the synthesis bank's output scale; bands from usb up are written as zero.
+void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb);
+void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb);
 /// The synthesis filter state of one channel continues in another (which keeps its own state memory).
 void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
 /// The parametric-stereo exchange: rows 0..slots+5 into single precision at the standard's scale, and rows
