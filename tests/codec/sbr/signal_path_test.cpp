@@ -188,6 +188,49 @@ TEST(SbrQmfHandOver, RowsCarryTheSignalThatTheSynthesisWouldGive)
     SbrDecoder_Close(&handed);
 }
 
+// Dynamic range control in the QMF domain reaches the PCM: a gain of 0.5 halves it, and 0.5 x 2^1 (the
+// rows scaled down by the exponent, the synthesis scaled up) leaves it as it was.
+TEST(SbrQmfDrc, GainsAndExponentsReachThePcm)
+{
+    constexpr int kCore = 1024;
+    const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
+    struct Case {
+        int exponent;
+        double factor;
+    };
+    for (const Case c : {Case{0, 0.5}, Case{1, 1.0}, Case{3, 4.0}}) {
+        SbrDecoder* plain = nullptr;
+        SbrDecoder* drc = nullptr;
+        ASSERT_EQ(SbrDecoder_Open(&plain), kSbrOk);
+        ASSERT_EQ(SbrDecoder_Open(&drc), kSbrOk);
+        for (SbrDecoder* d : {plain, drc})
+            ASSERT_EQ(SbrDecoder_InitElement(d, 24000, 0, kCore, 0, 2, nullptr, mono, 0), kSbrOk);
+        SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+        const std::uint8_t order[2] = {0, 1};
+        const std::int32_t half[1] = {0x40000000};
+        const std::uint16_t top[1] = {255};
+        double worst = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            std::vector<std::int16_t> a(4 * kCore), b(4 * kCore);
+            for (int n = 0; n < kCore; ++n)
+                a[n] = b[n] = static_cast<std::int16_t>(
+                    std::lround(3000.0 * std::sin(2 * std::numbers::pi * 440.0 * (frame * kCore + n) / 24000.0)));
+            ASSERT_EQ(SbrDecoder_DrcFeed(drc, 0, 1, half, c.exponent, 0, 0, top), kSbrOk);
+            int channels = 0, rate = 0, ps = 0;
+            ASSERT_EQ(SbrDecoder_Apply(plain, holder, a.data(), &channels, &rate, order, 1, 0, &ps), kSbrOk);
+            ASSERT_EQ(SbrDecoder_Apply(drc, holder, b.data(), &channels, &rate, order, 1, 0, &ps), kSbrOk);
+            if (frame < 3)
+                continue; // the gains of the first frames are still being interpolated in
+            for (int n = 0; n < 2 * kCore; ++n)
+                worst = std::max(worst, std::abs(b[2 * n] - c.factor * a[2 * n]));
+        }
+        EXPECT_LE(worst, 2.0 * c.factor) << c.exponent;
+        SbrDecoder_FreeBitstreamHolder(&holder);
+        SbrDecoder_Close(&plain);
+        SbrDecoder_Close(&drc);
+    }
+}
+
 // Single rate: output at the core rate through a 32-band synthesis; before any header the core signal
 // comes through with unity gain, 289 + 6 x 32 samples later.
 TEST(SbrSingleRate, TheCoreSignalComesOutAtItsOwnRate)
