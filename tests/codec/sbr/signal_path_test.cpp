@@ -231,6 +231,43 @@ TEST(SbrQmfDrc, GainsAndExponentsReachThePcm)
     }
 }
 
+// Switching between complex and real-valued processing between frames keeps the filter states: from the
+// second frame in the new mode on (the first still synthesises the six overlap slots that the other
+// mode analysed) the core signal comes out as before, 578 + 384 samples later.
+TEST(SbrLowPower, SwitchingModesKeepsTheSignalWhole)
+{
+    constexpr int kCore = 1024;
+    const std::uint8_t pair[7] = {1, 255, 255, 255, 255, 255, 255};
+    SbrDecoder* d = nullptr;
+    ASSERT_EQ(SbrDecoder_Open(&d), kSbrOk);
+    ASSERT_EQ(SbrDecoder_InitElement(d, 24000, 0, kCore, 0, 2, nullptr, pair, 0), kSbrOk);
+    SbrBitstreamHolder* holder = SbrDecoder_CreateBitstreamHolder();
+    const std::uint8_t order[2] = {0, 1};
+    const auto tone = [](double n) { return 6000.0 * std::sin(2 * std::numbers::pi * 500.0 * n / 48000.0); };
+    std::vector<std::int16_t> left;
+    for (int frame = 0; frame < 8; ++frame) {
+        ASSERT_EQ(SbrDecoder_SetParam(d, kSbrParamLowPower, (frame / 2) % 2), kSbrOk);
+        std::vector<std::int16_t> pcm(4 * kCore);
+        for (int n = 0; n < kCore; ++n)
+            pcm[2 * n] = pcm[2 * n + 1] = static_cast<std::int16_t>(std::lround(tone(2.0 * (frame * kCore + n))));
+        int channels = 0, rate = 0, ps = 0;
+        ASSERT_EQ(SbrDecoder_Apply(d, holder, pcm.data(), &channels, &rate, order, 1, 0, &ps), kSbrOk);
+        for (int n = 0; n < 2 * kCore; ++n)
+            left.push_back(pcm[2 * n]);
+    }
+    for (const int frame : {5, 7}) {
+        double signal = 0, error = 0;
+        for (int n = 2 * kCore * frame; n < 2 * kCore * (frame + 1); ++n) {
+            const double exact = tone(n - 578 - 384);
+            signal += exact * exact;
+            error += (exact - left[n]) * (exact - left[n]);
+        }
+        EXPECT_GT(10 * std::log10(signal / error), 40.0) << frame;
+    }
+    SbrDecoder_FreeBitstreamHolder(&holder);
+    SbrDecoder_Close(&d);
+}
+
 // Single rate: output at the core rate through a 32-band synthesis; before any header the core signal
 // comes through with unity gain, 289 + 6 x 32 samples later.
 TEST(SbrSingleRate, TheCoreSignalComesOutAtItsOwnRate)
