@@ -233,6 +233,14 @@ int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader);
 // Frequency band tables (frequency_tables.cpp).
 int SbrFreq_Reset(SbrHeaderData* header);
 int SbrFreq_StartChannel(int sbrSampleRate, int startFreq);
+/// log2(b / a) in Q12, for 1 <= a, b <= 192.
+int SbrFreq_Log2Ratio(int a, int b);
+/// 2 x round(bands x log2(b / a) / 2), bands per octave in Q11, divided by 1.3 when warp is set.
+int SbrFreq_NumBands(int a, int bandsPerOctave, int b, int warp);
+/// r (Q15) with b r^n = a.
+std::int32_t SbrFreq_GeometricRatio(int b, int a, int n);
+/// Widths of n bands between a and b on a geometric scale, in the order of the points from the top.
+void SbrFreq_BandWidths(int a, int b, int* widths, int n);
 
 // Envelope and noise-floor decoding (envelope_decoding.cpp).
 void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFrameData* prev0, SbrFrameData* frame1,

@@ -67,6 +67,115 @@ TEST(SbrFrequencyTables, MasterTablesAndLimitsOfTheStartAndStopBands)
     }
 }
 
+/// The master table by the standard's formulas in double precision (ISO/IEC 14496-3, 4.6.18.3.2.1), or
+/// empty where they give none.
+std::vector<int> standardMasterTable(int rate, int start, int stop, int freqScale, int alterScale)
+{
+    const int k0 = SbrFreq_StartChannel(rate, start);
+    const int stopMin = rate == 48000 ? 21 : rate == 44100 ? 23 : rate == 22050 ? 35 : rate == 16000 ? 48 : 32;
+    const auto round = [](double x) { return static_cast<int>(std::floor(x + 0.5)); };
+    const auto widths = [&](int a, int b, int n) {
+        std::vector<int> w;
+        int previous = a;
+        for (int k = 0; k < n; ++k) {
+            const int next = round(a * std::pow(static_cast<double>(b) / a, (k + 1.0) / n));
+            w.push_back(next - previous);
+            previous = next;
+        }
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    int k2 = stop == 14 ? 2 * k0 : stop == 15 ? 3 * k0 : stopMin;
+    if (stop < 14) {
+        const auto w = widths(stopMin, 64, 13);
+        for (int i = 0; i < stop; ++i)
+            k2 += w[static_cast<std::size_t>(i)];
+    }
+    k2 = std::min(k2, 64);
+    if (k0 == 0 || k0 >= k2 || k2 - k0 > (rate >= 48000 ? 32 : rate == 44100 ? 35 : 48))
+        return {};
+    std::vector<int> table{k0};
+    const auto append = [&](const std::vector<int>& w) {
+        for (int v : w)
+            table.push_back(table.back() + v);
+    };
+    if (freqScale == 0) {
+        const int width = alterScale != 0 ? 2 : 1;
+        const int n = alterScale != 0 ? ((k2 - k0) / 2 + 1) & ~1 : (k2 - k0) & ~1;
+        if (n <= 0)
+            return {};
+        std::vector<int> w(static_cast<std::size_t>(n), width);
+        int d = k2 - (k0 + n * width);
+        for (int k = d < 0 ? 0 : n - 1; d != 0 && k >= 0 && k < n; k += d < 0 ? 1 : -1) {
+            w[static_cast<std::size_t>(k)] += d < 0 ? -1 : 1;
+            d += d < 0 ? 1 : -1;
+        }
+        append(w);
+        return table;
+    }
+    const int bands = freqScale == 1 ? 12 : freqScale == 2 ? 10 : 8;
+    const auto numBands = [&](int a, int b, double warp) {
+        return 2 * round(bands * std::log2(static_cast<double>(b) / a) / (2.0 * warp));
+    };
+    if (k2 * 1000 > k0 * 2245) {
+        const int k1 = 2 * k0;
+        const int n0 = numBands(k0, k1, 1.0), n1 = numBands(k1, k2, alterScale != 0 ? 1.3 : 1.0);
+        if (n0 <= 0 || n1 <= 0)
+            return {};
+        const auto w0 = widths(k0, k1, n0);
+        auto w1 = widths(k1, k2, n1);
+        if (w1[0] < w0.back()) {
+            const int change = std::min(w0.back() - w1[0], (w1.back() - w1[0]) / 2);
+            w1[0] += change;
+            w1.back() -= change;
+            std::sort(w1.begin(), w1.end());
+        }
+        if (w0[0] < 1 || w1[0] < 1)
+            return {};
+        append(w0);
+        append(w1);
+        return table;
+    }
+    const int n = numBands(k0, k2, 1.0);
+    if (n <= 0)
+        return {};
+    const auto w = widths(k0, k2, n);
+    if (w[0] < 1)
+        return {};
+    append(w);
+    return table;
+}
+
+// The integer procedure against the standard's formulas over every header: the same master tables at
+// 48 kHz; at 32 kHz all but three; and the example of 22050 Hz where they differ.
+TEST(SbrFrequencyTables, IntegerProcedureMatchesTheStandardsFormulas)
+{
+    const std::vector<std::vector<int>> differentAt32k = {{0, 6, 3, 1}, {5, 2, 3, 0}, {5, 2, 3, 1}};
+    for (const int rate : {48000, 32000}) {
+        int valid = 0;
+        std::vector<std::vector<int>> different;
+        for (int start = 0; start < 16; ++start)
+            for (int stop = 0; stop < 16; ++stop)
+                for (int scale = 0; scale < 4; ++scale)
+                    for (int alter = 0; alter < 2; ++alter) {
+                        SbrHeaderData h = header(rate, start, stop, scale, alter);
+                        const auto expected = standardMasterTable(rate, start, stop, scale, alter);
+                        if (SbrFreq_Reset(&h) != kSbrOk || h.numMaster > 48 || expected.size() > 49)
+                            continue;
+                        ++valid;
+                        const std::vector<int> ours(h.masterTable, h.masterTable + h.numMaster + 1);
+                        if (ours != expected)
+                            different.push_back({start, stop, scale, alter});
+                    }
+        EXPECT_GT(valid, 1000) << rate;
+        EXPECT_EQ(different, rate == 48000 ? std::vector<std::vector<int>>{} : differentAt32k) << rate;
+    }
+    SbrHeaderData h = header(22050, 5, 1, 3, 1);
+    ASSERT_EQ(SbrFreq_Reset(&h), kSbrOk);
+    EXPECT_EQ(std::vector<int>(h.masterTable, h.masterTable + h.numMaster + 1),
+              (std::vector<int>{17, 18, 20, 22, 24, 27, 30, 33, 36}));
+}
+
 TEST(SbrFrequencyTables, LowResolutionAndNoiseTablesFollowTheHighOne)
 {
     SbrHeaderData h = header(32000, 5, 9, 1, 0);
