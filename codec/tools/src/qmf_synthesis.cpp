@@ -10,6 +10,10 @@
 #include "ksv/qmf.h"
 #include "qmf_tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 /// (coefficient x value) >> 16 with a Q15 coefficient: half the product, rounded down.
@@ -48,18 +52,18 @@ void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
         v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
 }
 
-/// The synthesis window rows by output sample, widened to Q31 (c x 65536): a[i] = row p i and b[i] =
-/// row 64 - p i, five taps each, for step 1 (64 bands) and step 2 (32 bands).
+/// The synthesis window by tap and output sample: a[k][i] = c of row p i, b[k][i] = c of row 64 - p i,
+/// for step 1 (64 bands) and step 2 (32 bands).
 struct SynthesisRows {
-    std::int32_t a[2][kKsvQmfMaxBands][5];
-    std::int32_t b[2][kKsvQmfMaxBands][5];
+    alignas(16) std::int16_t a[2][5][kKsvQmfMaxBands];
+    alignas(16) std::int16_t b[2][5][kKsvQmfMaxBands];
     SynthesisRows()
     {
         for (int step = 1; step <= 2; ++step) {
             for (int i = 0; i < kKsvQmfMaxBands / step; ++i) {
                 for (int k = 0; k < 5; ++k) {
-                    a[step - 1][i][k] = kKsvQmfWindowRows[step * i][k] * 65536;
-                    b[step - 1][i][k] = kKsvQmfWindowRows[64 - step * i][k] * 65536;
+                    a[step - 1][k][i] = kKsvQmfWindowRows[step * i][k];
+                    b[step - 1][k][i] = kKsvQmfWindowRows[64 - step * i][k];
                 }
             }
         }
@@ -72,37 +76,102 @@ const SynthesisRows& synthesisRows()
     return rows;
 }
 
-/// The ten-tap window and the output stage of one slot, from the 2M modulated values v.
+#if defined(__SSE2__)
+
+/// A slot's modulated values split for 16-bit products: x = high x 65536 + (low as unsigned).
+struct Split {
+    alignas(16) std::int16_t high[kKsvQmfMaxBands];
+    alignas(16) std::int16_t low[kKsvQmfMaxBands];
+};
+
+void split(const std::int32_t* x, int m, Split* out)
+{
+    for (int i = 0; i < m; i += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i));
+        const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i + 4));
+        _mm_store_si128(reinterpret_cast<__m128i*>(out->high + i),
+                        _mm_packs_epi32(_mm_srai_epi32(p, 16), _mm_srai_epi32(q, 16)));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(out->low + i),
+            _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(p, 16), 16), _mm_srai_epi32(_mm_slli_epi32(q, 16), 16)));
+    }
+}
+
+/// t[i] = half(c[i], x[i]) + next[i] for eight outputs: c x high + ((c x low) >> 16), exactly
+/// floor(c x / 65536), with 16-bit products.
+inline void tap8(std::int32_t* t, const std::int16_t* c, const Split& x, const std::int32_t* next, int i)
+{
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(c + i));
+    const __m128i h = _mm_load_si128(reinterpret_cast<const __m128i*>(x.high + i));
+    const __m128i l = _mm_load_si128(reinterpret_cast<const __m128i*>(x.low + i));
+    const __m128i lo = _mm_mullo_epi16(w, h);
+    const __m128i hi = _mm_mulhi_epi16(w, h);
+    // (c x unsigned low) >> 16: the signed product's high half, plus c where low's top bit is set.
+    const __m128i part = _mm_add_epi16(_mm_mulhi_epi16(w, l), _mm_and_si128(w, _mm_srai_epi16(l, 15)));
+    __m128i r0 = _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_srai_epi32(_mm_unpacklo_epi16(part, part), 16));
+    __m128i r1 = _mm_add_epi32(_mm_unpackhi_epi16(lo, hi), _mm_srai_epi32(_mm_unpackhi_epi16(part, part), 16));
+    if (next != nullptr) {
+        r0 = _mm_add_epi32(r0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i)));
+        r1 = _mm_add_epi32(r1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + i + 4)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), r0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i + 4), r1);
+}
+
+#endif
+
+/// The ten-tap window in transposed form over the nine partial sums of every output (states[j M + i],
+/// j = 0..8), and the output stage of one slot, from the 2M modulated values v.
 void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int stride)
 {
     const int m = bank->bands;
     const int shift = 15 - bank->outScale;
     const int step = bank->protoStep == 2 ? 1 : 0;
-    const SynthesisRows& rows = synthesisRows();
-    auto* states = static_cast<std::int32_t*>(bank->states);
-    const bool gain = bank->outGain != kKsvQmfNoGain;
-    for (int i = m - 1; i >= 0; --i) {
-        // (c x value) >> 16 as the high word of (c x 65536) x value.
-        const std::int32_t e = v[i];
-        const std::int32_t d = v[m + i];
-        const std::int32_t* wa = rows.a[step][i];
-        const std::int32_t* wb = rows.b[step][i];
-        std::int32_t* t = states + 9 * (m - 1 - i);
-        std::int32_t g = KsvFix_AddWrap(t[0], KsvFix_MulHigh(wa[0], e));
-        if (gain)
-            g = KsvFix_MulQ31(g, bank->outGain);
-        const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g) >> shift, 32767u);
+    const std::int16_t(*a)[kKsvQmfMaxBands] = synthesisRows().a[step];
+    const std::int16_t(*b)[kKsvQmfMaxBands] = synthesisRows().b[step];
+    auto* t = static_cast<std::int32_t*>(bank->states);
+    std::int32_t g[kKsvQmfMaxBands];
+#if defined(__SSE2__)
+    Split e, d;
+    split(v, m, &e);
+    split(v + m, m, &d);
+    for (int i = 0; i < m; i += 8) {
+        tap8(g, a[0], e, t, i);
+        tap8(t, b[4], d, t + m, i);
+        tap8(t + m, a[1], e, t + 2 * m, i);
+        tap8(t + 2 * m, b[3], d, t + 3 * m, i);
+        tap8(t + 3 * m, a[2], e, t + 4 * m, i);
+        tap8(t + 4 * m, b[2], d, t + 5 * m, i);
+        tap8(t + 5 * m, a[3], e, t + 6 * m, i);
+        tap8(t + 6 * m, b[1], d, t + 7 * m, i);
+        tap8(t + 7 * m, a[4], e, t + 8 * m, i);
+        tap8(t + 8 * m, b[0], d, nullptr, i);
+    }
+#else
+    const std::int32_t* e = v;
+    const std::int32_t* d = v + m;
+    for (int i = 0; i < m; ++i) {
+        std::int32_t* s = t + i;
+        g[i] = KsvFix_AddWrap(s[0], half(a[0][i], e[i]));
+        s[0] = KsvFix_AddWrap(half(b[4][i], d[i]), s[m]);
+        s[m] = KsvFix_AddWrap(half(a[1][i], e[i]), s[2 * m]);
+        s[2 * m] = KsvFix_AddWrap(half(b[3][i], d[i]), s[3 * m]);
+        s[3 * m] = KsvFix_AddWrap(half(a[2][i], e[i]), s[4 * m]);
+        s[4 * m] = KsvFix_AddWrap(half(b[2][i], d[i]), s[5 * m]);
+        s[5 * m] = KsvFix_AddWrap(half(a[3][i], e[i]), s[6 * m]);
+        s[6 * m] = KsvFix_AddWrap(half(b[1][i], d[i]), s[7 * m]);
+        s[7 * m] = KsvFix_AddWrap(half(a[4][i], e[i]), s[8 * m]);
+        s[8 * m] = half(b[0][i], d[i]);
+    }
+#endif
+    if (bank->outGain != kKsvQmfNoGain) {
+        for (int i = 0; i < m; ++i)
+            g[i] = KsvFix_MulQ31(g[i], bank->outGain);
+    }
+    for (int i = 0; i < m; ++i) {
+        const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g[i]) >> shift, 32767u);
         const auto limited = static_cast<std::int32_t>(magnitude);
-        pcm[i * stride] = static_cast<std::int16_t>(g < 0 ? -limited : limited);
-        t[0] = KsvFix_AddWrap(KsvFix_MulHigh(wb[4], d), t[1]);
-        t[1] = KsvFix_AddWrap(KsvFix_MulHigh(wa[1], e), t[2]);
-        t[2] = KsvFix_AddWrap(KsvFix_MulHigh(wb[3], d), t[3]);
-        t[3] = KsvFix_AddWrap(KsvFix_MulHigh(wa[2], e), t[4]);
-        t[4] = KsvFix_AddWrap(KsvFix_MulHigh(wb[2], d), t[5]);
-        t[5] = KsvFix_AddWrap(KsvFix_MulHigh(wa[3], e), t[6]);
-        t[6] = KsvFix_AddWrap(KsvFix_MulHigh(wb[1], d), t[7]);
-        t[7] = KsvFix_AddWrap(KsvFix_MulHigh(wa[4], e), t[8]);
-        t[8] = KsvFix_MulHigh(wb[0], d);
+        pcm[i * stride] = static_cast<std::int16_t>(g[i] < 0 ? -limited : limited);
     }
 }
 
