@@ -122,13 +122,31 @@ const std::int16_t* qmfQuarterSine()
     return table;
 }
 
-/// (cos, sin) of angle pi k / (2N) in Q15 from the quarter-wave table (k = 0..N).
+/// (cos, sin) of angle pi k / (2N) in Q15 for N = 32 and 64, k = 0..N, read once from the quarter-wave
+/// table.
+struct QuarterAngles {
+    std::int16_t c[2][65];
+    std::int16_t s[2][65];
+    QuarterAngles()
+    {
+        const std::int16_t* table = KsvTools_QuarterSineTable(kQmfTableSize);
+        for (int t = 0; t < 2; ++t) {
+            const int length = t == 0 ? 32 : 64;
+            const int step = kQmfTableSize / length;
+            for (int k = 0; k <= length; ++k) {
+                s[t][k] = table[step * k];
+                c[t][k] = table[kQmfTableSize - step * k];
+            }
+        }
+    }
+};
+
 inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
 {
-    const std::int16_t* table = qmfQuarterSine();
-    const int step = kQmfTableSize / length;
-    s = table[step * k];
-    c = table[kQmfTableSize - step * k];
+    static const QuarterAngles angles;
+    const int t = length == 64 ? 1 : 0;
+    c = angles.c[t][k];
+    s = angles.s[t][k];
 }
 
 } // namespace
