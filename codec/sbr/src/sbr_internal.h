@@ -10,6 +10,7 @@
 #include "codec/sbr/sbr_decoder.h"
 #include "ksv/bit_buffer.h"
 #include "ksv/qmf.h"
+#include "sbr_level.h"
 
 /// The AAC decoder's dynamic-range-control gains of three frames (previous, current, next), applied in
 /// the QMF domain: Q31 mantissas with one exponent per frame.
@@ -26,13 +27,6 @@ struct SbrQmfGain {
 };
 
 namespace codec::sbr {
-
-/// A positive level mantissa x 2^exponent, the mantissa read as a Q31 fraction and kept in [0.5, 1) (0
-/// for a level of zero).
-struct SbrLevel {
-    std::int32_t mantissa = 0;
-    std::int32_t exponent = 0;
-};
 
 inline constexpr int kMaxDrcBands = 16;
 inline constexpr int kMaxEnvelopes = 5;
@@ -255,17 +249,6 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
 // Envelope adjustment (envelope_adjustment.cpp).
 int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
 void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
-
-// Level arithmetic (sbr_level.cpp).
-SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent); ///< value x 2^exponent, value >= 0
-SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b);
-SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b);
-SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator); ///< a zero denominator gives the largest level
-SbrLevel SbrLevel_Sqrt(SbrLevel a);
-bool SbrLevel_Less(SbrLevel a, SbrLevel b);
-/// The level as an integer times 2^-exponent, saturated to 32 bits.
-std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent);
-inline constexpr SbrLevel kSbrLevelOne{0x40000000, 1};
 
 // QMF-domain dynamic range control (qmf_gain.cpp).
 void SbrQmfGain_Init(::SbrQmfGain* gain);

@@ -1,17 +1,29 @@
+#pragma once
+
 // Level arithmetic of the envelope adjuster: positive values as a normalised Q31 mantissa and an
 // exponent, with reciprocals and square roots looked up by the 8 bits below the mantissa's leading one.
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 
 #include "ksv/fix_ops.h"
-#include "sbr_internal.h"
 
 namespace codec::sbr {
-namespace {
 
-constexpr std::int32_t kLargestExponent = 1000;
+/// A positive level mantissa x 2^exponent, the mantissa read as a Q31 fraction and kept in [0.5, 1) (0
+/// for a level of zero).
+struct SbrLevel {
+    std::int32_t mantissa = 0;
+    std::int32_t exponent = 0;
+};
+
+inline constexpr SbrLevel kSbrLevelOne{0x40000000, 1};
+
+namespace level {
+
+inline constexpr std::int32_t kLargestExponent = 1000;
 
 constexpr std::uint32_t isqrt(std::uint64_t x)
 {
@@ -28,7 +40,7 @@ constexpr std::uint32_t isqrt(std::uint64_t x)
 }
 
 /// 1 / (0.5 + (i + 0.5) / 512) in Q30: the reciprocal of a mantissa in the middle of its table step.
-constexpr std::array<std::int32_t, 256> kReciprocal = [] {
+inline constexpr std::array<std::int32_t, 256> kReciprocal = [] {
     std::array<std::int32_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
         const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
@@ -38,7 +50,7 @@ constexpr std::array<std::int32_t, 256> kReciprocal = [] {
 }();
 
 /// sqrt(0.5 + (i + 0.5) / 512) in Q31.
-constexpr std::array<std::int32_t, 256> kSqrt = [] {
+inline constexpr std::array<std::int32_t, 256> kSqrt = [] {
     std::array<std::int32_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
         const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
@@ -47,9 +59,9 @@ constexpr std::array<std::int32_t, 256> kSqrt = [] {
     return t;
 }();
 
-constexpr std::int32_t kSqrtHalf = 0x5A82799A;
+inline constexpr std::int32_t kSqrtHalf = 0x5A82799A;
 
-SbrLevel normalise(std::int32_t mantissa, std::int32_t exponent)
+inline SbrLevel normalise(std::int32_t mantissa, std::int32_t exponent)
 {
     if (mantissa <= 0)
         return SbrLevel{};
@@ -57,9 +69,10 @@ SbrLevel normalise(std::int32_t mantissa, std::int32_t exponent)
     return SbrLevel{KsvFix_Shl(mantissa, n), std::max(exponent - n, -kLargestExponent)};
 }
 
-} // namespace
+} // namespace level
 
-SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
+/// value x 2^exponent, value >= 0.
+inline SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
 {
     if (value <= 0)
         return SbrLevel{};
@@ -69,7 +82,7 @@ SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
     return SbrLevel{m, exponent + bits};
 }
 
-SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
+inline SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
 {
     if (a.mantissa == 0)
         return b;
@@ -79,49 +92,53 @@ SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
         std::swap(a, b);
     const int d = a.exponent - b.exponent;
     const std::int32_t sum = (a.mantissa >> 1) + (d >= 31 ? 0 : (b.mantissa >> 1) >> d);
-    return normalise(sum, a.exponent + 1);
+    return level::normalise(sum, a.exponent + 1);
 }
 
-SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b)
+inline SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b)
 {
     if (a.mantissa == 0 || b.mantissa == 0)
         return SbrLevel{};
-    return normalise(KsvFix_MulQ31(a.mantissa, b.mantissa), std::min(a.exponent + b.exponent, kLargestExponent));
+    return level::normalise(KsvFix_MulQ31(a.mantissa, b.mantissa),
+                            std::min(a.exponent + b.exponent, level::kLargestExponent));
 }
 
-SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator)
+/// numerator / denominator; a zero denominator gives the largest level.
+inline SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator)
 {
     if (numerator.mantissa == 0)
         return SbrLevel{};
     if (denominator.mantissa == 0)
-        return SbrLevel{0x40000000, kLargestExponent};
+        return SbrLevel{0x40000000, level::kLargestExponent};
     // 1 / d with d = mantissa / 2^31 in [0.5, 1): the table gives it in Q30, in (1, 2].
-    const std::int32_t reciprocal = kReciprocal[(denominator.mantissa >> 22) & 0xFF];
+    const std::int32_t reciprocal = level::kReciprocal[(denominator.mantissa >> 22) & 0xFF];
     const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // Q29 product of Q31 x Q30
-    return normalise(q, std::clamp(numerator.exponent - denominator.exponent + 2, -kLargestExponent, kLargestExponent));
+    return level::normalise(q, std::clamp(numerator.exponent - denominator.exponent + 2, -level::kLargestExponent,
+                                          level::kLargestExponent));
 }
 
-SbrLevel SbrLevel_Sqrt(SbrLevel a)
+inline SbrLevel SbrLevel_Sqrt(SbrLevel a)
 {
     if (a.mantissa <= 0)
         return SbrLevel{};
-    std::int32_t m = kSqrt[(a.mantissa >> 22) & 0xFF];
+    std::int32_t m = level::kSqrt[(a.mantissa >> 22) & 0xFF];
     std::int32_t e = a.exponent;
     if ((e & 1) != 0) {
-        m = KsvFix_MulQ31(m, kSqrtHalf);
+        m = KsvFix_MulQ31(m, level::kSqrtHalf);
         e += 1;
     }
-    return normalise(m, e / 2);
+    return level::normalise(m, e / 2);
 }
 
-bool SbrLevel_Less(SbrLevel a, SbrLevel b)
+inline bool SbrLevel_Less(SbrLevel a, SbrLevel b)
 {
     if (a.mantissa == 0 || b.mantissa == 0)
         return a.mantissa == 0 && b.mantissa != 0;
     return a.exponent != b.exponent ? a.exponent < b.exponent : a.mantissa < b.mantissa;
 }
 
-std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent)
+/// The level as an integer times 2^-exponent, saturated to 32 bits.
+inline std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent)
 {
     if (a.mantissa == 0)
         return 0;
