@@ -20,7 +20,7 @@ constexpr Field makeField()
     int x = 1;
     for (int i = 0; i < 255; ++i) {
         f.exp[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x);
-        f.exp[static_cast<std::size_t>(i + 255)] = static_cast<std::uint8_t>(x);
+        f.exp[static_cast<std::size_t>(i) + 255] = static_cast<std::uint8_t>(x);
         f.log[static_cast<std::size_t>(x)] = i;
         x <<= 1;
         if (x & 0x100)
@@ -38,14 +38,14 @@ std::uint8_t mul(std::uint8_t a, std::uint8_t b)
 {
     if (a == 0 || b == 0)
         return 0;
-    return kField.exp[static_cast<std::size_t>(kField.log[a] + kField.log[b])];
+    return kField.exp[static_cast<std::size_t>(kField.log[a]) + static_cast<std::size_t>(kField.log[b])];
 }
 
 std::uint8_t divide(std::uint8_t a, std::uint8_t b)
 {
     if (a == 0)
         return 0;
-    return kField.exp[static_cast<std::size_t>(kField.log[a] - kField.log[b] + 255)];
+    return kField.exp[static_cast<std::size_t>(kField.log[a]) + 255 - static_cast<std::size_t>(kField.log[b])];
 }
 
 std::uint8_t alphaPower(int i)

@@ -318,6 +318,8 @@ bool writeMinidump(int fd, int signal, const siginfo_t* info, const void* userCo
 
     static const unsigned char zeros[16] = {};
     return writeAll(fd, gBuffer, layout.size) && writeAll(fd, zeros, tail - layout.size) &&
+           // The crashed thread's stack, at the address the dump records for it.
+           // NOLINTNEXTLINE(performance-no-int-to-ptr)
            writeAll(fd, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(stackStart)), stackSize) &&
            writeAll(fd, gMaps, mapsSize);
 }

@@ -32,7 +32,7 @@ constexpr std::array<char16_t, 256> kEbuLatin = [] {
         0x00FD, 0x00F5, 0x00F8, 0x00FE, 0x014B, 0x0155, 0x0107, 0x015B, 0x017A, 0x0167, 0x00BF,
     };
     for (int i = 0; i < 128; ++i)
-        table[static_cast<std::size_t>(0x80 + i)] = kHigh[i];
+        table[0x80 + static_cast<std::size_t>(i)] = kHigh[i];
     return table;
 }();
 

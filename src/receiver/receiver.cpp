@@ -211,6 +211,8 @@ void Receiver::attachHandlerToStreamMap(StreamHandler* handler, QMap<int, Stream
         auto created = std::make_unique<PacketAddressEntry>();
         created->address = address;
         const int result = DABPM_OpenAddress(created->buffer.data(), kPacketGroupBufferSize, packetModeCallback,
+                                             // The decoder hands the word back unchanged: it is a key, not an address.
+                                             // NOLINTNEXTLINE(performance-no-int-to-ptr)
                                              reinterpret_cast<void*>(packetUserWord(key, handler->streamId(), address)),
                                              address, handler->streamPacketFec() ? 1 : 0, 1, slot->packetDecoder);
         if (result != kDabPmOk) {

@@ -481,7 +481,7 @@ QString ServiceManager::findServiceLogo(const QString& displayId) const
     if (!settings_ || settings_->isOptionEnabled(OptionServiceLogos) != 1)
         return {};
     for (const char* ending : {".png", ".jpg"}) {
-        const QString path = QStringLiteral("/img/logos/services/") + displayId + QLatin1String(ending);
+        QString path = QStringLiteral("/img/logos/services/") + displayId + QLatin1String(ending);
         if (QFile::exists(QStringLiteral(":") + path))
             return path;
     }

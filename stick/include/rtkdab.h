@@ -28,13 +28,13 @@ enum RtdabComponentType {
 #define RTDAB_BANDWIDTH_DAB 2
 
 /// FIBs with their CRCs, 32 bytes each; the word is reserved.
-typedef void (*RtdabFicCallback)(const unsigned char* data, int length, int reserved);
+using RtdabFicCallback = void (*)(const unsigned char* data, int length, int reserved);
 /// One logical frame of a stream-mode sub-channel; the low 8 bits of subChId are the SubChId.
-typedef void (*RtdabMscCallback)(const unsigned char* data, int length, int subChId);
+using RtdabMscCallback = void (*)(const unsigned char* data, int length, int subChId);
 /// One logical frame of a packet-mode sub-channel, whole packets with their CRCs.
-typedef void (*RtdabPacketCallback)(const unsigned char* data, int length, int reserved, int subChId);
+using RtdabPacketCallback = void (*)(const unsigned char* data, int length, int reserved, int subChId);
 /// Raw stream data; the stand-in never calls it.
-typedef void (*RtdabStreamDataCallback)(const unsigned char* data, int length, int reserved);
+using RtdabStreamDataCallback = void (*)(const unsigned char* data, int length, int reserved);
 
 RTDAB_API int RTDAB_SetFICCallBack(RtdabFicCallback callback);
 RTDAB_API int RTDAB_SetMSCCallBack(RtdabMscCallback callback);

@@ -126,5 +126,8 @@ namespace codec::aac {
 void AacDecoder_CoreClose(::AacDecoder* decoder);
 int AacDecoder_CoreInit(::AacDecoder* decoder, const MpegTransportConfig* config);
 int AacDecoder_DecodeRawDataBlock(::AacDecoder* decoder, int flags, std::int16_t* pcm, int interleave);
+/// The SBR payload of bits bits that fills the tail of an error-resilient access unit, stored backwards,
+/// goes to the SBR decoder's holder for the element before it; the reader then stands at the unit's end.
+void AacDecoder_ReadReversedSbr(::AacDecoder* decoder, KsvBitReader* reader, int previousElement, int bits);
 
 } // namespace codec::aac

@@ -1,5 +1,7 @@
 #include "drc.h"
 
+#include "codec/sbr/sbr_decoder.h"
+#include "ksv/fix_ops.h"
 #include "ksv/fixed_point.h"
 #include <algorithm>
 #include <cstring>
@@ -44,8 +46,9 @@ int readPayload(KsvBitReader* reader, DrcPayload* payload)
         std::uint32_t more;
         do {
             const std::uint32_t mask = bits(reader, 7);
-            if (group < 4)
-                payload->excluded |= mask << (7 * group);
+            // Channels beyond 32 cannot exist here: their exclusion bits are dropped.
+            if (7 * group < 32)
+                payload->excluded |= static_cast<std::uint32_t>(static_cast<std::uint64_t>(mask) << (7 * group));
             more = bits(reader, 1);
             length += 8;
             ++group;
@@ -180,12 +183,15 @@ int AacDecoder_DrcParseFrame(DrcState* state, KsvBitReader* reader, DrcChannel* 
     return 0;
 }
 
-void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* drc, int frameLength)
+void AacDecoder_DrcApply(DrcState* state, SbrDecoder* sbr, ChannelStream* channel, DrcChannel* drc, int channelIndex,
+                         int frameLength, bool sbrPayloadKept)
 {
     if (state->expiry > 0 && ++drc->framesSinceUpdate > state->expiry)
         AacDecoder_DrcResetChannel(drc);
-    if (state->active == 0)
+    if (state->active == 0) {
+        SbrDecoder_DrcDisable(sbr, channelIndex);
         return;
+    }
     const int bands = std::clamp(drc->numBands, 1, 16);
     if (drc->bandTop[bands - 1] == 0)
         drc->bandTop[bands - 1] = static_cast<std::uint16_t>(frameLength / 4 - 1);
@@ -217,9 +223,22 @@ void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* dr
         exponent[b] = e + normExponent;
         d = std::max(d, exponent[b]);
     }
+    // One exponent d for all bands, lowered by the headroom of the loudest gain (by at most d).
+    std::int32_t folded = 0;
+    for (int b = 0; b < bands; ++b) {
+        mantissa[b] = KsvFix_Shr(mantissa[b], std::min(d - exponent[b], 31));
+        folded |= mantissa[b];
+    }
+    const int normalise = std::clamp(KsvFix_Norm(folded), 0, std::max(d, 0));
     for (int b = 0; b < bands; ++b)
-        mantissa[b] >>= std::min(d - exponent[b], 31);
+        mantissa[b] = KsvFix_Shl(mantissa[b], normalise);
+    d -= normalise;
     const bool shortBlocks = channel->ics.windowSequence == kEightShort;
+    if (sbrPayloadKept && sbr != nullptr) {
+        SbrDecoder_DrcFeed(sbr, channelIndex, bands, mantissa, d, shortBlocks ? 5 : drc->interpolationScheme,
+                           channel->ics.windowSequence, drc->bandTop);
+        return;
+    }
     const int windows = shortBlocks ? 8 : 1;
     const int lines = shortBlocks ? kShortLength : frameLength;
     const int granule = shortBlocks ? 4 : 32;

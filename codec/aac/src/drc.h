@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "channel_stream.h"
+struct SbrDecoder;
 
 namespace codec::aac {
 
@@ -43,7 +44,10 @@ int AacDecoder_DrcLocate(DrcState* state, KsvBitReader* reader);
 /// Parses the located payloads into the channel states; -1 on a conflict.
 int AacDecoder_DrcParseFrame(DrcState* state, KsvBitReader* reader, DrcChannel* const* channels, int pceTag,
                              const std::uint8_t* channelMap, int channelCount);
-/// Applies the gains of one channel to its spectrum.
-void AacDecoder_DrcApply(DrcState* state, ChannelStream* channel, DrcChannel* drc, int frameLength);
+/// Applies the gains of one channel to its spectrum or, when the frame keeps an SBR payload and an SBR
+/// decoder runs, hands them to the SBR decoder, which applies them in the QMF domain. channelIndex is
+/// the channel within the element (the SBR decoder's channel).
+void AacDecoder_DrcApply(DrcState* state, SbrDecoder* sbr, ChannelStream* channel, DrcChannel* drc, int channelIndex,
+                         int frameLength, bool sbrPayloadKept);
 
 } // namespace codec::aac

@@ -211,6 +211,23 @@ int readExtensionPayload(AacDecoder* d, KsvBitReader* reader, int* length, int p
     }
 }
 
+} // namespace
+
+void AacDecoder_ReadReversedSbr(AacDecoder* d, KsvBitReader* reader, int previousElement, int bits)
+{
+    if (bits <= 0)
+        return;
+    const std::int32_t end = validBits(reader) - bits;
+    if (d->sbrHolder != nullptr && previousElement >= 0 &&
+        SbrDecoder_ParseExtension(d->sbrHolder, reader, static_cast<std::uint32_t>(previousElement), bits) == kSbrOk) {
+        d->sbr = SbrPayloadHolder{end + bits, bits, true, previousElement, true};
+        d->sbrPayloadStored = true;
+    }
+    KsvTools_BitReaderSeek(reader, validBits(reader) - end);
+}
+
+namespace {
+
 /// A fill element; the reader always ends at the element's end.
 int readFillElement(AacDecoder* d, KsvBitReader* reader, int previousElement)
 {
@@ -517,12 +534,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
                 if (d->objectType == 146 && left > 20)
                     left -= readSurroundBlock(d, reader, left);
                 if ((d->objectType == 143 || d->objectType == 146) && d->info.sbrFlag != 0) {
-                    // The SBR data fill the access unit's tail; the SBR decoder reads them from there.
-                    if (left > 0) {
-                        d->sbr = SbrPayloadHolder{validBits(reader), left, false, previous, true};
-                        d->sbrPayloadStored = true;
-                        KsvTools_BitReaderSkipBits(reader, static_cast<std::uint32_t>(left));
-                    }
+                    AacDecoder_ReadReversedSbr(d, reader, previous, left);
                     break;
                 }
                 while (left > 7 && status == 0) {
@@ -624,7 +636,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
         AacDecoder_Conceal(p->conceal.get(), s, &d->noise, d->frameValid && (flags & kAacFlagConceal) == 0);
         if ((flags & (kAacFlagSbrReset | kAacFlagRestart)) != 0)
             AacDecoder_DrcResetChannel(&p->drc);
-        AacDecoder_DrcApply(&d->drc, s, &p->drc, kSupportedFrameLength);
+        AacDecoder_DrcApply(&d->drc, d->sbrDecoder, s, &p->drc, c, kSupportedFrameLength, d->sbrPayloadStored);
         if (s->ics.windowSequence == kEightShort)
             AacDecoder_SynthesizeShort(&p->filterBank, s, pcm + offset, stride);
         else

@@ -27,3 +27,19 @@ extern const float kPsTransientImpact;
 extern const float kPsHybridCentre[10];
 
 } // namespace codec::sbr
+
+namespace codec::sbr {
+
+// Fixed-point tables of the processing (ps_fixed_tables.cpp).
+extern const std::int32_t kPsIidScaleCoarse[15]; ///< Q30, index -7..7
+extern const std::int32_t kPsIidScaleFine[31];   ///< Q30, index -15..15
+extern const std::int32_t kPsIccAngle[8];        ///< Q29
+extern const std::int32_t kPsHybrid8Q31[13];
+extern const std::int32_t kPsHybrid2Q31[13];
+extern const std::int16_t kPsAllpassAQ15[3];
+extern const std::int32_t kPsPeakDecayQ31;
+extern const std::int32_t kPsFractAngle[30];   ///< Q29
+extern const std::int32_t kPsLinkAngle[30][3]; ///< Q29
+extern const std::int16_t kPsDecaySlope[20];   ///< Q15, QMF bands 3..22
+
+} // namespace codec::sbr

@@ -35,7 +35,7 @@ void* KsvTools_AlignedCalloc(std::size_t size, std::size_t alignment)
         return nullptr;
     const auto address = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (address + extra) & ~static_cast<std::uintptr_t>(alignment - 1);
-    void* block = reinterpret_cast<void*>(aligned);
+    void* block = static_cast<unsigned char*>(raw) + (aligned - address);
     std::memcpy(static_cast<unsigned char*>(block) - sizeof(void*), &raw, sizeof raw);
     return block;
 }

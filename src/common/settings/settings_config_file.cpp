@@ -48,10 +48,10 @@ QString Settings::resolveConfigFile() const
     // Only the default name is looked up in the two folders; any other name is used as given.
     if (configFileName_ != QLatin1String(kDefaultConfigName))
         return configFileName_;
-    const QString inProgramFolder = programFolder_ + configFileName_;
+    QString inProgramFolder = programFolder_ + configFileName_;
     if (QFileInfo::exists(inProgramFolder))
         return inProgramFolder;
-    const QString inDataFolder = homePath_ + configFileName_;
+    QString inDataFolder = homePath_ + configFileName_;
     if (QFileInfo::exists(inDataFolder))
         return inDataFolder;
     return {};

@@ -19,14 +19,14 @@ QString resolveResourcePath(const QString& styleRoot, const QString& themePath, 
             return {};
 
     if (!styleRoot.isEmpty()) {
-        const QString themed = styleRoot + themePath + relative;
+        QString themed = styleRoot + themePath + relative;
         if (QFileInfo::exists(themed))
             return themed;
-        const QString plain = styleRoot + relative;
+        QString plain = styleRoot + relative;
         if (QFileInfo::exists(plain))
             return plain;
     }
-    const QString builtInThemed = QLatin1Char(':') + themePath + relative;
+    QString builtInThemed = QLatin1Char(':') + themePath + relative;
     if (!themePath.isEmpty() && QFileInfo::exists(builtInThemed))
         return builtInThemed;
     return QLatin1Char(':') + relative;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-struct _snd_pcm; // ALSA's stream handle, snd_pcm_t
+struct _snd_pcm; // NOLINT(bugprone-reserved-identifier): ALSA's stream handle, snd_pcm_t
 
 namespace Platform {
 

@@ -287,7 +287,7 @@ void PadHandler::applyDlPlus(const std::uint8_t* d, int length, const QString& l
         if (itemToggle != itemToggle_) {
             itemToggle_ = itemToggle;
             for (int type = 1; type <= kItemTypesEnd; ++type)
-                items_.remove(static_cast<qint8>(type));
+                items_.remove(type);
             dlPlusChanged_ = true;
         }
         // Tags announced beyond the command's bytes are not there to read.
@@ -303,7 +303,7 @@ void PadHandler::applyDlPlus(const std::uint8_t* d, int length, const QString& l
             const QString part = label.mid(start, count);
             const bool deletes = count == 1 && part == QStringLiteral(" ");
             const QString text = deletes ? QString() : QString(part).replace(whiteSpace, QStringLiteral(" "));
-            items_[static_cast<qint8>(type)] = text;
+            items_[type] = text;
             if (type == 4)
                 artist_ = text;
             else if (type == 1)
@@ -387,7 +387,7 @@ void PadHandler::removeDlPlusItems()
 {
     QMutexLocker lock(&stateMutex_);
     for (int type = 1; type <= kItemTypesEnd; ++type)
-        items_.remove(static_cast<qint8>(type));
+        items_.remove(type);
     dlPlusChanged_ = true;
 }
 

@@ -118,7 +118,7 @@ private:
     bool itemRunning_ = false;
     QString artist_;
     QString title_;
-    QMap<qint8, QString> items_;
+    QMap<int, QString> items_; // DL Plus content type (0..63) to its text
     JsonValue dlPlusJson_;
     QMap<QString, QVector<IntelliTextSubMenu>> menus_;
     bool intelliTextChanged_ = true;

@@ -17,7 +17,7 @@ double appliedGain(DrcState* state, DrcChannel* drc)
     ChannelStream channel;
     channel.spectrum = spectrum.data();
     channel.windowExponent[0] = 10;
-    AacDecoder_DrcApply(state, &channel, drc, 960);
+    AacDecoder_DrcApply(state, nullptr, &channel, drc, 0, 960, false);
     return spectrum[0] / double(1 << 20) * std::ldexp(1.0, channel.windowExponent[0] - 10);
 }
 

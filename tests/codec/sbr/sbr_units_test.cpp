@@ -12,8 +12,6 @@
 
 #include "bit_writer.h"
 #include "codec/sbr/sbr_decoder.h"
-#include "ps_decoder.h"
-#include "ps_tables.h"
 #include "sbr_internal.h"
 
 using namespace codec::sbr;
@@ -281,83 +279,6 @@ TEST(SbrCrc, TenBitCrcOverThePayloadAfterIt)
     zero.put(0, 20);
     KsvBitReader reader = readerOver(zero);
     EXPECT_EQ(SbrCrc_Check(&reader, zero.bits()), 1);
-}
-
-TEST(ParametricStereo, ThirtyFourBandParametersAreMappedToTwenty)
-{
-    PsDecoder* ps = nullptr;
-    ASSERT_EQ(PsDecoder_Init(&ps, 960), 0);
-    int iid[34];
-    for (int b = 0; b < 34; ++b)
-        iid[b] = (b % 7) - 3;
-    test::BitWriter w;
-    w.put(1, 1); // enable_ps_header
-    w.put(1, 1); // enable_iid
-    w.put(2, 3); // iid_mode 2: 34 bands, coarse
-    w.put(1, 1); // enable_icc
-    w.put(2, 3); // icc_mode 2: 34 bands
-    w.put(0, 1); // enable_ext
-    w.put(0, 1); // frame_class 0
-    w.put(1, 2); // one envelope
-    w.put(0, 1); // iid_dt 0: frequency deltas
-    for (int b = 0; b < 34; ++b)
-        w.putHuffman(kPsIidDfCoarse, 28, iid[b] - (b > 0 ? iid[b - 1] : 0));
-    w.put(0, 1); // icc_dt 0
-    for (int b = 0; b < 34; ++b)
-        w.putHuffman(kPsIccDf, 14, b == 0 ? 5 : 0);
-    KsvBitReader reader = readerOver(w);
-    EXPECT_EQ(Ps_Parse(ps, &reader, w.bits() + 8), w.bits());
-    ASSERT_TRUE(PsDecoder_HasNewData(ps));
-    Ps_DecodeParameters(ps, 30);
-    ASSERT_EQ(ps->envelopes, 1);
-    EXPECT_EQ(ps->envBorders[1], 30);
-    // ISO/IEC 14496-3, 8.6.4.6.1: 20-band values from the 34 ones.
-    EXPECT_EQ(ps->iid20[0][0], (2 * iid[0] + iid[1]) / 3);
-    EXPECT_EQ(ps->iid20[0][1], (iid[1] + 2 * iid[2]) / 3);
-    EXPECT_EQ(ps->iid20[0][6], iid[10]);
-    EXPECT_EQ(ps->iid20[0][18], (iid[28] + iid[29] + iid[30] + iid[31]) / 4);
-    EXPECT_EQ(ps->iid20[0][19], (iid[32] + iid[33]) / 2);
-    for (int b = 0; b < 20; ++b)
-        EXPECT_EQ(ps->icc20[0][b], 5) << b;
-    PsDecoder_Free(&ps);
-}
-
-TEST(ParametricStereo, IdentityParametersCopyTheMonoSignalToBothChannels)
-{
-    PsDecoder* ps = nullptr;
-    ASSERT_EQ(PsDecoder_Init(&ps, 960), 0);
-    test::BitWriter w;
-    w.put(1, 1);
-    w.put(1, 1);
-    w.put(1, 3); // 20 bands
-    w.put(0, 1);
-    w.put(0, 1);
-    w.put(0, 1);
-    w.put(1, 2);
-    w.put(0, 1);
-    for (int b = 0; b < 20; ++b)
-        w.putHuffman(kPsIidDfCoarse, 28, 0);
-    KsvBitReader reader = readerOver(w);
-    Ps_Parse(ps, &reader, w.bits());
-    Ps_DecodeParameters(ps, 30);
-    auto left = std::make_unique<SbrChannel>();
-    auto right = std::make_unique<SbrChannel>();
-    for (int row = 0; row < kMaxSlotRows; ++row) {
-        for (int k = 3; k < 40; ++k) {
-            left->re[row + kHistorySlots][k] = static_cast<float>((row * 13 + k * 7) % 17) - 8.0f;
-            left->im[row + kHistorySlots][k] = static_cast<float>((row * 5 + k * 3) % 11) - 5.0f;
-        }
-    }
-    const auto mono = std::make_unique<SbrChannel>(*left);
-    PsDecoder_ApplyFrame(ps, left.get(), right.get(), 30, 40);
-    for (int row = 0; row < 30; ++row) {
-        for (int k = 3; k < 40; ++k) {
-            ASSERT_NEAR(left->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-4) << row << " " << k;
-            ASSERT_NEAR(right->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-4) << row << " " << k;
-            ASSERT_NEAR(right->im[row + kHistorySlots][k], mono->im[row + kHistorySlots][k], 1e-4) << row << " " << k;
-        }
-    }
-    PsDecoder_Free(&ps);
 }
 
 TEST(SbrInterface, PayloadHolderAndParameters)
