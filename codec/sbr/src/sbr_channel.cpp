@@ -63,7 +63,7 @@ void SbrChannel_Init(SbrChannel* channel, int rateMode)
                               synthesisBands, 0);
     channel->envCalc = SbrEnvCalc{};
     channel->lppState = SbrLppState{};
-    channel->qmfScale = SbrQmfScale{-7, -7, -7, -7};
+    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
     channel->lowPowerActive = false; // as the banks are now
     channel->mpsOutput = false;
     SbrQmfGain_Init(&channel->qmfGain);
@@ -108,7 +108,7 @@ void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride
     std::int32_t* const* im = real ? nullptr : channel->qmfIm + kOverlapSlots;
     KsvTools_QmfAnalysis(&bank, re, channel->qmfIm + kOverlapSlots, &channel->qmfScale, pcm, stride, work);
     // The low band to full headroom, every value below 2^30 in magnitude.
-    SbrQmfScale& scale = channel->qmfScale;
+    ::SbrQmfScale& scale = channel->qmfScale;
     const int h = SbrQmf_Headroom(re, im, 0, kx, 0, slots);
     const int t = std::min(std::max(0, h - 1), 31 - scale.lbScale);
     SbrQmf_ShiftRegion(re, im, 0, kx, 0, slots, t);
@@ -196,7 +196,7 @@ void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int
 {
     // Rows 0..slots+5 at the analysis exponent, shifted right by 8 - outScale of the synthesis bank.
     const int outScale = channel->synthesisBank.outScale - 8;
-    const SbrQmfScale& scale = channel->qmfScale;
+    const ::SbrQmfScale& scale = channel->qmfScale;
     for (int r = 0; r < slots + kOverlapSlots; ++r) {
         const int low = (r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 7;
         const int high = (r < slots ? scale.hbScale : scale.ovHbScale) + 7;
@@ -227,7 +227,7 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
         // Parametric stereo works on single-precision rows: the mono rows go there and both channels come
         // back at one exponent each.
-        const SbrQmfScale kept = channel->qmfScale;
+        const ::SbrQmfScale kept = channel->qmfScale;
         SbrChannel_RowsToFloat(channel, slots, kx);
         PsDecoder_ApplyFrame(psDecoder, channel, secondChannel, slots, usb);
         // A restarting state copies the left synthesis record into the right one; the right channel keeps
@@ -273,7 +273,7 @@ namespace codec::sbr {
 void SbrChannel_RowsToFloat(SbrChannel* channel, int slots, int kx)
 {
     // X = v 2^-(exponent + 16) in the standard's scale.
-    const SbrQmfScale& scale = channel->qmfScale;
+    const ::SbrQmfScale& scale = channel->qmfScale;
     const bool real = channel->lowPowerActive;
     // The rows that reach into the next frame too: the hybrid analysis looks six slots ahead.
     for (int r = 0; r < slots + kOverlapSlots; ++r) {

@@ -13,7 +13,7 @@ namespace {
 /// The analysis window by tap block, for the reversed output r[n] = u[2M - 1 - n]:
 /// taps[k][n] = c[p (2M - 1 - n) + 128 k], so that r[n] = sum_k s[(8 - 2k) M + n] taps[k][n].
 struct AnalysisTaps {
-    std::int16_t taps[2][5][2 * kKsvQmfMaxBands]; ///< step 1 (64 bands) and step 2 (32 bands)
+    std::int16_t taps[2][5][2 * kKsvQmfMaxBands]; ///< row step 1 (64 bands) and row step 2 (32 bands)
     AnalysisTaps()
     {
         for (int step = 1; step <= 2; ++step) {

@@ -53,7 +53,7 @@ void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
 }
 
 /// The synthesis window by tap and output sample: a[k][i] = c of row p i, b[k][i] = c of row 64 - p i,
-/// for step 1 (64 bands) and step 2 (32 bands).
+/// for row step 1 (64 bands) and row step 2 (32 bands).
 struct SynthesisRows {
     alignas(16) std::int16_t a[2][5][kKsvQmfMaxBands];
     alignas(16) std::int16_t b[2][5][kKsvQmfMaxBands];
