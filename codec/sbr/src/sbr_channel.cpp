@@ -4,7 +4,6 @@
 // analysis, and every region's exponent travels in the channel's SbrQmfScale record.
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "ksv/fix_ops.h"
@@ -225,17 +224,29 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
     SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
     if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
-        // Parametric stereo works on single-precision rows: the mono rows go there and both channels come
-        // back at one exponent each.
-        const ::SbrQmfScale kept = channel->qmfScale;
-        SbrChannel_RowsToFloat(channel, slots, kx);
-        PsDecoder_ApplyFrame(psDecoder, channel, secondChannel, slots, usb);
-        // A restarting state copies the left synthesis record into the right one; the right channel keeps
-        // its own filter memory.
-        if (secondChannel->synthesisBank.states != secondChannel->synthesisStates)
+        // Parametric stereo on the slot matrix: the rows come to the decoder's common exponent l, the
+        // mixed output of both channels carries a further 1/8 (exponent -3 - l for every band).
+        PsDecoder* ps = psDecoder;
+        ps->active = 1;
+        ps->numSlots = static_cast<std::uint8_t>(slots);
+        if (ps->restartState == 1)
             SbrChannel_CopySynthesis(channel, secondChannel);
-        SbrChannel_RowsFromFloat(channel, slots);
-        SbrChannel_RowsFromFloat(secondChannel, slots);
+        const ::SbrQmfScale kept = channel->qmfScale;
+        const SbrQmfScale scale{kept.lbScale, kept.ovLbScale, kept.hbScale, kept.ovHbScale};
+        const int l = PsDecoder_PrepareFrame(ps, channel->qmfRe, channel->qmfIm, &scale, kx);
+        std::int32_t right[2 * kQmfBands];
+        int envelope = 0;
+        for (int j = 0; j < slots; ++j) {
+            if (envelope < ps->numEnv && j == ps->borders[envelope])
+                PsDecoder_UpdateMixing(ps, envelope++, usb);
+            PsDecoder_ProcessSlot(ps, channel->qmfRe + j, channel->qmfIm + j, right);
+            std::memcpy(secondChannel->qmfRe[j], right, sizeof(std::int32_t) * kQmfBands);
+            std::memcpy(secondChannel->qmfIm[j], right + kQmfBands, sizeof(std::int32_t) * kQmfBands);
+        }
+        PsDecoder_RestoreLookahead(ps, channel->qmfRe, channel->qmfIm, kx);
+        const int x = -3 - l;
+        channel->qmfScale = ::SbrQmfScale{x, x, x, kept.ovHbScale};
+        secondChannel->qmfScale = channel->qmfScale;
         SbrChannel_SetLowPower(secondChannel, false);
         SbrChannel_Synthesise(secondChannel, &channel->qmfGain, pcmOut2, strideOut, slots, kx, usb);
         SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
@@ -264,61 +275,6 @@ void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to)
     std::memcpy(to->synthesisStates, from->synthesisStates, sizeof(to->synthesisStates));
     to->synthesisBank = from->synthesisBank;
     to->synthesisBank.states = to->synthesisStates;
-}
-
-} // namespace codec::sbr
-
-namespace codec::sbr {
-
-void SbrChannel_RowsToFloat(SbrChannel* channel, int slots, int kx)
-{
-    // X = v 2^-(exponent + 16) in the standard's scale.
-    const ::SbrQmfScale& scale = channel->qmfScale;
-    const bool real = channel->lowPowerActive;
-    // The rows that reach into the next frame too: the hybrid analysis looks six slots ahead.
-    for (int r = 0; r < slots + kOverlapSlots; ++r) {
-        const float low = std::ldexp(1.0f, -((r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 16));
-        const float high = std::ldexp(1.0f, -((r < slots ? scale.hbScale : scale.ovHbScale) + 16));
-        float* re = channel->re[kHistorySlots + r];
-        float* im = channel->im[kHistorySlots + r];
-        for (int k = 0; k < kQmfBands; ++k) {
-            const float f = k < kx ? low : high;
-            re[k] = static_cast<float>(channel->qmfRe[r][k]) * f;
-            im[k] = real ? 0.0f : static_cast<float>(channel->qmfIm[r][k]) * f;
-        }
-    }
-}
-
-void SbrChannel_RowsFromFloat(SbrChannel* channel, int slots)
-{
-    float loudest = 0.0f;
-    for (int r = 0; r < slots; ++r) {
-        const float* re = channel->re[kHistorySlots + r];
-        const float* im = channel->im[kHistorySlots + r];
-        for (int k = 0; k < kQmfBands; ++k)
-            loudest = std::max({loudest, std::fabs(re[k]), std::fabs(im[k])});
-    }
-    // One exponent for every row and band, the loudest value below 2^30 (values that are not numbers
-    // give silence).
-    int exponent = 0;
-    const bool usable = std::isfinite(loudest);
-    if (loudest > 0.0f && usable)
-        std::frexp(loudest, &exponent);
-    const int e = std::clamp(30 - exponent - 16, -100, 100);
-    const float f = usable ? std::ldexp(1.0f, e + 16) : 0.0f;
-    for (int r = 0; r < slots; ++r) {
-        const float* re = channel->re[kHistorySlots + r];
-        const float* im = channel->im[kHistorySlots + r];
-        for (int k = 0; k < kQmfBands; ++k) {
-            const float a = re[k] * f;
-            const float b = im[k] * f;
-            channel->qmfRe[r][k] = a == a ? static_cast<std::int32_t>(a) : 0;
-            channel->qmfIm[r][k] = b == b ? static_cast<std::int32_t>(b) : 0;
-        }
-    }
-    channel->qmfScale.lbScale = e;
-    channel->qmfScale.ovLbScale = e;
-    channel->qmfScale.hbScale = e;
 }
 
 } // namespace codec::sbr

@@ -165,7 +165,8 @@ struct SbrChannel {
     std::int32_t* mpsIm[kMaxSlotRows]{};
     std::int32_t degreeOfAliasing[kQmfBands]{}; ///< real-valued mode, Q31: from the transposer to the adjuster
     ::SbrQmfGain qmfGain;
-    /// Single-precision exchange rows of the parametric-stereo processing (two history rows first).
+    /// Single-precision rows of the parametric-stereo decoder's float entry point (two history rows
+    /// first); the signal path itself does not use them.
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
 };
@@ -300,9 +301,5 @@ void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int
 void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb);
 /// The synthesis filter state of one channel continues in another (which keeps its own state memory).
 void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
-/// The parametric-stereo exchange: rows 0..slots+5 into single precision at the standard's scale, and rows
-/// 0..slots-1 back at one exponent for every region.
-void SbrChannel_RowsToFloat(SbrChannel* channel, int slots, int kx);
-void SbrChannel_RowsFromFloat(SbrChannel* channel, int slots);
 
 } // namespace codec::sbr
