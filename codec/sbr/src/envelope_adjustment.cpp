@@ -1,26 +1,35 @@
 // SBR envelope adjustment: energy estimation, gains, noise and sinusoid levels, limiter and boost,
 // gain smoothing and the assembly of the high band (ISO/IEC 14496-3, 4.6.18.7), and the limiter band
-// table (4.6.18.3.2.3).
+// table (4.6.18.3.2.3). Levels are mantissa and exponent pairs in the energy domain, in the standard's
+// units; the square roots are taken at the end, and the high band is written at one block exponent
+// chosen so that the loudest band, noise and sinusoid fit.
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "ksv/fix_ops.h"
+#include "ksv/fixed_point.h"
 #include "sbr_internal.h"
 #include "sbr_tables.h"
 
 namespace codec::sbr {
 namespace {
 
-constexpr float kEpsilon = 1e-12f;
-constexpr float kMaxGain = 1e10f;
-constexpr float kMaxBoost = 2.51188643f; // 1.584893192 squared: the boost limit in the energy domain
-// Limiter gains 0.70795, 1.0, 1.41254 and 10^10, squared (ISO/IEC 14496-3, Table 4.176).
-constexpr float kLimiterGain[4] = {0.50118723f, 1.0f, 1.99526231f, 1e10f};
-// ISO/IEC 14496-3, 4.6.18.7.6: smoothing window, newest slot first.
-constexpr float kSmooth[5] = {0.33333333333333f, 0.30150283239582f, 0.21816949906249f, 0.11516383427084f,
-                              0.03183050093751f};
-constexpr float kLimiterBandsPerOctave[4] = {0.0f, 1.2f, 2.0f, 3.0f};
+/// A tiny positive level, so that an empty band cannot divide by zero.
+constexpr SbrLevel kEpsilon{0x40000000, -40};
+/// The gain limit 10^10 (2^33) and the boost limit 1.584893192^2, energy domain.
+constexpr SbrLevel kMaxGain{0x40000000, 34};
+constexpr SbrLevel kMaxBoost{0x50615F80, 2};
+/// Limiter gains 0.70795, 1.0, 1.41254 and 10^10, squared (ISO/IEC 14496-3, Table 4.176).
+constexpr SbrLevel kLimiterGain[4] = {{1076291389, 0}, {0x40000000, 1}, {2142396458, 1}, {1455191552, 67}};
+/// Limiter bands per octave divided by 4 (Q15), and 0.49 / 4 in Q25.
+constexpr std::int32_t kLimiterBandsPerOctave[4] = {0, 9830, 16384, 24576};
+constexpr std::int32_t kLimiterThreshold = 4110418;
+/// Weight of the previous envelope's gains in the first four slots of a smoothed envelope (Q15): the
+/// cumulative sums of the standard's five-tap smoothing window.
+constexpr std::int32_t kSmoothPrevious[4] = {21845, 11966, 4817, 1043};
+/// 0.00815 in Q31: the leakage of a real-valued sinusoid into its neighbours.
+constexpr std::int32_t kLeakage = 17501991;
 
 bool isPatchBorder(int band, const int* borders, int count)
 {
@@ -31,34 +40,68 @@ bool isPatchBorder(int band, const int* borders, int count)
     return false;
 }
 
+SbrLevel fraction(std::int32_t q31)
+{
+    return SbrLevel_FromInt64(q31, -31);
+}
+
+SbrLevel maxLevel(SbrLevel a, SbrLevel b)
+{
+    return SbrLevel_Less(a, b) ? b : a;
+}
+
+/// Redundant sign bits of bands [low, high) of rows [first, last).
+int headroom(const SbrChannel* channel, int low, int high, int first, int last, bool real)
+{
+    return SbrQmf_Headroom(channel->qmfRe + first, real ? nullptr : channel->qmfIm + first, low, high, 0, last - first);
+}
+
+/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
+/// shift brings the envelope's loudest value below 2^26.
+SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+{
+    std::int64_t sum = 0;
+    for (int row = first; row < last; ++row) {
+        const std::int64_t r = KsvFix_ShiftWrap(channel->qmfRe[row][k], shift);
+        sum += r * r;
+        if (!real) {
+            const std::int64_t i = KsvFix_ShiftWrap(channel->qmfIm[row][k], shift);
+            sum += i * i;
+        }
+    }
+    // A real-valued sample counts twice. X = v 2^-(g + 16).
+    return SbrLevel_FromInt64(sum, (real ? 1 : 0) - 2 * shift - 2 * (g + 16));
+}
+
 /// Real-valued mode: gains of neighbouring bands that alias into each other are drawn towards their
 /// common mean, keeping the group's energy (ISO/IEC 14496-3, 4.6.18.7.5).
-void reduceAliasing(const float* deg, int kx, int m, const float* eCurr, const bool* hasSine, float* gain)
+void reduceAliasing(const std::int32_t* deg, int kx, int m, const SbrLevel* eCurr, const bool* hasSine, SbrLevel* gain)
 {
-    const auto degreeAt = [&](int k) { return k < kQmfBands ? deg[k] : 0.0f; };
+    const auto degreeAt = [&](int k) { return k < kQmfBands ? deg[k] : 0; };
     const auto closeGroup = [&](int start, int end) {
         if (end - start < 2)
             return;
-        float sumCurr = 0.0f, sumGain = 0.0f;
+        SbrLevel sumCurr{}, sumGain{};
         for (int j = start; j < end; ++j) {
-            sumCurr += eCurr[j];
-            sumGain += eCurr[j] * gain[j];
+            sumCurr = SbrLevel_Add(sumCurr, eCurr[j]);
+            sumGain = SbrLevel_Add(sumGain, SbrLevel_Multiply(eCurr[j], gain[j]));
         }
-        const float average = sumGain / (sumCurr + kEpsilon);
-        float sumNew = 0.0f;
+        const SbrLevel average = SbrLevel_Divide(sumGain, SbrLevel_Add(sumCurr, kEpsilon));
+        SbrLevel sumNew{};
         for (int j = start; j < end; ++j) {
             const int k = j + kx;
-            const float a = j == m - 1 ? degreeAt(k) : std::max(degreeAt(k), degreeAt(k + 1));
-            gain[j] = (1.0f - a) * gain[j] + a * average;
-            sumNew += eCurr[j] * gain[j];
+            const std::int32_t a = j == m - 1 ? degreeAt(k) : std::max(degreeAt(k), degreeAt(k + 1));
+            gain[j] = SbrLevel_Add(SbrLevel_Multiply(gain[j], fraction(KsvFix_SubSat(0x7FFFFFFF, a))),
+                                   SbrLevel_Multiply(average, fraction(a)));
+            sumNew = SbrLevel_Add(sumNew, SbrLevel_Multiply(eCurr[j], gain[j]));
         }
-        const float keep = (sumGain + kEpsilon) / (sumNew + kEpsilon);
+        const SbrLevel keep = SbrLevel_Divide(SbrLevel_Add(sumGain, kEpsilon), SbrLevel_Add(sumNew, kEpsilon));
         for (int j = start; j < end; ++j)
-            gain[j] *= keep;
+            gain[j] = SbrLevel_Multiply(gain[j], keep);
     };
     int start = -1;
     for (int j = 0; j < m; ++j) {
-        const bool qualifies = degreeAt(j + kx + 1) > 0.0f && !hasSine[j];
+        const bool qualifies = degreeAt(j + kx + 1) > 0 && !hasSine[j];
         if (qualifies) {
             if (start < 0) {
                 start = j;
@@ -75,43 +118,21 @@ void reduceAliasing(const float* deg, int kx, int m, const float* eCurr, const b
         closeGroup(start, m);
 }
 
-/// Real-valued mode: gains, noise and sinusoids of one envelope, without smoothing; a sinusoid in phase
-/// 1 or 3 leaks into the neighbouring bands instead (ISO/IEC 14496-3, 4.6.18.7.6).
-void applyReal(SbrChannel* channel, SbrEnvCalc* state, int kx, int m, int first, int last, bool transient,
-               const float* gain, const float* noiseLevel, const float* sineLevel)
+/// Gains (amplitudes), noise and sinusoid levels of one envelope.
+struct EnvelopeGains {
+    SbrLevel gain[kMaxHighBands];
+    SbrLevel noise[kMaxHighBands];
+    SbrLevel sine[kMaxHighBands];
+    int first = 0;
+    int last = 0;
+    bool noNoise = false;
+};
+
+/// y = x g 2^shift; the output exponent keeps it below 2^29.
+inline std::int32_t scaleSample(std::int32_t x, std::int32_t mantissa, int shift)
 {
-    constexpr float kLeakage = 0.00815f;
-    constexpr int kMaxLeakingSines = 16;
-    for (int row = first; row < last; ++row) {
-        float* x = channel->re[row + kHistorySlots];
-        const int phase = state->phaseIndex;
-        for (int j = 0; j < m; ++j) {
-            const int noiseIndex = (state->noiseIndex + j + 1) & 511;
-            float y = x[j + kx] * gain[j];
-            if (sineLevel[j] != 0.0f) {
-                if (phase == 0)
-                    y += sineLevel[j];
-                else if (phase == 2)
-                    y -= sineLevel[j];
-            } else if (!transient) {
-                y += noiseLevel[j] * kSbrNoiseTable[noiseIndex][0];
-            }
-            x[j + kx] = y;
-        }
-        if ((phase & 1) != 0) {
-            const auto sine = [&](int k) { return k >= kx && k < kx + m ? sineLevel[k - kx] : 0.0f; };
-            const int top = kx + m < 63 ? kx + m : kx + m - 1;
-            int sines = 0;
-            for (int k = kx - 1; k <= top && k < kQmfBands; ++k) {
-                if (sine(k) != 0.0f && ++sines > kMaxLeakingSines)
-                    break;
-                const float sign = (((k + (phase == 1 ? 1 : 0)) & 1) != 0) ? -1.0f : 1.0f;
-                x[k] += sign * kLeakage * (sine(k - 1) - sine(k + 1));
-            }
-        }
-        state->noiseIndex = (state->noiseIndex + m) & 511;
-        state->phaseIndex = (state->phaseIndex + 1) & 3;
-    }
+    const std::int32_t y = KsvFix_MulHigh(x, mantissa);
+    return shift >= -1 ? KsvFix_Shl(y, std::min(shift + 1, 31)) : KsvFix_Shr(y, -shift - 1);
 }
 
 } // namespace
@@ -136,11 +157,12 @@ int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* h, const SbrLppSettings* setting
     for (int p = 1; p < settings->numPatches; ++p)
         table[++count] = borders[p];
     std::sort(table, table + count + 1);
-    const float perOctave = kLimiterBandsPerOctave[h->limiterBands];
+    const std::int32_t perOctave = kLimiterBandsPerOctave[h->limiterBands];
     int k = 1;
     while (k <= count) {
-        const float octaves = std::log2(static_cast<float>(table[k]) / static_cast<float>(table[k - 1]));
-        if (octaves * perOctave < 0.49f) {
+        // (limiterBands / 4) x log2(table[k] / table[k - 1]) against 0.49 / 4, in Q25.
+        const std::int32_t octaves = KsvTools_FixLog2Int(table[k]) - KsvTools_FixLog2Int(table[k - 1]);
+        if (KsvFix_MulHigh(KsvFix_Shl(octaves, 1), perOctave << 16) < kLimiterThreshold) {
             int remove;
             if (table[k] == table[k - 1]) {
                 remove = k;
@@ -171,11 +193,13 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
 {
     SbrEnvCalc& state = channel->envCalc;
     const SbrFrameInfo& info = frame->frameInfo;
+    const bool real = channel->lowPowerActive;
     const int kx = h->lowSubband;
     const int usb = h->highSubband;
     const int m = usb - kx;
-    if (m <= 0)
+    if (m <= 0 || m > kMaxHighBands)
         return;
+    const int g = channel->qmfScale.hbScale;
     // The sinusoid flags mapped to QMF bands: one at the middle of each flagged high-resolution band.
     std::uint8_t sineMapped[kQmfBands]{};
     for (int b = 0; b < h->numSfb[1]; ++b) {
@@ -195,19 +219,25 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             noiseBandOf[k - kx] = static_cast<std::uint8_t>(b);
     }
     const bool transientCarry = state.lastEnvelopeWasTransient;
+    EnvelopeGains envelopes[kMaxEnvelopes];
+    // The output exponent: the loudest product, noise and sinusoid of any envelope stay below 2^29.
+    int out = 200;
     int envelopeOffset = 0;
     for (int e = 0; e < info.nEnvelopes; ++e) {
+        EnvelopeGains& env = envelopes[e];
         const int res = info.freqRes[e];
         const std::uint8_t* bandTable = res == 1 ? h->tableHi : h->tableLo;
         const int numBands = h->numSfb[res];
-        const int first = kTimeStep * info.borders[e];
-        const int last = kTimeStep * info.borders[e + 1];
+        env.first = kTimeStep * info.borders[e];
+        env.last = kTimeStep * info.borders[e + 1];
+        const int count = std::max(env.last - env.first, 1);
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
-        const bool transient = e == info.tranEnv || (e == 0 && transientCarry);
+        env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
 
-        float eOrig[kQmfBands], eCurr[kQmfBands], qOrig[kQmfBands], sIndex[kQmfBands];
-        bool sMapped[kQmfBands];
-        // Energies and levels per QMF band of the envelope.
+        const int hv = headroom(channel, kx, usb, env.first, env.last, real);
+        const int energyShift = hv - 5;
+        SbrLevel eOrig[kMaxHighBands], eCurr[kMaxHighBands], qOrig[kMaxHighBands];
+        bool sIndex[kMaxHighBands]{}, sMapped[kMaxHighBands]{};
         for (int b = 0; b < numBands; ++b) {
             const int low = bandTable[b] - kx;
             const int high = bandTable[b + 1] - kx;
@@ -216,24 +246,18 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                 // A sinusoid starts in the transient envelope or later, or continues from the last frame.
                 const bool on =
                     sineMapped[j] != 0 && (info.tranEnv < 0 || e >= info.tranEnv || state.sinePrev[highBandOf[j]] != 0);
-                sIndex[j] = on ? 1.0f : 0.0f;
+                sIndex[j] = on;
                 anySine = anySine || on;
             }
-            double bandEnergy = 0.0;
+            SbrLevel bandSum{};
             for (int j = low; j < high; ++j) {
-                double sum = 0.0;
-                for (int row = first; row < last; ++row) {
-                    const float xr = channel->re[row + kHistorySlots][j + kx];
-                    const float xi = channel->im[row + kHistorySlots][j + kx];
-                    sum += static_cast<double>(xr) * xr + static_cast<double>(xi) * xi;
-                }
-                if (channel->lowPowerActive)
-                    sum *= 2.0; // each real sample counts twice
-                eCurr[j] = static_cast<float>(sum / (last - first));
-                bandEnergy += sum;
+                const SbrLevel sum =
+                    hv >= 31 ? SbrLevel{} : bandEnergy(channel, j + kx, env.first, env.last, g, energyShift, real);
+                eCurr[j] = SbrLevel_Divide(sum, SbrLevel_FromInt64(count, 0));
+                bandSum = SbrLevel_Add(bandSum, sum);
             }
             if (h->interpolFreq == 0) {
-                const float mean = static_cast<float>(bandEnergy / ((last - first) * (high - low)));
+                const SbrLevel mean = SbrLevel_Divide(bandSum, SbrLevel_FromInt64(count * (high - low), 0));
                 for (int j = low; j < high; ++j)
                     eCurr[j] = mean;
             }
@@ -245,115 +269,193 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         }
         envelopeOffset += numBands;
 
-        float gain[kQmfBands], noiseLevel[kQmfBands], sineLevel[kQmfBands];
+        SbrLevel* gain = env.gain;
+        SbrLevel* noiseLevel = env.noise;
+        SbrLevel* sineLevel = env.sine;
         for (int j = 0; j < m; ++j) {
-            const float q = qOrig[j];
-            const float ratio = 1.0f / (1.0f + q);
-            sineLevel[j] = eOrig[j] * sIndex[j] * ratio;
-            noiseLevel[j] = transient ? 0.0f : eOrig[j] * q * ratio;
+            const SbrLevel onePlusQ = SbrLevel_Add(kSbrLevelOne, qOrig[j]);
+            const SbrLevel onePlusE = SbrLevel_Add(kSbrLevelOne, eCurr[j]);
+            sineLevel[j] = sIndex[j] ? SbrLevel_Divide(eOrig[j], onePlusQ) : SbrLevel{};
+            noiseLevel[j] = env.noNoise ? SbrLevel{} : SbrLevel_Divide(SbrLevel_Multiply(eOrig[j], qOrig[j]), onePlusQ);
             if (!sMapped[j])
-                gain[j] = transient ? eOrig[j] / (1.0f + eCurr[j]) : eOrig[j] / ((1.0f + eCurr[j]) * (1.0f + q));
+                gain[j] = env.noNoise ? SbrLevel_Divide(eOrig[j], onePlusE)
+                                      : SbrLevel_Divide(eOrig[j], SbrLevel_Multiply(onePlusE, onePlusQ));
             else
-                gain[j] = eOrig[j] / (1.0f + eCurr[j]) * q * ratio;
+                gain[j] = SbrLevel_Divide(SbrLevel_Multiply(eOrig[j], qOrig[j]), SbrLevel_Multiply(onePlusE, onePlusQ));
         }
         // Limiter and boost per limiter band.
         for (int l = 0; l < h->numLimiterBands; ++l) {
             const int low = h->limiterBandTable[l] - kx;
-            const int high = h->limiterBandTable[l + 1] - kx;
-            float sumOrig = 0.0f, sumCurr = 0.0f;
+            const int high = std::min(h->limiterBandTable[l + 1] - kx, m);
+            SbrLevel sumOrig = kEpsilon, sumCurr = kEpsilon;
             for (int j = low; j < high; ++j) {
-                sumOrig += eOrig[j];
-                sumCurr += eCurr[j];
+                sumOrig = SbrLevel_Add(sumOrig, eOrig[j]);
+                sumCurr = SbrLevel_Add(sumCurr, eCurr[j]);
             }
-            float maxGain = (kEpsilon + sumOrig) / (kEpsilon + sumCurr) * kLimiterGain[h->limiterGains];
-            maxGain = std::min(maxGain, kMaxGain);
-            float sumAdjusted = 0.0f;
+            SbrLevel maxGain = SbrLevel_Multiply(SbrLevel_Divide(sumOrig, sumCurr), kLimiterGain[h->limiterGains & 3]);
+            if (SbrLevel_Less(kMaxGain, maxGain))
+                maxGain = kMaxGain;
+            SbrLevel sumAdjusted = kEpsilon;
             for (int j = low; j < high; ++j) {
-                if (gain[j] > maxGain) {
-                    noiseLevel[j] = noiseLevel[j] * maxGain / gain[j];
+                if (SbrLevel_Less(maxGain, gain[j])) {
+                    noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], SbrLevel_Divide(maxGain, gain[j]));
                     gain[j] = maxGain;
                 }
-                sumAdjusted += eCurr[j] * gain[j] + sineLevel[j];
-                if (sineLevel[j] == 0.0f && !transient)
-                    sumAdjusted += noiseLevel[j];
+                sumAdjusted = SbrLevel_Add(sumAdjusted, SbrLevel_Multiply(eCurr[j], gain[j]));
+                sumAdjusted = SbrLevel_Add(sumAdjusted, sineLevel[j]);
+                if (sineLevel[j].mantissa == 0 && !env.noNoise)
+                    sumAdjusted = SbrLevel_Add(sumAdjusted, noiseLevel[j]);
             }
-            const float boost = std::min((kEpsilon + sumOrig) / (kEpsilon + sumAdjusted), kMaxBoost);
+            SbrLevel boost = SbrLevel_Divide(sumOrig, sumAdjusted);
+            if (SbrLevel_Less(kMaxBoost, boost))
+                boost = kMaxBoost;
             for (int j = low; j < high; ++j) {
-                gain[j] *= boost;
-                noiseLevel[j] *= boost;
-                sineLevel[j] *= boost;
+                gain[j] = SbrLevel_Multiply(gain[j], boost);
+                noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], boost);
+                sineLevel[j] = SbrLevel_Multiply(sineLevel[j], boost);
             }
         }
-        if (channel->lowPowerActive)
+        if (real)
             reduceAliasing(channel->degreeOfAliasing, kx, m, eCurr, sMapped, gain);
+        SbrLevel loudestGain{}, loudestAdded{};
         for (int j = 0; j < m; ++j) {
-            gain[j] = std::sqrt(gain[j]);
-            noiseLevel[j] = std::sqrt(noiseLevel[j]);
-            sineLevel[j] = std::sqrt(sineLevel[j]);
-        }
-        if (channel->lowPowerActive) {
-            applyReal(channel, &state, kx, m, first, last, transient, gain, noiseLevel, sineLevel);
-            continue;
-        }
-        // Smoothing and assembly, slot by slot.
-        const bool smooth = h->smoothingMode == 0 && !transient;
-        if (state.firstFrame) {
-            for (int i = 0; i < 4; ++i) {
-                std::memcpy(state.gainHistory[i], gain, sizeof(float) * m);
-                std::memcpy(state.noiseHistory[i], noiseLevel, sizeof(float) * m);
+            gain[j] = SbrLevel_Sqrt(gain[j]);
+            noiseLevel[j] = SbrLevel_Sqrt(noiseLevel[j]);
+            sineLevel[j] = SbrLevel_Sqrt(sineLevel[j]);
+            loudestGain = maxLevel(loudestGain, gain[j]);
+            loudestAdded = maxLevel(loudestAdded, maxLevel(noiseLevel[j], sineLevel[j]));
+            if (!real && h->smoothingMode == 0 && !state.firstFrame) {
+                loudestGain = maxLevel(loudestGain, state.filtGain[j]);
+                loudestAdded = maxLevel(loudestAdded, state.filtNoise[j]);
             }
+        }
+        // |x| < 2^(31 - hv), |x G| < 2^(31 - hv + eG) 2^(out - g); noise and sinusoid 2^(eQ + out + 16).
+        if (loudestGain.mantissa != 0 && hv < 31)
+            out = std::min(out, g - 2 + hv - loudestGain.exponent);
+        if (loudestAdded.mantissa != 0)
+            out = std::min(out, 13 - loudestAdded.exponent);
+    }
+    if (out == 200)
+        out = g;
+    out = std::clamp(out, -100, 100);
+
+    const std::int16_t(*noiseTable)[2] = kSbrNoiseTable;
+    for (int e = 0; e < info.nEnvelopes; ++e) {
+        const EnvelopeGains& env = envelopes[e];
+        const bool smooth = !real && h->smoothingMode == 0 && !env.noNoise;
+        if (!real && state.firstFrame) {
+            std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
+            std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
             state.firstFrame = false;
         }
-        for (int row = first; row < last; ++row) {
-            float* xr = channel->re[row + kHistorySlots] + kx;
-            float* xi = channel->im[row + kHistorySlots] + kx;
-            const float phiRe = state.phaseIndex == 0 ? 1.0f : state.phaseIndex == 2 ? -1.0f : 0.0f;
-            const float phiIm = state.phaseIndex == 1 ? 1.0f : state.phaseIndex == 3 ? -1.0f : 0.0f;
-            float g[kQmfBands], q[kQmfBands];
-            if (smooth) {
-                // gainHistory[ring] is the oldest of the last four slots, gainHistory[ring + 3] the newest.
-                const int r = state.historyRing;
-                const float* g0 = state.gainHistory[r & 3];
-                const float* g1 = state.gainHistory[(r + 1) & 3];
-                const float* g2 = state.gainHistory[(r + 2) & 3];
-                const float* g3 = state.gainHistory[(r + 3) & 3];
-                const float* q0 = state.noiseHistory[r & 3];
-                const float* q1 = state.noiseHistory[(r + 1) & 3];
-                const float* q2 = state.noiseHistory[(r + 2) & 3];
-                const float* q3 = state.noiseHistory[(r + 3) & 3];
-                for (int j = 0; j < m; ++j) {
-                    g[j] = kSmooth[0] * gain[j] + kSmooth[1] * g3[j] + kSmooth[2] * g2[j] + kSmooth[3] * g1[j] +
-                           kSmooth[4] * g0[j];
-                    q[j] = kSmooth[0] * noiseLevel[j] + kSmooth[1] * q3[j] + kSmooth[2] * q2[j] + kSmooth[3] * q1[j] +
-                           kSmooth[4] * q0[j];
-                }
-            } else {
-                std::memcpy(g, gain, sizeof(float) * m);
-                std::memcpy(q, noiseLevel, sizeof(float) * m);
-            }
+        // Per band: the gain as a Q31 mantissa with its shift, the sinusoid and noise amplitudes in the
+        // output's units; blended slots form their own.
+        std::int32_t sine[kMaxHighBands], gainMantissa[kMaxHighBands], noise[kMaxHighBands];
+        int gainShift[kMaxHighBands];
+        bool anySine = false;
+        for (int j = 0; j < m; ++j) {
+            sine[j] = SbrLevel_ToFixed(env.sine[j], out + 16);
+            anySine = anySine || env.sine[j].mantissa != 0;
+            gainMantissa[j] = env.gain[j].mantissa;
+            gainShift[j] = env.gain[j].exponent + out - g;
+            noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
+        }
+        for (int row = env.first; row < env.last; ++row) {
+            std::int32_t* xr = channel->qmfRe[row];
+            std::int32_t* xi = channel->qmfIm[row];
+            const int phase = state.phaseIndex;
+            const int position = row - env.first;
+            const bool blend = smooth && position < 4;
+            const SbrLevel weightPrevious = blend ? fraction(kSmoothPrevious[position] << 16) : SbrLevel{};
+            const SbrLevel weightCurrent = blend ? fraction((32767 - kSmoothPrevious[position]) << 16) : SbrLevel{};
             for (int j = 0; j < m; ++j) {
-                float yr = xr[j] * g[j];
-                float yi = xi[j] * g[j];
-                if (sineLevel[j] != 0.0f) {
-                    const float sign = ((j + kx) & 1) != 0 ? -1.0f : 1.0f;
-                    yr += sineLevel[j] * phiRe;
-                    yi += sign * sineLevel[j] * phiIm;
-                } else if (!transient) {
-                    const int noiseIndex = (state.noiseIndex + j + 1) & 511;
-                    yr += q[j] * kSbrNoiseTable[noiseIndex][0];
-                    yi += q[j] * kSbrNoiseTable[noiseIndex][1];
+                const int k = j + kx;
+                const int noiseIndex = (state.noiseIndex + j + 1) & 511;
+                std::int32_t mantissa = gainMantissa[j];
+                int shift = gainShift[j];
+                std::int32_t q = noise[j];
+                if (blend) {
+                    const SbrLevel gs = SbrLevel_Add(SbrLevel_Multiply(state.filtGain[j], weightPrevious),
+                                                     SbrLevel_Multiply(env.gain[j], weightCurrent));
+                    const SbrLevel qs = SbrLevel_Add(SbrLevel_Multiply(state.filtNoise[j], weightPrevious),
+                                                     SbrLevel_Multiply(env.noise[j], weightCurrent));
+                    mantissa = gs.mantissa;
+                    shift = gs.exponent + out - g;
+                    q = SbrLevel_ToFixed(qs, out + 16);
                 }
-                xr[j] = yr;
-                xi[j] = yi;
+                std::int32_t yr = mantissa == 0 ? 0 : scaleSample(xr[k], mantissa, shift);
+                std::int32_t yi = real || mantissa == 0 ? 0 : scaleSample(xi[k], mantissa, shift);
+                if (sine[j] != 0) {
+                    if (real) {
+                        if (phase == 0)
+                            yr = KsvFix_AddSat(yr, sine[j]);
+                        else if (phase == 2)
+                            yr = KsvFix_SubSat(yr, sine[j]);
+                    } else {
+                        const bool odd = (k & 1) != 0;
+                        if (phase == 0)
+                            yr = KsvFix_AddSat(yr, sine[j]);
+                        else if (phase == 2)
+                            yr = KsvFix_SubSat(yr, sine[j]);
+                        else if ((phase == 1) != odd)
+                            yi = KsvFix_AddSat(yi, sine[j]);
+                        else
+                            yi = KsvFix_SubSat(yi, sine[j]);
+                    }
+                } else if (!env.noNoise) {
+                    // The table holds 4096 V.
+                    yr = KsvFix_AddSat(yr,
+                                       static_cast<std::int32_t>((std::int64_t{q} * noiseTable[noiseIndex][0]) >> 12));
+                    if (!real)
+                        yi = KsvFix_AddSat(
+                            yi, static_cast<std::int32_t>((std::int64_t{q} * noiseTable[noiseIndex][1]) >> 12));
+                }
+                xr[k] = yr;
+                if (!real)
+                    xi[k] = yi;
+            }
+            if (real && (phase & 1) != 0 && anySine) {
+                // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band kx - 1 lies in
+                // the low band, at its exponent.
+                const int top = std::min(usb < 63 ? usb : usb - 1, kQmfBands - 1);
+                const int lowExponent = row < kOverlapSlots ? channel->qmfScale.ovLbScale : channel->qmfScale.lbScale;
+                const auto sineAt = [&](int k) { return k >= kx && k < usb ? sine[k - kx] : 0; };
+                int sines = 0;
+                for (int k = kx - 1; k <= top; ++k) {
+                    if (k >= kx && k < usb && env.sine[k - kx].mantissa != 0 && ++sines > 16)
+                        break;
+                    const std::int32_t difference = k < kx ? SbrLevel_ToFixed(env.sine[0], lowExponent + 16)
+                                                           : KsvFix_SubSat(sineAt(k - 1), sineAt(k + 1));
+                    const std::int32_t leak =
+                        KsvFix_MulQ31(k < kx ? KsvFix_SubSat(0, difference) : difference, kLeakage);
+                    const bool negative = ((k + (phase == 1 ? 1 : 0)) & 1) != 0;
+                    xr[k] = negative ? KsvFix_SubSat(xr[k], leak) : KsvFix_AddSat(xr[k], leak);
+                }
             }
             state.noiseIndex = (state.noiseIndex + m) & 511;
             state.phaseIndex = (state.phaseIndex + 1) & 3;
-            // The oldest entry becomes the newest.
-            std::memcpy(state.gainHistory[state.historyRing], gain, sizeof(float) * m);
-            std::memcpy(state.noiseHistory[state.historyRing], noiseLevel, sizeof(float) * m);
-            state.historyRing = (state.historyRing + 1) & 3;
+        }
+        if (!real) {
+            std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
+            std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
         }
     }
+    // The rows before the first envelope hold the previous frame's high band at its exponent: both parts
+    // are brought to one exponent, as high as both tolerate.
+    const int a = kTimeStep * info.borders[0];
+    const int rows = kTimeStep * h->numberTimeSlots + kOverlapSlots;
+    const int hNew = headroom(channel, kx, usb, a, rows, real);
+    int common = out + (hNew >= 31 ? 0 : hNew - 1);
+    if (a > 0) {
+        const int hOld = headroom(channel, kx, usb, 0, a, real);
+        if (hOld < 31)
+            common = std::min(common, channel->qmfScale.ovHbScale + hOld - 1);
+        SbrQmf_ShiftRegion(channel->qmfRe, real ? nullptr : channel->qmfIm, kx, usb, 0, a,
+                           common - channel->qmfScale.ovHbScale);
+    }
+    SbrQmf_ShiftRegion(channel->qmfRe, real ? nullptr : channel->qmfIm, kx, usb, a, rows, common - out);
+    channel->qmfScale.hbScale = common;
+    channel->qmfScale.ovHbScale = common;
     state.lastEnvelopeWasTransient = info.tranEnv == info.nEnvelopes;
     for (int b = 0; b < h->numSfb[1]; ++b)
         state.sinePrev[b] = frame->addHarmonic[b];

@@ -2,9 +2,9 @@
 // coupled pair (ISO/IEC 14496-3, 4.6.18.3.5), with the concealment of missing or bad frames.
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "ksv/fixed_point.h"
 #include "sbr_internal.h"
 
 namespace codec::sbr {
@@ -105,8 +105,10 @@ void adjustFirstEnvelope(const SbrHeaderData* header, SbrFrameData* frame, const
     info.bordersNoise[0] = p;
     if (frame->coupling == 2 || frame->domainVec[0] != 0)
         return;
-    const double octaves = std::log2(static_cast<double>(a - b) / (a - p));
-    const int add = static_cast<int>(std::lround(octaves * (frame->ampResolutionFrame == 1 ? 1.0 : 2.0)));
+    // round(log2((a - b) / (a - p)) x resolution), the logarithms in Q25.
+    const std::int32_t octaves =
+        (KsvTools_FixLog2Int(a - b) - KsvTools_FixLog2Int(a - p)) * (frame->ampResolutionFrame == 1 ? 1 : 2);
+    const int add = octaves >= 0 ? (octaves + (1 << 24)) >> 25 : -((-octaves + (1 << 24)) >> 25);
     const int bands = header->numSfb[info.freqRes[0]];
     for (int i = 0; i < bands; ++i)
         frame->iEnvelope[i] = static_cast<std::int16_t>(frame->iEnvelope[i] + add);
@@ -172,32 +174,43 @@ void decodeNoise(const SbrHeaderData* header, SbrFrameData* frame, SbrPrevFrameD
                 sizeof(std::int16_t) * q);
 }
 
-void dequantise(const SbrHeaderData* header, SbrFrameData* frame)
+/// 2^(value / resolution) for resolution 1 or 2, as a level.
+SbrLevel powerOfTwo(int value, int resolution)
 {
-    const float a = frame->ampResolutionFrame == 1 ? 1.0f : 2.0f;
-    for (int i = 0; i < frame->nScaleFactors; ++i)
-        frame->envelope[i] = 64.0f * std::exp2(frame->iEnvelope[i] / a);
-    const int count = header->numNoiseBands * frame->frameInfo.nNoiseEnvelopes;
-    for (int i = 0; i < count; ++i)
-        frame->noise[i] = std::exp2(static_cast<float>(kNoiseFloorOffset - frame->noiseLevel[i]));
+    if (resolution == 1)
+        return SbrLevel{0x40000000, value + 1};
+    const int whole = value >> 1; // rounded down, also for negative values
+    return (value & 1) != 0 ? SbrLevel{0x5A82799A, whole + 1} : SbrLevel{0x40000000, whole + 1};
 }
 
-/// Level (channel 0) and balance (channel 1) into left and right.
+void dequantise(const SbrHeaderData* header, SbrFrameData* frame)
+{
+    // Envelope energies 64 x 2^(e / a), noise-floor ratios 2^(6 - q).
+    const int a = frame->ampResolutionFrame == 1 ? 1 : 2;
+    for (int i = 0; i < frame->nScaleFactors; ++i)
+        frame->envelope[i] = powerOfTwo(frame->iEnvelope[i] + 6 * a, a);
+    const int count = header->numNoiseBands * frame->frameInfo.nNoiseEnvelopes;
+    for (int i = 0; i < count; ++i)
+        frame->noise[i] = powerOfTwo(kNoiseFloorOffset - frame->noiseLevel[i], 1);
+}
+
+/// Level (channel 0) and balance (channel 1) into left and right: common / (1 + 2^pan) and
+/// common / (1 + 2^-pan).
 void uncouple(const SbrHeaderData* header, SbrFrameData* level, SbrFrameData* balance)
 {
-    const float a = level->ampResolutionFrame == 1 ? 1.0f : 2.0f;
+    const int a = level->ampResolutionFrame == 1 ? 1 : 2;
     for (int i = 0; i < level->nScaleFactors; ++i) {
-        const float common = 64.0f * std::exp2(level->iEnvelope[i] / a + 1.0f);
-        const float pan = static_cast<float>(kPanOffset) - balance->iEnvelope[i] / a;
-        level->envelope[i] = common / (1.0f + std::exp2(pan));
-        balance->envelope[i] = common / (1.0f + std::exp2(-pan));
+        const SbrLevel common = powerOfTwo(level->iEnvelope[i] + 7 * a, a);
+        const int pan = kPanOffset * a - balance->iEnvelope[i];
+        level->envelope[i] = SbrLevel_Divide(common, SbrLevel_Add(kSbrLevelOne, powerOfTwo(pan, a)));
+        balance->envelope[i] = SbrLevel_Divide(common, SbrLevel_Add(kSbrLevelOne, powerOfTwo(-pan, a)));
     }
     const int count = header->numNoiseBands * level->frameInfo.nNoiseEnvelopes;
     for (int i = 0; i < count; ++i) {
-        const float common = std::exp2(static_cast<float>(kNoiseFloorOffset - level->noiseLevel[i] + 1));
-        const float pan = static_cast<float>(kPanOffset - balance->noiseLevel[i]);
-        level->noise[i] = common / (1.0f + std::exp2(pan));
-        balance->noise[i] = common / (1.0f + std::exp2(-pan));
+        const SbrLevel common = powerOfTwo(kNoiseFloorOffset - level->noiseLevel[i] + 1, 1);
+        const int pan = kPanOffset - balance->noiseLevel[i];
+        level->noise[i] = SbrLevel_Divide(common, SbrLevel_Add(kSbrLevelOne, powerOfTwo(pan, 1)));
+        balance->noise[i] = SbrLevel_Divide(common, SbrLevel_Add(kSbrLevelOne, powerOfTwo(-pan, 1)));
     }
 }
 

@@ -1,8 +1,11 @@
-// SBR frequency band tables: ISO/IEC 14496-3, 4.6.18.3.2 (master, envelope and noise-floor band tables).
+// SBR frequency band tables: ISO/IEC 14496-3, 4.6.18.3.2 (master, envelope and noise-floor band tables),
+// in integer arithmetic: logarithms from the integer logarithm table, geometric band widths from a
+// fixed-point root found by bisection.
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
+#include "ksv/fixed_point.h"
 #include "sbr_internal.h"
 
 namespace codec::sbr {
@@ -33,26 +36,64 @@ const RateRow* rateRow(int sbrSampleRate)
     return nullptr;
 }
 
-int roundHalfUp(double x)
+} // namespace
+
+int SbrFreq_Log2Ratio(int a, int b)
 {
-    return static_cast<int>(std::floor(x + 0.5));
+    // log2(b) - log2(a), Q25 down to Q12.
+    return (KsvTools_FixLog2Int(b) - KsvTools_FixLog2Int(a)) >> 13;
 }
 
-/// 2 x round(bands x log2(b / a) / (2 warp)).
-int numBands(int a, int bands, int b, double warp)
+int SbrFreq_NumBands(int a, int bandsPerOctave, int b, int warp)
 {
-    return 2 * roundHalfUp(bands * std::log2(static_cast<double>(b) / a) / (2.0 * warp));
+    // bands per octave in Q11; x = bands x log2(b / a) in Q8, divided by 1.3 with warp; 2 x round(x / 2).
+    const std::int64_t l = SbrFreq_Log2Ratio(a, b);
+    std::int64_t x = (l * bandsPerOctave) >> 15;
+    if (warp != 0)
+        x = (x * 50400) >> 16;
+    return static_cast<int>(2 * ((x + 256) >> 9));
 }
+
+std::int32_t SbrFreq_GeometricRatio(int b, int a, int n)
+{
+    // r in Q30 with b r^n = a, by bisection; the step halves when the comparison turns.
+    const std::int64_t target = static_cast<std::int64_t>(a) << 24;
+    std::int64_t r = std::int64_t{1} << 29;
+    std::int64_t step = std::int64_t{1} << 28;
+    bool previousBelow = false;
+    for (int iteration = 0; iteration < 101 && step > 0; ++iteration) {
+        std::int64_t v = static_cast<std::int64_t>(b) << 24;
+        for (int i = 0; i < n; ++i)
+            v = (v * r) >> 30;
+        const bool below = v < target;
+        if (iteration > 0 && below != previousBelow)
+            step >>= 1;
+        r += below ? step : -step;
+        previousBelow = below;
+    }
+    return static_cast<std::int32_t>(r >> 15);
+}
+
+void SbrFreq_BandWidths(int a, int b, int* widths, int n)
+{
+    // The points b r^k, rounded, from the top: b, b r, ..., b r^n = a.
+    const std::int64_t r = SbrFreq_GeometricRatio(b, a, n);
+    std::int64_t e = static_cast<std::int64_t>(b) << 8;
+    int previous = b;
+    for (int i = n - 1; i >= 0; --i) {
+        e = (r * e) >> 15;
+        const auto point = static_cast<int>((e + 128) >> 8);
+        widths[i] = previous - point;
+        previous = point;
+    }
+}
+
+namespace {
 
 /// Widths of n bands from a to b on a geometric scale, sorted ascending.
 void bandWidths(int a, int b, int n, int* widths)
 {
-    int previous = a;
-    for (int k = 0; k < n; ++k) {
-        const int next = roundHalfUp(a * std::pow(static_cast<double>(b) / a, static_cast<double>(k + 1) / n));
-        widths[k] = next - previous;
-        previous = next;
-    }
+    SbrFreq_BandWidths(a, b, widths, n);
     std::sort(widths, widths + n);
 }
 
@@ -92,12 +133,12 @@ int masterTable(SbrHeaderData* h)
 
     int widths0[64], widths1[64];
     if (h->freqScale > 0) {
-        const int bands = h->freqScale == 1 ? 12 : h->freqScale == 2 ? 10 : 8;
-        const double warp = h->alterScale != 0 ? 1.3 : 1.0;
+        // 12, 10 or 8 bands per octave, Q11.
+        const int bands = h->freqScale == 1 ? 0x6000 : h->freqScale == 2 ? 0x5000 : 0x4000;
         if (k2 * 1000 > k0 * 2245) {
             const int k1 = 2 * k0;
-            const int n0 = numBands(k0, bands, k1, 1.0);
-            const int n1 = numBands(k1, bands, k2, warp);
+            const int n0 = SbrFreq_NumBands(k0, bands, k1, 0);
+            const int n1 = SbrFreq_NumBands(k1, bands, k2, h->alterScale);
             if (n0 <= 0 || n1 <= 0 || n0 + n1 > 48)
                 return kSbrUnsupported;
             bandWidths(k0, k1, n0, widths0);
@@ -116,7 +157,7 @@ int masterTable(SbrHeaderData* h)
             cumulate(h->masterTable + n0, k1, widths1, n1);
             h->numMaster = n0 + n1;
         } else {
-            const int n = numBands(k0, bands, k2, 1.0);
+            const int n = SbrFreq_NumBands(k0, bands, k2, 0);
             if (n <= 0 || n > 48)
                 return kSbrUnsupported;
             bandWidths(k0, k2, n, widths0);
@@ -192,8 +233,8 @@ int SbrFreq_Reset(SbrHeaderData* h)
         return kSbrUnsupported;
     int noise = 1;
     if (h->noiseBands > 0) {
-        noise = roundHalfUp(h->noiseBands * std::log2(static_cast<double>(h->tableHi[high]) / kx));
-        noise = std::max(noise, 1);
+        const int octaves = SbrFreq_Log2Ratio(h->tableHi[0], h->tableHi[high]); // Q12
+        noise = std::max((h->noiseBands * (octaves >> 2) + 512) >> 10, 1);
     }
     if (noise > kMaxNoiseBands)
         return kSbrUnsupported;

@@ -1,13 +1,49 @@
 // The signal path of one SBR channel: QMF analysis of the core output, HF generation, envelope
 // adjustment and QMF synthesis at twice the core rate, with the slots that reach into the next frame.
+// The slot matrix is block floating point: the low band of the new rows is normalised after the
+// analysis, and every region's exponent travels in the channel's SbrQmfScale record.
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
+#include "ksv/fix_ops.h"
+#include "ps_decoder.h"
 #include "sbr_internal.h"
 
 namespace codec::sbr {
+
+int SbrQmf_Headroom(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                    int endSlot)
+{
+    std::uint32_t folded = 0;
+    for (int s = firstSlot; s < endSlot; ++s) {
+        for (int k = firstBand; k < endBand; ++k) {
+            const std::int32_t r = re[s][k];
+            folded |= static_cast<std::uint32_t>(r ^ (r >> 31));
+            if (im != nullptr) {
+                const std::int32_t i = im[s][k];
+                folded |= static_cast<std::uint32_t>(i ^ (i >> 31));
+            }
+        }
+    }
+    // The redundant sign bits of the OR: every value tolerates that left shift.
+    return folded == 0 ? 31 : KsvFix_Norm(static_cast<std::int32_t>(folded));
+}
+
+void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                        int endSlot, int shift)
+{
+    if (shift == 0)
+        return;
+    const int n = std::clamp(shift, -31, 31);
+    for (int s = firstSlot; s < endSlot; ++s) {
+        for (int k = firstBand; k < endBand; ++k) {
+            re[s][k] = KsvFix_ShiftWrap(re[s][k], n);
+            if (im != nullptr)
+                im[s][k] = KsvFix_ShiftWrap(im[s][k], n);
+        }
+    }
+}
 
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
 {
@@ -15,32 +51,89 @@ void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
     prev->stopPos = numberTimeSlots;
 }
 
-void SbrChannel_Init(SbrChannel* channel)
+void SbrChannel_Init(SbrChannel* channel, int rateMode)
 {
-    KsvTools_QmfInitAnalysis(&channel->analysisBank);
-    KsvTools_QmfInitSynthesis(&channel->synthesisBank);
+    // Twice the core rate through 64 synthesis bands; single rate through 32.
+    const int synthesisBands = rateMode == 2 ? 32 : 64;
+    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
+    std::memset(channel->synthesisStates, 0, sizeof(channel->synthesisStates));
+    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
+    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, synthesisBands, synthesisBands,
+                              synthesisBands, 0);
     channel->envCalc = SbrEnvCalc{};
+    channel->lppState = SbrLppState{};
+    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
+    channel->lowPowerActive = false; // as the banks are now
+    channel->mpsOutput = false;
     SbrQmfGain_Init(&channel->qmfGain);
-    std::fill(std::begin(channel->bwPrev), std::end(channel->bwPrev), 0.0f);
-    std::memset(channel->re, 0, sizeof(channel->re));
-    std::memset(channel->im, 0, sizeof(channel->im));
-}
-
-void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots)
-{
-    for (int s = 0; s < slots; ++s) {
-        const int row = kHistorySlots + kOverlapSlots + s;
-        if (channel->lowPowerActive) {
-            KsvTools_QmfAnalysisSlotReal(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row]);
-            std::fill(channel->im[row], channel->im[row] + 32, 0.0f);
-        } else {
-            KsvTools_QmfAnalysisSlot(&channel->analysisBank, pcm + 32 * s * stride, stride, channel->re[row],
-                                     channel->im[row]);
-        }
-        std::fill(channel->re[row] + 32, channel->re[row] + kQmfBands, 0.0f);
-        std::fill(channel->im[row] + 32, channel->im[row] + kQmfBands, 0.0f);
+    std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
+    std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->rowsRe[r];
+        channel->qmfIm[r] = channel->rowsIm[r];
     }
 }
+
+void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb)
+{
+    // The kept rows of the bands that change sides, and their transposer history, are cleared.
+    const int low = std::clamp(std::min(oldKx, newKx), 0, kQmfBands);
+    const int high = std::clamp(std::max(oldKx, newKx), 0, kQmfBands);
+    for (int r = 0; r < kOverlapSlots; ++r) {
+        std::fill(channel->rowsRe[r] + low, channel->rowsRe[r] + high, 0);
+        std::fill(channel->rowsIm[r] + low, channel->rowsIm[r] + high, 0);
+    }
+    for (int h = 0; h < kHistorySlots; ++h) {
+        std::fill(channel->lppState.historyRe[h] + std::min(low, 32),
+                  channel->lppState.historyRe[h] + std::min(high, 32), 0);
+        std::fill(channel->lppState.historyIm[h] + std::min(low, 32),
+                  channel->lppState.historyIm[h] + std::min(high, 32), 0);
+    }
+    channel->envCalc.firstFrame = true;
+    channel->envCalc.noiseIndex = 0;
+    for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank}) {
+        bank->lsb = newKx;
+        bank->usb = std::min(usb, static_cast<int>(bank->bands));
+    }
+}
+
+void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx)
+{
+    const bool real = channel->lowPowerActive;
+    KsvQmfBank& bank = channel->analysisBank;
+    bank.timeSlots = slots;
+    std::int32_t work[2 * kKsvQmfMaxBands];
+    std::int32_t* const* re = channel->qmfRe + kOverlapSlots;
+    std::int32_t* const* im = real ? nullptr : channel->qmfIm + kOverlapSlots;
+    KsvTools_QmfAnalysis(&bank, re, channel->qmfIm + kOverlapSlots, &channel->qmfScale, pcm, stride, work);
+    // The low band to full headroom, every value below 2^30 in magnitude.
+    ::SbrQmfScale& scale = channel->qmfScale;
+    const int h = SbrQmf_Headroom(re, im, 0, kx, 0, slots);
+    const int t = std::min(std::max(0, h - 1), 31 - scale.lbScale);
+    SbrQmf_ShiftRegion(re, im, 0, kx, 0, slots, t);
+    scale.lbScale += t;
+    for (int s = 0; s < slots; ++s) {
+        std::fill(re[s] + 32, re[s] + kQmfBands, 0);
+        std::fill(channel->qmfIm[kOverlapSlots + s] + (real ? 0 : 32), channel->qmfIm[kOverlapSlots + s] + kQmfBands,
+                  0);
+    }
+}
+
+namespace {
+
+/// Rows slots-2 and slots-1 precede the next frame's row 0: their low band is the transposer history.
+void keepHistory(SbrChannel* channel, int slots, int kx)
+{
+    const auto low = static_cast<unsigned>(std::clamp(kx, 0, 32));
+    for (int h = 0; h < kHistorySlots; ++h) {
+        std::memcpy(channel->lppState.historyRe[h], channel->qmfRe[slots - kHistorySlots + h],
+                    sizeof(std::int32_t) * low);
+        std::memcpy(channel->lppState.historyIm[h], channel->qmfIm[slots - kHistorySlots + h],
+                    sizeof(std::int32_t) * low);
+    }
+}
+
+} // namespace
 
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
                         const SbrFrameData* frame, bool applySbr, int slots)
@@ -48,44 +141,140 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
     if (!applySbr) {
         // Without SBR data only the core's bands below kx sound.
         for (int s = 0; s < slots + kOverlapSlots; ++s) {
-            std::fill(channel->re[kHistorySlots + s] + header->lowSubband, channel->re[kHistorySlots + s] + kQmfBands,
-                      0.0f);
-            std::fill(channel->im[kHistorySlots + s] + header->lowSubband, channel->im[kHistorySlots + s] + kQmfBands,
-                      0.0f);
+            std::fill(channel->qmfRe[s] + header->lowSubband, channel->qmfRe[s] + kQmfBands, 0);
+            std::fill(channel->qmfIm[s] + header->lowSubband, channel->qmfIm[s] + kQmfBands, 0);
         }
-        return;
+        channel->qmfScale.hbScale = channel->qmfScale.lbScale;
+        channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
+    } else {
+        SbrLpp_Generate(channel, settings, header, frame);
+        SbrEnvCalc_Adjust(channel, header, frame);
+        SbrPrevFrameData& prev = channel->prev;
+        std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
+        prev.couplingPrev = frame->coupling;
+        prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
+        prev.ampResPrev = frame->ampResolutionFrame;
     }
-    SbrLpp_Generate(channel, settings, header, frame);
-    SbrEnvCalc_Adjust(channel, header, frame);
-    SbrPrevFrameData& prev = channel->prev;
-    std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
-    prev.couplingPrev = frame->coupling;
-    prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
-    prev.ampResPrev = frame->ampResolutionFrame;
+    keepHistory(channel, slots, header->lowSubband);
 }
 
-void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots)
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
+                           int kx, int usb)
 {
-    for (int s = 0; s < slots; ++s) {
-        if (channel->lowPowerActive) {
-            SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], nullptr, s, slots);
-            KsvTools_QmfSynthesisSlotReal(&channel->synthesisBank, channel->re[kHistorySlots + s],
-                                          pcm + 64 * s * stride, stride);
-            continue;
-        }
-        SbrQmfGain_ApplySlot(gain, channel->re[kHistorySlots + s], channel->im[kHistorySlots + s], s, slots);
-        KsvTools_QmfSynthesisSlot(&channel->synthesisBank, channel->re[kHistorySlots + s],
-                                  channel->im[kHistorySlots + s], pcm + 64 * s * stride, stride);
+    const bool real = channel->lowPowerActive;
+    std::int32_t* const* im = real ? nullptr : channel->qmfIm;
+    if (channel->mpsOutput) {
+        SbrChannel_CopyFrameToMps(channel, slots, kx, usb);
+        return;
     }
+    int exponent = 0;
+    SbrQmfGain_Apply(gain, channel->qmfRe, im, slots, &exponent);
+    KsvQmfBank& bank = channel->synthesisBank;
+    bank.timeSlots = slots;
+    bank.lsb = kx;
+    bank.usb = std::min(usb, static_cast<int>(bank.bands));
+    KsvTools_QmfChangeOutScale(&bank, exponent);
+    std::int32_t work[2 * kKsvQmfMaxBands];
+    KsvTools_QmfSynthesis(&bank, channel->qmfRe, channel->qmfIm, &channel->qmfScale, kOverlapSlots, pcm, stride, work);
+}
+
+void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb)
+{
+    // The surround decoder interleaves two channels in its rows.
+    constexpr int kMpsStride = 2;
+    const bool real = channel->lowPowerActive;
+    for (int k = 0; k < kQmfBands; ++k) {
+        const int shift = k < kx ? lowShift : highShift;
+        channel->mpsRe[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfRe[row][k], shift) : 0;
+        if (!real)
+            channel->mpsIm[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfIm[row][k], shift) : 0;
+    }
+}
+
+void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb)
+{
+    // Rows 0..slots+5 at the analysis exponent, shifted right by 8 - outScale of the synthesis bank.
+    const int outScale = channel->synthesisBank.outScale - 8;
+    const ::SbrQmfScale& scale = channel->qmfScale;
+    for (int r = 0; r < slots + kOverlapSlots; ++r) {
+        const int low = (r < kOverlapSlots ? scale.ovLbScale : scale.lbScale) + 7;
+        const int high = (r < slots ? scale.hbScale : scale.ovHbScale) + 7;
+        SbrChannel_CopySlotToMps(channel, r, outScale - low, outScale - high, kx, usb);
+    }
+}
+
+void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower)
+{
+    // The rows stay where they are; only the banks change mode, their states carry on.
+    channel->lowPowerActive = lowPower;
+    for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank})
+        bank->flags = lowPower ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
+}
+
+void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,
+                             SbrChannel* secondChannel, std::int16_t* pcmOut2, int strideIn, int strideOut,
+                             SbrHeaderData* header, const SbrFrameData* frameData, const SbrLppSettings* settings,
+                             bool applySbr, PsDecoder* psDecoder, bool psActive, bool lowPower)
+{
+    if (lowPower != channel->lowPowerActive)
+        SbrChannel_SetLowPower(channel, lowPower);
+    const int slots = kTimeStep * header->numberTimeSlots;
+    const int kx = header->lowSubband;
+    const int usb = header->highSubband;
+    SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
+    SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
+    if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
+        // Parametric stereo on the slot matrix: the rows come to the decoder's common exponent l, the
+        // mixed output of both channels carries a further 1/8 (exponent -3 - l for every band).
+        PsDecoder* ps = psDecoder;
+        ps->active = 1;
+        ps->numSlots = static_cast<std::uint8_t>(slots);
+        if (ps->restartState == 1)
+            SbrChannel_CopySynthesis(channel, secondChannel);
+        const ::SbrQmfScale kept = channel->qmfScale;
+        const SbrQmfScale scale{kept.lbScale, kept.ovLbScale, kept.hbScale, kept.ovHbScale};
+        const int l = PsDecoder_PrepareFrame(ps, channel->qmfRe, channel->qmfIm, &scale, kx);
+        std::int32_t right[2 * kQmfBands];
+        int envelope = 0;
+        for (int j = 0; j < slots; ++j) {
+            if (envelope < ps->numEnv && j == ps->borders[envelope])
+                PsDecoder_UpdateMixing(ps, envelope++, usb);
+            PsDecoder_ProcessSlot(ps, channel->qmfRe + j, channel->qmfIm + j, right);
+            std::memcpy(secondChannel->qmfRe[j], right, sizeof(std::int32_t) * kQmfBands);
+            std::memcpy(secondChannel->qmfIm[j], right + kQmfBands, sizeof(std::int32_t) * kQmfBands);
+        }
+        PsDecoder_RestoreLookahead(ps, channel->qmfRe, channel->qmfIm, kx);
+        const int x = -3 - l;
+        channel->qmfScale = ::SbrQmfScale{x, x, x, kept.ovHbScale};
+        secondChannel->qmfScale = channel->qmfScale;
+        SbrChannel_SetLowPower(secondChannel, false);
+        SbrChannel_Synthesise(secondChannel, &channel->qmfGain, pcmOut2, strideOut, slots, kx, usb);
+        SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
+        channel->qmfScale = kept;
+    } else {
+        if (psDecoder != nullptr)
+            PsDecoder_MarkRestart(psDecoder);
+        SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
+    }
+    SbrChannel_EndFrame(channel, slots);
 }
 
 void SbrChannel_EndFrame(SbrChannel* channel, int slots)
 {
     SbrQmfGain_NextFrame(&channel->qmfGain);
-    // Rows slots-2 .. slots+5 become the history and the overlap rows of the next frame.
-    constexpr int kKept = kHistorySlots + kOverlapSlots;
-    std::memmove(channel->re[0], channel->re[slots], sizeof(channel->re[0]) * kKept);
-    std::memmove(channel->im[0], channel->im[slots], sizeof(channel->im[0]) * kKept);
+    // Rows slots..slots+5 become the overlap rows.
+    for (int r = 0; r < kOverlapSlots; ++r) {
+        std::memcpy(channel->rowsRe[r], channel->qmfRe[slots + r], sizeof(channel->rowsRe[r]));
+        std::memcpy(channel->rowsIm[r], channel->qmfIm[slots + r], sizeof(channel->rowsIm[r]));
+    }
+    channel->qmfScale.ovLbScale = channel->qmfScale.lbScale;
+}
+
+void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to)
+{
+    std::memcpy(to->synthesisStates, from->synthesisStates, sizeof(to->synthesisStates));
+    to->synthesisBank = from->synthesisBank;
+    to->synthesisBank.states = to->synthesisStates;
 }
 
 } // namespace codec::sbr

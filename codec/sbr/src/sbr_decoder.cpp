@@ -62,18 +62,9 @@ bool applyHeader(SbrElement* e)
     if (SbrFreq_Reset(&h) != kSbrOk || SbrLpp_Reset(&e->lppSettings, &h) != kSbrOk ||
         SbrEnvCalc_ResetLimiterBands(&h, &e->lppSettings) != kSbrOk)
         return false;
-    // Bands that move from the high to the low band lose what the kept slots hold of them, so that no
-    // old high band is transposed again.
-    const int low = oldKx;
-    const int high = std::max(oldKx, static_cast<int>(h.lowSubband));
     for (SbrChannel* channel : e->channel) {
-        if (channel == nullptr)
-            continue;
-        channel->envCalc.firstFrame = true;
-        for (int row = 0; row < kHistorySlots + kOverlapSlots; ++row) {
-            std::fill(channel->re[row] + low, channel->re[row] + high, 0.0f);
-            std::fill(channel->im[row] + low, channel->im[row] + high, 0.0f);
-        }
+        if (channel != nullptr)
+            SbrChannel_ResetForHeader(channel, oldKx, h.lowSubband, h.highSubband);
     }
     return true;
 }
@@ -84,11 +75,12 @@ int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, i
         return kSbrUnsupported;
     if (outputRate == 0)
         outputRate = 2 * coreRate;
-    if (outputRate != 2 * coreRate)
-        return kSbrUnsupported; // single-rate SBR is not built
+    // Dual rate, or single rate: the same SBR data, synthesised at the core rate.
+    if (outputRate != 2 * coreRate && outputRate != coreRate)
+        return kSbrUnsupported;
     if (frameLength != 960 && frameLength != 1024)
         return kSbrUnsupported;
-    d->rateMode = 1;
+    d->rateMode = outputRate == coreRate ? 2 : 1;
     d->lowPower = lowPower;
     d->coreFrameLength = frameLength;
     d->outputSampleRate = outputRate;
@@ -100,7 +92,7 @@ int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, i
         SbrFreq_Reset(&e->header);
         e->header.status = kHeaderDefaultsSet;
         for (int c = 0; c < e->channelCount; ++c) {
-            SbrChannel_Init(e->channel[c]);
+            SbrChannel_Init(e->channel[c], d->rateMode);
             SbrChannel_ResetPrevFrame(&e->channel[c]->prev, e->header.numberTimeSlots);
         }
         if (allowsPs(type) && d->psDecoder == nullptr) {
@@ -255,27 +247,18 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
     const int m1 = outputOrder != nullptr && outputOrder[1] < 2 ? outputOrder[1] : 1;
     const int offset0 = interleaved != 0 ? m0 : m0 * 2 * frameLength;
     const int offset1 = interleaved != 0 ? m1 : m1 * 2 * frameLength;
-    const int slots = kTimeStep * h.numberTimeSlots;
-
+    const bool mps = e->channel[0]->mpsOutput;
+    // Real-valued processing on request; parametric stereo needs the complex slot matrix.
+    const bool lowPower = d->lowPower != 0 && ps == nullptr;
     for (int c = 0; c < inChannels; ++c) {
-        SbrChannel* channel = e->channel[c];
-        // Real-valued processing on request; parametric stereo needs the complex slot matrix.
-        channel->lowPowerActive = d->lowPower != 0 && ps == nullptr;
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
-        SbrChannel_Analyse(channel, base, inStride, slots);
-        SbrChannel_Process(channel, &e->lppSettings, &h, &frames[c], applySbr, slots);
-        if (c == 0 && psRuns) {
-            SbrChannel* right = e->channel[1];
-            PsDecoder_ApplyFrame(ps, channel, right, slots, h.highSubband);
-            SbrChannel_Synthesise(right, &channel->qmfGain, pcm + offset1, outStride, slots);
-        } else if (c == 0 && ps != nullptr) {
-            PsDecoder_MarkRestart(ps);
-        }
-        SbrChannel_Synthesise(channel, &channel->qmfGain, base, outStride, slots);
-        SbrChannel_EndFrame(channel, slots);
+        const bool withPs = c == 0 && psRuns;
+        SbrChannel_ProcessFrame(e->channel[c], base, base, withPs ? e->channel[1] : nullptr, pcm + offset1, inStride,
+                                outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
+                                lowPower);
     }
-    if (inChannels == 1 && !psRuns) {
-        const int samples = 2 * frameLength;
+    if (inChannels == 1 && !psRuns && !mps) {
+        const int samples = (d->rateMode == 2 ? 1 : 2) * frameLength;
         if (interleaved != 0) {
             for (int i = 0; i < samples; ++i)
                 pcm[2 * i + offset1] = pcm[2 * i + offset0];
@@ -284,7 +267,7 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         }
         if (e->channel[1] != nullptr && ps != nullptr) {
             // The right channel's synthesis follows the mono one, ready for parametric stereo.
-            e->channel[1]->synthesisBank = e->channel[0]->synthesisBank;
+            SbrChannel_CopySynthesis(e->channel[0], e->channel[1]);
         }
     }
     *channels = outChannels;
@@ -422,7 +405,29 @@ int SbrDecoder_Apply(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pc
     }
     const int result = decodeElement(d, holder, pcm, interleaved, outputOrder, channels, payloadValid, ps, psActive);
     *outputSampleRate = static_cast<int>(d->outputSampleRate);
+    // The QMF-domain hand-over holds for the frame it was given for only.
+    for (SbrChannel* channel : e->channel) {
+        if (channel != nullptr)
+            channel->mpsOutput = false;
+    }
     return result;
+}
+
+int SbrDecoder_SetQmfBuffers(SbrDecoder* d, std::int32_t* const* realRows, std::int32_t* const* imagRows)
+{
+    if (d == nullptr || d->element == nullptr || realRows == nullptr || imagRows == nullptr)
+        return kSbrOk;
+    for (int i = 0; i < 2; ++i) {
+        SbrChannel* channel = d->element->channel[i];
+        if (channel == nullptr)
+            continue;
+        channel->mpsOutput = true;
+        for (int j = 0; j < kMaxSlotRows; ++j) {
+            channel->mpsRe[j] = realRows[j] + i;
+            channel->mpsIm[j] = imagRows[j] + i;
+        }
+    }
+    return kSbrOk;
 }
 
 SbrBitstreamHolder* SbrDecoder_CreateBitstreamHolder()

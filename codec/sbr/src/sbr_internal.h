@@ -1,18 +1,22 @@
 #pragma once
 
-// Records of the SBR decoder. Subband samples are single-precision floats in the scaling of the QMF banks
-// of ksv/qmf.h (the standard's), so envelope energies compare with them directly.
+// Records of the SBR decoder. Subband samples are 32-bit integers in block floating point: a value of a
+// region (low or high band, overlap or new rows) is its reference value times 2^(exponent + 7), the
+// exponents kept in an SbrQmfScale record, and the reference value of the QMF analysis (ksv/qmf.h) is
+// the standard's subband sample times 2^9. Energies and gains are SbrLevel pairs in the standard's units.
 
 #include <cstdint>
 
 #include "codec/sbr/sbr_decoder.h"
 #include "ksv/bit_buffer.h"
 #include "ksv/qmf.h"
+#include "sbr_level.h"
 
 /// The AAC decoder's dynamic-range-control gains of three frames (previous, current, next), applied in
-/// the QMF domain (linear gains).
+/// the QMF domain: Q31 mantissas with one exponent per frame.
 struct SbrQmfGain {
-    float gain[3][16]{};
+    std::int32_t gain[3][16]{};
+    std::int32_t exponent[3]{};
     int numBands = 0;
     std::uint16_t bandTop[16]{}; ///< in units of 4 spectral lines
     int scheme = 0;
@@ -94,9 +98,9 @@ struct SbrFrameData {
     std::uint8_t addHarmonic[kMaxHighBands]{};
     std::int16_t iEnvelope[kMaxScaleFactors]{};
     std::int16_t noiseLevel[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
-    // Dequantised values (energies in the scaling of the QMF banks).
-    float envelope[kMaxScaleFactors]{};
-    float noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
+    // Dequantised values: envelope energies and noise-floor ratios in the standard's units.
+    SbrLevel envelope[kMaxScaleFactors]{};
+    SbrLevel noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
 };
 
 /// What a channel keeps of the previous frame for delta decoding and concealment.
@@ -123,14 +127,20 @@ struct SbrLppSettings {
 
 /// The envelope adjuster's state of one channel (ISO/IEC 14496-3, 4.6.18.7).
 struct SbrEnvCalc {
-    float gainHistory[4][kQmfBands]{};  ///< gains of the last four slots, a ring starting at historyRing
-    float noiseHistory[4][kQmfBands]{}; ///< noise levels of the last four slots
-    int historyRing = 0;                ///< index of the oldest slot in the histories
-    bool firstFrame = true;
+    SbrLevel filtGain[kMaxHighBands]{};  ///< amplitude gains of the previous envelope (complex mode)
+    SbrLevel filtNoise[kMaxHighBands]{}; ///< noise amplitudes of the previous envelope
+    bool firstFrame = true;              ///< the filter buffers are loaded from the next gains
     int noiseIndex = 0;
     int phaseIndex = 0;
     bool lastEnvelopeWasTransient = false;
     std::uint8_t sinePrev[kMaxHighBands]{};
+};
+
+/// The transposer's state of one channel: chirp factors and the low band of the two slots before row 0.
+struct SbrLppState {
+    std::int32_t bwPrev[kMaxNoiseBands]{}; ///< Q31
+    std::int32_t historyRe[kHistorySlots][32]{};
+    std::int32_t historyIm[kHistorySlots][32]{};
 };
 
 /// One channel: previous-frame data, filter banks, transposer and adjuster states, and the slot matrix.
@@ -139,14 +149,26 @@ struct SbrChannel {
     KsvQmfBank analysisBank;
     KsvQmfBank synthesisBank;
     SbrEnvCalc envCalc;
-    float bwPrev[kMaxNoiseBands]{};
-    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis. Two history
-    /// slots precede row 0 for the predictor.
+    SbrLppState lppState;
+    SbrQmfScale qmfScale;
+    std::int16_t analysisStates[320]{};
+    std::int32_t synthesisStates[576]{};
+    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis.
+    std::int32_t rowsRe[kMaxSlotRows][kQmfBands]{};
+    std::int32_t rowsIm[kMaxSlotRows][kQmfBands]{};
+    std::int32_t* qmfRe[kMaxSlotRows]{};
+    std::int32_t* qmfIm[kMaxSlotRows]{};
+    bool lowPowerActive = false; ///< this frame runs real-valued (imaginary rows unused)
+    /// QMF-domain output to the surround decoder instead of a synthesis: its rows, in 32-bit words.
+    bool mpsOutput = false;
+    std::int32_t* mpsRe[kMaxSlotRows]{};
+    std::int32_t* mpsIm[kMaxSlotRows]{};
+    std::int32_t degreeOfAliasing[kQmfBands]{}; ///< real-valued mode, Q31: from the transposer to the adjuster
+    ::SbrQmfGain qmfGain;
+    /// Single-precision rows of the parametric-stereo decoder's float entry point (two history rows
+    /// first); the signal path itself does not use them.
     float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
     float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
-    ::SbrQmfGain qmfGain;
-    bool lowPowerActive = false;         ///< this frame runs real-valued (imaginary rows unused)
-    float degreeOfAliasing[kQmfBands]{}; ///< real-valued mode: from the transposer to the adjuster
 };
 
 struct PsDecoder;
@@ -206,6 +228,14 @@ int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader);
 // Frequency band tables (frequency_tables.cpp).
 int SbrFreq_Reset(SbrHeaderData* header);
 int SbrFreq_StartChannel(int sbrSampleRate, int startFreq);
+/// log2(b / a) in Q12, for 1 <= a, b <= 192.
+int SbrFreq_Log2Ratio(int a, int b);
+/// 2 x round(bands x log2(b / a) / 2), bands per octave in Q11, divided by 1.3 when warp is set.
+int SbrFreq_NumBands(int a, int bandsPerOctave, int b, int warp);
+/// r (Q15) with b r^n = a.
+std::int32_t SbrFreq_GeometricRatio(int b, int a, int n);
+/// Widths of n bands between a and b on a geometric scale, in the order of the points from the top.
+void SbrFreq_BandWidths(int a, int b, int* widths, int n);
 
 // Envelope and noise-floor decoding (envelope_decoding.cpp).
 void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFrameData* prev0, SbrFrameData* frame1,
@@ -213,6 +243,7 @@ void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFr
 
 // HF generation (hf_generation.cpp).
 int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header);
+/// Fills the high band of rows start..stop-1; the scale record's hbScale becomes that of the new band.
 void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
                      const SbrFrameData* frame);
 
@@ -223,18 +254,52 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const S
 // QMF-domain dynamic range control (qmf_gain.cpp).
 void SbrQmfGain_Init(::SbrQmfGain* gain);
 void SbrQmfGain_NextFrame(::SbrQmfGain* gain);
-void SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, float* re, float* im, int slot, int slots);
+/// Applies the gains to one slot, brought to the common exponent d of the three gain sets (returned);
+/// the caller's samples are then 2^-d times their value.
+int SbrQmfGain_ApplySlot(const ::SbrQmfGain* gain, std::int32_t* re, std::int32_t* im, int slot, int slots);
+/// All slots of rows; adds the common exponent to *exponent once. Disabled: nothing changes.
+void SbrQmfGain_Apply(const ::SbrQmfGain* gain, std::int32_t* const* re, std::int32_t* const* im, int slots,
+                      int* exponent);
+
+// Block floating point of the slot matrix (sbr_channel.cpp).
+/// Redundant sign bits common to bands [firstBand, endBand) of rows [firstSlot, endSlot); 31 for zeros.
+int SbrQmf_Headroom(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                    int endSlot);
+/// Shifts the region left (positive) or right (negative), limited to 31.
+void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int firstBand, int endBand, int firstSlot,
+                        int endSlot, int shift);
 
 // Signal path (sbr_channel.cpp).
-void SbrChannel_Init(SbrChannel* channel);
+/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands).
+void SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
-void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots);
+/// Bands that change between the low and the high band at a new crossover lose what the kept rows
+/// hold of them.
+void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb);
+/// Analysis of slots core slots into the new rows, with the low band brought to full headroom.
+void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx);
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
                         const SbrFrameData* frame, bool applySbr, int slots);
-/// QMF synthesis of rows 0..slots-1, with the dynamic range control of gain (the channel's own, or the
-/// mono channel's for the right channel of parametric stereo).
-void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots);
+/// QMF synthesis of rows 0..slots-1 (or the hand-over to the surround decoder), with the dynamic range
+/// control of gain (the channel's own, or the mono channel's for the right channel of parametric stereo).
+void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
+                           int kx, int usb);
 /// Steps the dynamic range control and keeps the last slots for the next frame.
 void SbrChannel_EndFrame(SbrChannel* channel, int slots);
+/// One channel and frame: analysis of the core PCM (pcmIn), HF generation and envelope adjustment when
+/// applySbr, then parametric stereo into both channels when psActive (secondChannel and pcmOut2 take the
+/// right channel), or the synthesis into pcmOut, or the hand-over to the surround decoder.
+void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,
+                             SbrChannel* secondChannel, std::int16_t* pcmOut2, int strideIn, int strideOut,
+                             SbrHeaderData* header, const SbrFrameData* frameData, const SbrLppSettings* settings,
+                             bool applySbr, PsDecoder* psDecoder, bool psActive, bool lowPower);
+/// Real-valued or complex processing from this frame on: both banks change mode, the states carry on.
+void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower);
+/// QMF-domain output: rows 0..slots+5 into the surround decoder's rows, at the analysis exponent shifted
+/// by the synthesis bank's output scale; bands from usb up are written as zero.
+void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb);
+void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb);
+/// The synthesis filter state of one channel continues in another (which keeps its own state memory).
+void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
 
 } // namespace codec::sbr

@@ -134,21 +134,16 @@ def main():
     text.append("} // namespace codec::sbr\n")
     open(os.path.join(dst, "ps_tables.cpp"), "w").write("".join(text))
 
-    # QMF window and noise table.
-    text = [HEADER, '#include "ksv/qmf_window.h"\n\n']
-    window = [float(r[1]) for r in rows(os.path.join(src, "sbr_qmf_window.tsv"))]
-    assert len(window) == 640
-    text.append(floats("kKsvQmfWindow", window, 6,
-                       "// ISO/IEC 14496-3, Annex 4.A: the 640 coefficients c[i] of the SBR QMF bank window.\n"))
-    open(os.path.join(dst, "qmf_window.cpp"), "w").write("".join(text))
+    # Noise table.
 
     text = [HEADER, '#include "sbr_tables.h"\n\nnamespace codec::sbr {\n\n']
     noise = [(float(r[1]), float(r[2])) for r in rows(os.path.join(src, "sbr_noise_table.tsv"))]
     assert len(noise) == 512
-    text.append("// ISO/IEC 14496-3, Annex 4.A: SBR noise table V, 512 complex entries (real, imaginary).\n")
-    text.append("const float kSbrNoiseTable[512][2] = {\n")
-    for i in range(0, 512, 4):
-        text.append("    " + " ".join("{%.8ff, %.8ff}," % v for v in noise[i:i + 4]) + "\n")
+    text.append("// ISO/IEC 14496-3, Annex 4.A: SBR noise table V, 512 complex entries (real, imaginary), as\n"
+                "// round(4096 V): the values times 1/8 in Q15.\n")
+    text.append("const std::int16_t kSbrNoiseTable[512][2] = {\n")
+    for i in range(0, 512, 8):
+        text.append("    " + " ".join("{%d, %d}," % (round(4096 * a), round(4096 * b)) for a, b in noise[i:i + 8]) + "\n")
     text.append("};\n\n} // namespace codec::sbr\n")
     open(os.path.join(dst, "sbr_noise_table.cpp"), "w").write("".join(text))
 

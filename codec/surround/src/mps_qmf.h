@@ -1,28 +1,26 @@
 #pragma once
 
-// The 64-band QMF banks of the surround decoder's input and output stages: the complex-exponential modulated bank of
-// ISO/IEC 14496-3 (4.6.18.4) in fixed point, complex-valued or real-valued (low power), one slot per call.
+// The 64-band QMF banks of the surround decoder's input and output stages: thin wrappers over the tool
+// library's fixed-point banks (ksv/qmf.h) with all 64 bands used, complex-valued or real-valued (low
+// power), one slot per call.
 
 #include <cstdint>
 
+#include "ksv/qmf.h"
+
 inline constexpr int kMpsQmfSlotBands = 64;
 
-/// ISO/IEC 14496-3 QMF window, round(32768 c[i]).
-extern const std::int16_t kMpsQmfWindow[640];
-
 struct MpsQmfAnalysis {
+    KsvQmfBank bank;
     std::int16_t states[10 * kMpsQmfSlotBands]; ///< oldest sample first
-    bool realValued;
 };
 
 struct MpsQmfSynthesis {
-    std::int32_t states[kMpsQmfSlotBands][9]; ///< transposed polyphase partial sums
-    std::int32_t outScale;                    ///< PCM = partial sum >> (15 - outScale)
-    std::int32_t outGain;                     ///< Q31; 0x80000000: no gain stage
-    bool realValued;
+    KsvQmfBank bank;
+    std::int32_t states[9 * kMpsQmfSlotBands]; ///< transposed polyphase partial sums
 };
 
-inline constexpr std::int32_t kMpsNoGain = static_cast<std::int32_t>(0x80000000);
+inline constexpr std::int32_t kMpsNoGain = kKsvQmfNoGain;
 
 void MpsQmf_InitAnalysis(MpsQmfAnalysis* bank, bool realValued);
 /// Output scale: 8 + scale; the gain Q31 or kMpsNoGain.

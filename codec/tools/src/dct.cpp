@@ -108,18 +108,45 @@ void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
 
 namespace {
 
-int log2Of(int length)
+/// The complex FFT of the QMF kernels (16, 32 or 64 points, gain 2^-(log2 N - 1)).
+inline void qmfFft(std::int32_t* data, int points)
 {
-    return length == 64 ? 6 : 5;
+    int scale = 0;
+    KsvTools_Fft(points, data, &scale);
 }
 
-/// (cos, sin) of angle pi k / (2N) in Q15 from the quarter-wave table (k = 0..N).
+/// The quarter-wave table of the QMF kernels, looked up once.
+const std::int16_t* qmfQuarterSine()
+{
+    static const std::int16_t* const table = KsvTools_QuarterSineTable(kQmfTableSize);
+    return table;
+}
+
+/// (cos, sin) of angle pi k / (2N) in Q15 for N = 32 and 64, k = 0..N, read once from the quarter-wave
+/// table.
+struct QuarterAngles {
+    std::int16_t c[2][65];
+    std::int16_t s[2][65];
+    QuarterAngles()
+    {
+        const std::int16_t* table = KsvTools_QuarterSineTable(kQmfTableSize);
+        for (int t = 0; t < 2; ++t) {
+            const int length = t == 0 ? 32 : 64;
+            const int step = kQmfTableSize / length;
+            for (int k = 0; k <= length; ++k) {
+                s[t][k] = table[step * k];
+                c[t][k] = table[kQmfTableSize - step * k];
+            }
+        }
+    }
+};
+
 inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
 {
-    const std::int16_t* table = KsvTools_QuarterSineTable(kQmfTableSize);
-    const int step = kQmfTableSize / length;
-    s = table[step * k];
-    c = table[kQmfTableSize - step * k];
+    static const QuarterAngles angles;
+    const int t = length == 64 ? 1 : 0;
+    c = angles.c[t][k];
+    s = angles.s[t][k];
 }
 
 } // namespace
@@ -129,8 +156,8 @@ void KsvTools_QmfDct4(std::int32_t* data, int length)
     if (!qmfLength(length))
         return;
     KsvTools_Dct4PreRotate(length, preRotationTable(length), data);
-    KsvTools_FftRadix2(data, log2Of(length) - 1, KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
-    KsvTools_Dct4PostRotate(length, KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize / (length / 2), data);
+    qmfFft(data, length / 2);
+    KsvTools_Dct4PostRotate(length, qmfQuarterSine(), kQmfTableSize / (length / 2), data);
 }
 
 void KsvTools_QmfDst4(std::int32_t* data, int length)
@@ -155,7 +182,7 @@ void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
         work[2 * n + 1] = 0;
         work[2 * (length - 1 - n) + 1] = 0;
     }
-    KsvTools_FftRadix2(work, log2Of(length), KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
+    qmfFft(work, length);
     // X[k] = Re(V[k] exp(-j pi k / (2N))), halved by the Q15 products.
     for (int k = 0; k < length; ++k) {
         std::int16_t c, s;
@@ -180,9 +207,70 @@ void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
         work[2 * k] = sub(mulHalf(a, c), mulHalf(b, s));
         work[2 * k + 1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
     }
-    KsvTools_FftRadix2(work, log2Of(length), KsvTools_QuarterSineTable(kQmfTableSize), kQmfTableSize);
+    qmfFft(work, length);
     for (int n = 0; n < length / 2; ++n) {
         data[2 * n] = work[2 * n] >> 1;
         data[2 * n + 1] = work[2 * (length - 1 - n)] >> 1;
+    }
+}
+
+void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int length)
+{
+    if (!qmfLength(length))
+        return;
+    // Both reordered real sequences as one complex FFT: a in the real, b in the imaginary part.
+    for (int n = 0; n < length / 2; ++n) {
+        work[2 * n] = a[2 * n];
+        work[2 * n + 1] = b[2 * n];
+        work[2 * (length - 1 - n)] = a[2 * n + 1];
+        work[2 * (length - 1 - n) + 1] = b[2 * n + 1];
+    }
+    qmfFft(work, length);
+    // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2.
+    for (int k = 0; k < length; ++k) {
+        const int m = (length - k) & (length - 1);
+        const std::int32_t zr = work[2 * k], zi = work[2 * k + 1];
+        const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
+        const std::int32_t ar = add(zr >> 1, wr >> 1), ai = sub(zi >> 1, wi >> 1);
+        const std::int32_t br = add(zi >> 1, wi >> 1), bi = sub(wr >> 1, zr >> 1);
+        std::int16_t c, s;
+        quarterAngle(k, length, c, s);
+        // The values of work[] below k are still needed for their partners: write into the outputs only.
+        a[k] = add(mulHalf(ar, c), mulHalf(ai, s));
+        b[k] = add(mulHalf(br, c), mulHalf(bi, s));
+    }
+}
+
+void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int length)
+{
+    if (!qmfLength(length))
+        return;
+    // The two Hermitian sequences of KsvTools_Dct3 as a + j b: their transforms are real, so the real
+    // part of the FFT gives the first and the imaginary part the second.
+    const auto spectrum = [&](const std::int32_t* data, int k, std::int32_t& re, std::int32_t& im) {
+        if (k == 0) {
+            re = data[0];
+            im = 0;
+            return;
+        }
+        std::int16_t c, s;
+        quarterAngle(k, length, c, s);
+        const std::int32_t x = data[k], y = neg(data[length - k]);
+        re = sub(mulHalf(x, c), mulHalf(y, s));
+        im = neg(add(mulHalf(x, s), mulHalf(y, c)));
+    };
+    for (int k = 0; k < length; ++k) {
+        std::int32_t ar, ai, br, bi;
+        spectrum(a, k, ar, ai);
+        spectrum(b, k, br, bi);
+        work[2 * k] = sub(ar >> 1, bi >> 1);
+        work[2 * k + 1] = add(ai >> 1, br >> 1);
+    }
+    qmfFft(work, length);
+    for (int n = 0; n < length / 2; ++n) {
+        a[2 * n] = work[2 * n];
+        a[2 * n + 1] = work[2 * (length - 1 - n)];
+        b[2 * n] = work[2 * n + 1];
+        b[2 * n + 1] = work[2 * (length - 1 - n) + 1];
     }
 }

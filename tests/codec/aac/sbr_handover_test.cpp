@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -67,8 +68,9 @@ TEST(AacDrcHandOver, GainsGoToTheSbrDecoderInsteadOfTheSpectrum)
         EXPECT_EQ(g.windowSequence, c.window);
         EXPECT_EQ(g.bandTop[0], 40);
         // Boost 127: +6 dB for 24 steps and +12 dB for 48, at one exponent.
-        EXPECT_NEAR(g.gain[2][1] / g.gain[2][0], 2.0, 1e-3);
-        EXPECT_NEAR(g.gain[2][0], 2.0, 1e-3);
+        // The SBR decoder keeps Q31 mantissas with one exponent.
+        EXPECT_NEAR(static_cast<double>(g.gain[2][1]) / g.gain[2][0], 2.0, 1e-3);
+        EXPECT_NEAR(std::ldexp(static_cast<double>(g.gain[2][0]), g.exponent[2] - 31), 2.0, 1e-3);
     }
 }
 

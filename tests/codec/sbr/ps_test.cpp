@@ -431,7 +431,8 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
     PsHandle h(960);
     DoubleModel model(kSlots);
     KsvQmfBank bank;
-    KsvTools_QmfInitAnalysis(&bank);
+    std::int16_t states[320]{};
+    KsvTools_QmfInitAnalysis(&bank, states, 1, 32, 32, 32, 0);
     std::vector<std::vector<Cd>> lookahead(6, std::vector<Cd>(64));
     auto left = std::make_unique<SbrChannel>();
     auto right = std::make_unique<SbrChannel>();
@@ -444,11 +445,12 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
             std::int16_t mono[32];
             for (int i = 0; i < 32; ++i, ++position)
                 mono[i] = static_cast<std::int16_t>((pcm[2 * position] + pcm[2 * position + 1]) / 2);
-            float re[32], im[32];
-            KsvTools_QmfAnalysisSlot(&bank, mono, 1, re, im);
+            std::int32_t re[32], im[32], work[64];
+            KsvTools_QmfAnalysisSlot(&bank, re, im, mono, 1, work);
+            // The fixed-point bank's samples are the standard's times 2^9.
             std::vector<Cd> row(64);
             for (int k = 0; k < 32; ++k)
-                row[k] = row[k + 32] = Cd(re[k], im[k]) * 0.5;
+                row[k] = row[k + 32] = Cd(re[k], im[k]) * (0.5 / 512);
             rows.push_back(row);
         }
         lookahead.assign(rows.end() - 6, rows.end());
@@ -508,10 +510,10 @@ TEST(ParametricStereo, BlockExponentsOfTheSlotMatrixAreFollowed)
     std::mt19937 random(11);
     std::normal_distribution<double> noise(0.0, 1.0);
     std::vector<std::vector<Cd>> lookahead(6, std::vector<Cd>(64));
-    const SbrQmfScale scales[] = {{2, -7, -5, -5}, {-1, 2, 4, 4}, {6, -1, 0, 0}, {-4, 6, -6, -6}};
+    const codec::sbr::SbrQmfScale scales[] = {{2, -7, -5, -5}, {-1, 2, 4, 4}, {6, -1, 0, 0}, {-4, 6, -6, -6}};
     double worst = 1e9;
     for (int frame = 0; frame < 4; ++frame) {
-        const SbrQmfScale& scale = scales[frame];
+        const codec::sbr::SbrQmfScale& scale = scales[frame];
         std::vector<std::vector<Cd>> rows = lookahead;
         for (int s = 0; s < kSlots; ++s) {
             std::vector<Cd> row(64);
@@ -606,7 +608,7 @@ TEST(ParametricStereo, StateAtTheEdges)
         im[r] = imag[r];
     }
     Ps_DecodeParameters(h.ps);
-    const SbrQmfScale scale;
+    const codec::sbr::SbrQmfScale scale;
     EXPECT_EQ(PsDecoder_PrepareFrame(h.ps, re, im, &scale, 20), 8);
     PsDecoder_UpdateMixing(h.ps, 0, 30);
     std::int32_t right[128];

@@ -65,6 +65,115 @@ TEST(SbrFrequencyTables, MasterTablesAndLimitsOfTheStartAndStopBands)
     }
 }
 
+/// The master table by the standard's formulas in double precision (ISO/IEC 14496-3, 4.6.18.3.2.1), or
+/// empty where they give none.
+std::vector<int> standardMasterTable(int rate, int start, int stop, int freqScale, int alterScale)
+{
+    const int k0 = SbrFreq_StartChannel(rate, start);
+    const int stopMin = rate == 48000 ? 21 : rate == 44100 ? 23 : rate == 22050 ? 35 : rate == 16000 ? 48 : 32;
+    const auto round = [](double x) { return static_cast<int>(std::floor(x + 0.5)); };
+    const auto widths = [&](int a, int b, int n) {
+        std::vector<int> w;
+        int previous = a;
+        for (int k = 0; k < n; ++k) {
+            const int next = round(a * std::pow(static_cast<double>(b) / a, (k + 1.0) / n));
+            w.push_back(next - previous);
+            previous = next;
+        }
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    int k2 = stop == 14 ? 2 * k0 : stop == 15 ? 3 * k0 : stopMin;
+    if (stop < 14) {
+        const auto w = widths(stopMin, 64, 13);
+        for (int i = 0; i < stop; ++i)
+            k2 += w[static_cast<std::size_t>(i)];
+    }
+    k2 = std::min(k2, 64);
+    if (k0 == 0 || k0 >= k2 || k2 - k0 > (rate >= 48000 ? 32 : rate == 44100 ? 35 : 48))
+        return {};
+    std::vector<int> table{k0};
+    const auto append = [&](const std::vector<int>& w) {
+        for (int v : w)
+            table.push_back(table.back() + v);
+    };
+    if (freqScale == 0) {
+        const int width = alterScale != 0 ? 2 : 1;
+        const int n = alterScale != 0 ? ((k2 - k0) / 2 + 1) & ~1 : (k2 - k0) & ~1;
+        if (n <= 0)
+            return {};
+        std::vector<int> w(static_cast<std::size_t>(n), width);
+        int d = k2 - (k0 + n * width);
+        for (int k = d < 0 ? 0 : n - 1; d != 0 && k >= 0 && k < n; k += d < 0 ? 1 : -1) {
+            w[static_cast<std::size_t>(k)] += d < 0 ? -1 : 1;
+            d += d < 0 ? 1 : -1;
+        }
+        append(w);
+        return table;
+    }
+    const int bands = freqScale == 1 ? 12 : freqScale == 2 ? 10 : 8;
+    const auto numBands = [&](int a, int b, double warp) {
+        return 2 * round(bands * std::log2(static_cast<double>(b) / a) / (2.0 * warp));
+    };
+    if (k2 * 1000 > k0 * 2245) {
+        const int k1 = 2 * k0;
+        const int n0 = numBands(k0, k1, 1.0), n1 = numBands(k1, k2, alterScale != 0 ? 1.3 : 1.0);
+        if (n0 <= 0 || n1 <= 0)
+            return {};
+        const auto w0 = widths(k0, k1, n0);
+        auto w1 = widths(k1, k2, n1);
+        if (w1[0] < w0.back()) {
+            const int change = std::min(w0.back() - w1[0], (w1.back() - w1[0]) / 2);
+            w1[0] += change;
+            w1.back() -= change;
+            std::sort(w1.begin(), w1.end());
+        }
+        if (w0[0] < 1 || w1[0] < 1)
+            return {};
+        append(w0);
+        append(w1);
+        return table;
+    }
+    const int n = numBands(k0, k2, 1.0);
+    if (n <= 0)
+        return {};
+    const auto w = widths(k0, k2, n);
+    if (w[0] < 1)
+        return {};
+    append(w);
+    return table;
+}
+
+// The integer procedure against the standard's formulas over every header: the same master tables at
+// 48 kHz; at 32 kHz all but three; and the example of 22050 Hz where they differ.
+TEST(SbrFrequencyTables, IntegerProcedureMatchesTheStandardsFormulas)
+{
+    const std::vector<std::vector<int>> differentAt32k = {{0, 6, 3, 1}, {5, 2, 3, 0}, {5, 2, 3, 1}};
+    for (const int rate : {48000, 32000}) {
+        int valid = 0;
+        std::vector<std::vector<int>> different;
+        for (int start = 0; start < 16; ++start)
+            for (int stop = 0; stop < 16; ++stop)
+                for (int scale = 0; scale < 4; ++scale)
+                    for (int alter = 0; alter < 2; ++alter) {
+                        SbrHeaderData h = header(rate, start, stop, scale, alter);
+                        const auto expected = standardMasterTable(rate, start, stop, scale, alter);
+                        if (SbrFreq_Reset(&h) != kSbrOk || h.numMaster > 48 || expected.size() > 49)
+                            continue;
+                        ++valid;
+                        const std::vector<int> ours(h.masterTable, h.masterTable + h.numMaster + 1);
+                        if (ours != expected)
+                            different.push_back({start, stop, scale, alter});
+                    }
+        EXPECT_GT(valid, 1000) << rate;
+        EXPECT_EQ(different, rate == 48000 ? std::vector<std::vector<int>>{} : differentAt32k) << rate;
+    }
+    SbrHeaderData h = header(22050, 5, 1, 3, 1);
+    ASSERT_EQ(SbrFreq_Reset(&h), kSbrOk);
+    EXPECT_EQ(std::vector<int>(h.masterTable, h.masterTable + h.numMaster + 1),
+              (std::vector<int>{17, 18, 20, 22, 24, 27, 30, 33, 36}));
+}
+
 TEST(SbrFrequencyTables, LowResolutionAndNoiseTablesFollowTheHighOne)
 {
     SbrHeaderData h = header(32000, 5, 9, 1, 0);
@@ -234,22 +343,37 @@ TEST(SbrQmfDrc, GainsAreInterpolatedAcrossTheFrameBoundary)
     ::SbrQmfGain* gain = &sbr->element->channel[0]->qmfGain;
     // Unity in the previous and current frames, 0.5 next: scheme 3 switches 8 slots into the second half,
     // at slot 18 of 32.
+    constexpr std::int32_t kValue = 1 << 20;
     for (int slot = 0; slot < 32; ++slot) {
-        float re[kQmfBands], im[kQmfBands];
-        std::fill(std::begin(re), std::end(re), 1.0f);
-        std::fill(std::begin(im), std::end(im), -1.0f);
-        SbrQmfGain_ApplySlot(gain, re, im, slot, 32);
-        const float expected = slot < 18 ? 1.0f : 0.5f;
-        EXPECT_FLOAT_EQ(re[0], expected) << slot;
-        EXPECT_FLOAT_EQ(im[10], -expected) << slot;
-        EXPECT_FLOAT_EQ(re[63], expected) << slot; // the last DRC band reaches band 64
+        std::int32_t re[kQmfBands], im[kQmfBands];
+        std::fill(std::begin(re), std::end(re), kValue);
+        std::fill(std::begin(im), std::end(im), -kValue);
+        EXPECT_EQ(SbrQmfGain_ApplySlot(gain, re, im, slot, 32), 0);
+        const std::int32_t expected = slot < 18 ? kValue : kValue / 2;
+        EXPECT_NEAR(re[0], expected, 4) << slot;
+        EXPECT_NEAR(im[10], -expected, 4) << slot;
+        EXPECT_NEAR(re[63], expected, 4) << slot; // the last DRC band reaches band 64
     }
+    // Gains of 2 (0.5 x 2^2) in the next frame: every set is brought to the exponent 2, the samples come
+    // out a quarter of their value times the gain, and the frame reports the exponent once.
+    EXPECT_EQ(SbrDecoder_DrcFeed(sbr, 0, 2, half, 2, 0, 0, tops), kSbrOk);
+    std::int32_t rows[32][kQmfBands];
+    std::int32_t* rowPointers[32];
+    for (int slot = 0; slot < 32; ++slot) {
+        std::fill(std::begin(rows[slot]), std::end(rows[slot]), kValue);
+        rowPointers[slot] = rows[slot];
+    }
+    int exponent = 1;
+    SbrQmfGain_Apply(gain, rowPointers, nullptr, 32, &exponent);
+    EXPECT_EQ(exponent, 3);
+    EXPECT_NEAR(rows[0][0], kValue / 4, 4);                         // still between the two unity frames
+    EXPECT_NEAR(rows[31][0], kValue / 4 + kValue / 4 * 21 / 32, 8); // 21/32 of the way to 2
     EXPECT_NE(SbrDecoder_DrcDisable(sbr, 0), nullptr);
     EXPECT_EQ(SbrDecoder_DrcDisable(nullptr, 0), nullptr);
-    float re[kQmfBands];
-    std::fill(std::begin(re), std::end(re), 1.0f);
-    SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32);
-    EXPECT_FLOAT_EQ(re[5], 1.0f); // disabled: nothing changes
+    std::int32_t re[kQmfBands];
+    std::fill(std::begin(re), std::end(re), kValue);
+    EXPECT_EQ(SbrQmfGain_ApplySlot(gain, re, nullptr, 20, 32), 0);
+    EXPECT_EQ(re[5], kValue); // disabled: nothing changes
     SbrDecoder_Close(&sbr);
 }
 
@@ -341,8 +465,11 @@ TEST(SbrEnvelopeDecoding, OutOfRangeValuesAndDiscontinuitiesAreConcealed)
     SbrFrameData good = fx.goodFrame(30);
     SbrEnv_DecodeElement(&fx.header, &good, &fx.prev, nullptr, nullptr);
     EXPECT_FALSE(fx.header.frameError);
-    EXPECT_FLOAT_EQ(good.envelope[0], 64.0f * std::exp2(30.0f)); // 64 x 2^value at 3 dB resolution
-    EXPECT_FLOAT_EQ(good.noise[0], 64.0f);                       // 2^(6 - 0)
+    // 64 x 2^value at 3 dB resolution, and 2^(6 - 0): 0.5 x 2^37 and 0.5 x 2^7.
+    EXPECT_EQ(good.envelope[0].mantissa, 0x40000000);
+    EXPECT_EQ(good.envelope[0].exponent, 37);
+    EXPECT_EQ(good.noise[0].mantissa, 0x40000000);
+    EXPECT_EQ(good.noise[0].exponent, 7);
 
     // A value of 36 at 3 dB resolution: concealed, the history stays within 0..35.
     SbrFrameData high = fx.goodFrame(36);

@@ -193,4 +193,27 @@ TEST(QmfKernels, MatchTheirFormulasWithTheGainOneOverN)
     }
 }
 
+// Two real transforms through one complex FFT match their formulas as the single ones do.
+TEST(QmfKernels, PairedTransformsMatchTheirFormulas)
+{
+    for (const Kernel kernel : {Kernel::Dct2, Kernel::Dct3}) {
+        for (const int n : {32, 64}) {
+            auto a = randomData(n, 1 << 28, static_cast<unsigned>(3 * n));
+            auto b = randomData(n, 1 << 20, static_cast<unsigned>(5 * n));
+            std::vector<double> exactA(n), exactB(n);
+            for (int k = 0; k < n; ++k) {
+                exactA[k] = qmfExact(kernel, a, k);
+                exactB[k] = qmfExact(kernel, b, k);
+            }
+            std::vector<std::int32_t> work(2 * n);
+            if (kernel == Kernel::Dct2)
+                KsvTools_Dct2Pair(a.data(), b.data(), work.data(), n);
+            else
+                KsvTools_Dct3Pair(a.data(), b.data(), work.data(), n);
+            EXPECT_GT(snrDb(exactA, a, 0), 70.0) << static_cast<int>(kernel) << " N = " << n;
+            EXPECT_GT(snrDb(exactB, b, 0), 50.0) << static_cast<int>(kernel) << " N = " << n;
+        }
+    }
+}
+
 } // namespace

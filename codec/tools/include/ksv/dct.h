@@ -24,3 +24,9 @@ void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length);
 
 /// X[k] = (1/N) sum_n x[n] cos(pi (2n + 1) k / (2N)), written back into data; work holds 2N values.
 void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length);
+
+/// Two KsvTools_Dct2 transforms (of a and of b) through one complex FFT; work holds 2N values.
+void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int length);
+
+/// Two KsvTools_Dct3 transforms (of a and of b) through one complex FFT; work holds 2N values.
+void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int length);

@@ -68,6 +68,11 @@ int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, in
 /// CRC flag is set. Result 0 (also for bits < 1, nothing stored) or 15 (element id, holder full).
 int SbrDecoder_ParseExtension(SbrBitstreamHolder* holder, KsvBitReader* reader, std::uint32_t elementId, int bits);
 
+/// Rows of the surround decoder (38 real and 38 imaginary row pointers, two channels interleaved in
+/// 32-bit words) that take the next frame's QMF-domain output instead of a synthesis: no PCM is written
+/// for that frame. Result 0, also without an element.
+int SbrDecoder_SetQmfBuffers(SbrDecoder* handle, std::int32_t* const* realRows, std::int32_t* const* imagRows);
+
 /// Whether the holder carries a payload of this frame.
 int SbrDecoder_HolderHasPayload(const SbrBitstreamHolder* holder);
 

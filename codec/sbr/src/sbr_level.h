@@ -1,0 +1,149 @@
+#pragma once
+
+// Level arithmetic of the envelope adjuster: positive values as a normalised Q31 mantissa and an
+// exponent, with reciprocals and square roots looked up by the 8 bits below the mantissa's leading one.
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "ksv/fix_ops.h"
+
+namespace codec::sbr {
+
+/// A positive level mantissa x 2^exponent, the mantissa read as a Q31 fraction and kept in [0.5, 1) (0
+/// for a level of zero).
+struct SbrLevel {
+    std::int32_t mantissa = 0;
+    std::int32_t exponent = 0;
+};
+
+inline constexpr SbrLevel kSbrLevelOne{0x40000000, 1};
+
+namespace level {
+
+inline constexpr std::int32_t kLargestExponent = 1000;
+
+constexpr std::uint32_t isqrt(std::uint64_t x)
+{
+    std::uint64_t r = 0;
+    for (std::uint64_t bit = std::uint64_t{1} << 62; bit != 0; bit >>= 2) {
+        if (x >= r + bit) {
+            x -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+    }
+    return static_cast<std::uint32_t>(r);
+}
+
+/// 1 / (0.5 + (i + 0.5) / 512) in Q30: the reciprocal of a mantissa in the middle of its table step.
+inline constexpr std::array<std::int32_t, 256> kReciprocal = [] {
+    std::array<std::int32_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
+        t[i] = static_cast<std::int32_t>(((std::uint64_t{1} << 40) + middle / 2) / middle);
+    }
+    return t;
+}();
+
+/// sqrt(0.5 + (i + 0.5) / 512) in Q31.
+inline constexpr std::array<std::int32_t, 256> kSqrt = [] {
+    std::array<std::int32_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
+        t[i] = static_cast<std::int32_t>(std::min<std::uint32_t>(isqrt((middle << 52)), 0x7FFFFFFFu));
+    }
+    return t;
+}();
+
+inline constexpr std::int32_t kSqrtHalf = 0x5A82799A;
+
+inline SbrLevel normalise(std::int32_t mantissa, std::int32_t exponent)
+{
+    if (mantissa <= 0)
+        return SbrLevel{};
+    const int n = KsvFix_Norm(mantissa);
+    return SbrLevel{KsvFix_Shl(mantissa, n), std::max(exponent - n, -kLargestExponent)};
+}
+
+} // namespace level
+
+/// value x 2^exponent, value >= 0.
+inline SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
+{
+    if (value <= 0)
+        return SbrLevel{};
+    const int bits = 64 - std::countl_zero(static_cast<std::uint64_t>(value));
+    // value = m / 2^31 x 2^bits with m in [2^30, 2^31).
+    const auto m = static_cast<std::int32_t>(bits > 31 ? value >> (bits - 31) : value << (31 - bits));
+    return SbrLevel{m, exponent + bits};
+}
+
+inline SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
+{
+    if (a.mantissa == 0)
+        return b;
+    if (b.mantissa == 0)
+        return a;
+    if (a.exponent < b.exponent)
+        std::swap(a, b);
+    const int d = a.exponent - b.exponent;
+    const std::int32_t sum = (a.mantissa >> 1) + (d >= 31 ? 0 : (b.mantissa >> 1) >> d);
+    return level::normalise(sum, a.exponent + 1);
+}
+
+inline SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b)
+{
+    if (a.mantissa == 0 || b.mantissa == 0)
+        return SbrLevel{};
+    return level::normalise(KsvFix_MulQ31(a.mantissa, b.mantissa),
+                            std::min(a.exponent + b.exponent, level::kLargestExponent));
+}
+
+/// numerator / denominator; a zero denominator gives the largest level.
+inline SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator)
+{
+    if (numerator.mantissa == 0)
+        return SbrLevel{};
+    if (denominator.mantissa == 0)
+        return SbrLevel{0x40000000, level::kLargestExponent};
+    // 1 / d with d = mantissa / 2^31 in [0.5, 1): the table gives it in Q30, in (1, 2].
+    const std::int32_t reciprocal = level::kReciprocal[(denominator.mantissa >> 22) & 0xFF];
+    const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // Q29 product of Q31 x Q30
+    return level::normalise(q, std::clamp(numerator.exponent - denominator.exponent + 2, -level::kLargestExponent,
+                                          level::kLargestExponent));
+}
+
+inline SbrLevel SbrLevel_Sqrt(SbrLevel a)
+{
+    if (a.mantissa <= 0)
+        return SbrLevel{};
+    std::int32_t m = level::kSqrt[(a.mantissa >> 22) & 0xFF];
+    std::int32_t e = a.exponent;
+    if ((e & 1) != 0) {
+        m = KsvFix_MulQ31(m, level::kSqrtHalf);
+        e += 1;
+    }
+    return level::normalise(m, e / 2);
+}
+
+inline bool SbrLevel_Less(SbrLevel a, SbrLevel b)
+{
+    if (a.mantissa == 0 || b.mantissa == 0)
+        return a.mantissa == 0 && b.mantissa != 0;
+    return a.exponent != b.exponent ? a.exponent < b.exponent : a.mantissa < b.mantissa;
+}
+
+/// The level as an integer times 2^-exponent, saturated to 32 bits.
+inline std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent)
+{
+    if (a.mantissa == 0)
+        return 0;
+    // mantissa x 2^(a.exponent - 31) x 2^exponent
+    return KsvFix_ShlSat(a.mantissa, std::clamp(a.exponent - 31 + exponent, -62, 62));
+}
+
+} // namespace codec::sbr
