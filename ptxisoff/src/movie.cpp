@@ -520,16 +520,18 @@ std::vector<std::uint8_t> ISOMovieImpl::rewriteODAccessUnit(ISOTrack& odTrack, s
     std::vector<std::uint32_t> references;
     std::int32_t type = 0;
     odTrack.GetTrackReference(references, type);
-    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> std::optional<CMp4ES_Descriptor> {
+    std::vector<std::unique_ptr<MP4ES_DescriptorImpl>> answers;
+    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> const MP4ES_Descriptor* {
         if (index == 0 || index > references.size())
-            return std::nullopt;
+            return nullptr;
         const std::uint32_t id = references[index - 1u];
         ISOTrackImpl* track = trackById(id);
         if (!track || track->data().entries.empty() || !track->data().entries.front().esds)
-            return std::nullopt;
-        CMp4ES_Descriptor es = *track->data().entries.front().esds;
+            return nullptr;
+        CMp4ES_Descriptor& es = *track->data().entries.front().esds;
         es.esId = std::uint16_t(id);
-        return es;
+        answers.push_back(std::make_unique<MP4ES_DescriptorImpl>(es));
+        return answers.back().get();
     });
 }
 

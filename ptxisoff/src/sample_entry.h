@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "box_reader.h"
@@ -48,6 +49,20 @@ struct AVCConfig {
     void write(BoxWriter& out) const;
 };
 
+/// The QuickTime image-description extensions an image entry keeps when read (none are written).
+struct QTImageExtensions {
+    std::optional<float> gamma;                              ///< "gama"
+    std::optional<std::array<std::uint8_t, 2>> fields;       ///< "fiel": field count, field ordering
+    bool cleanAperture = false;                              ///< "clap" (its values are not kept)
+    std::optional<std::uint32_t> colorParameterType;         ///< "colr"
+    std::optional<std::array<std::uint32_t, 2>> pixelAspect; ///< "pasp": horizontal, vertical spacing
+};
+
+/// Reads one extension box into the record; false for a type that is not one of them.
+bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& extensions);
+/// The write form of the extensions present (with eight zero words for "clap").
+void writeImageExtensions(BoxWriter& out, const QTImageExtensions& extensions);
+
 struct SampleEntry {
     EntryClass entryClass = EntryClass::MP4Audio;
     std::uint32_t boxType = 0; ///< type of the box ("enca" for a protected MP4 audio entry)
@@ -89,6 +104,8 @@ struct SampleEntry {
     std::uint8_t h263Profile = 0;
     std::optional<std::array<std::uint32_t, 2>> bitr; ///< average, maximum
 
+    QTImageExtensions image;
+
     std::vector<std::uint8_t> data; ///< hint data bytes, or "burl" bytes of "href"
     bool hasBaseUrl = false;
 
@@ -109,6 +126,15 @@ struct EntryKind {
 
 /// The row of a sample-description type code; none for an unknown code.
 const EntryKind* entryKind(std::int32_t type);
+
+/// A hint entry's four-character type and data bytes.
+struct HintEntry {
+    std::uint32_t type;
+    std::span<const std::uint8_t> data;
+};
+
+/// The entry at that index when it exists and is a hint entry (track type 6); else none.
+std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std::size_t index);
 
 /// The entry a record makes (with the settings the track applies to a new entry).
 SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);

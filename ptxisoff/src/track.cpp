@@ -328,8 +328,10 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
             return nullptr;
         break;
     case EntryClass::Hint:
-        p->hintType = e.boxType;
-        p->data = e.data;
+        if (const std::optional<HintEntry> hint = GetHintEntry(data_.entries, 0)) {
+            p->hintType = hint->type;
+            p->data.assign(hint->data.begin(), hint->data.end());
+        }
         p->maximumBitrate = std::int32_t(data_.hintMaxBitrate);
         p->averageBitrate = std::int32_t(data_.hintAvgBitrate);
         p->maximumPduSize = data_.hintMaxPdu;

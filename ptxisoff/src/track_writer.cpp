@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "descriptors.h"
+#include "od_commands.h"
 #include "track.h"
 
 ISOTrackWriterImpl::ISOTrackWriterImpl(int mode, ISOTrackImpl& track, TrackData& data)
@@ -196,7 +196,8 @@ std::int32_t ISOTrackWriterImpl::WriteODSample(const std::vector<ISOODCommandRec
         std::vector<std::uint32_t> references;
         std::int32_t type = 0;
         track_.GetTrackReference(references, type);
-        CISOBitBuffer out;
+        MP4ObjectDescriptorManager manager;
+        MP4ObjectDescriptorCommandList commands;
         for (const ISOODCommandRecord& record : records) {
             std::vector<std::uint16_t> indices;
             for (std::uint32_t id : record.trackIds)
@@ -205,23 +206,15 @@ std::int32_t ISOTrackWriterImpl::WriteODSample(const std::vector<ISOODCommandRec
                         indices.push_back(std::uint16_t(i + 1));
             if (indices.size() != record.trackIds.size())
                 ISO_THROW(kISOWriteMismatch);
-            if (record.tag != 1 && record.tag != 5)
+            if (record.tag != kCommandObjectDescriptorUpdate && record.tag != kCommandIPMPDescriptorUpdate)
                 continue;
-            std::vector<CMp4ObjectDescriptor> descriptors;
-            if (record.tag == 1)
-                for (std::uint16_t index : indices) {
-                    CMp4ObjectDescriptor od;
-                    od.tag = kTagMP4ObjectDescriptor;
-                    od.esIdRefs.push_back(index);
-                    descriptors.push_back(std::move(od));
-                }
-            std::uint32_t payload = 0;
-            for (const CMp4ObjectDescriptor& od : descriptors)
-                payload += 1 + std::uint32_t(sizeFieldBytes(od.payloadSize())) + od.payloadSize();
-            writeDescriptorHeader(out, std::uint8_t(record.tag), payload);
-            for (const CMp4ObjectDescriptor& od : descriptors)
-                od.write(out);
+            MP4ObjectDescriptorCommandImpl& command = commands.AddCommand(std::uint8_t(record.tag));
+            if (record.tag == kCommandObjectDescriptorUpdate)
+                for (std::uint16_t index : indices)
+                    command.AddObjectDescriptor(manager.CreateObjectDescriptor(index)->release());
         }
+        CISOBitBuffer out;
+        commands.Write(out);
         const std::vector<std::uint8_t>& bytes = out.Bytes();
         WriteSample(bytes.data(), std::uint32_t(bytes.size()), duration, 0, 0, nullptr);
         return 0;
