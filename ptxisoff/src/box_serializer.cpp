@@ -25,26 +25,6 @@ void writeTimes(BoxWriter& out, bool version1, std::uint32_t creation, std::uint
     }
 }
 
-void writeMovieHeader(BoxWriter& out, const MovieData& m, std::uint32_t nextTrackId)
-{
-    const bool v1 = m.duration > k32BitMax;
-    out.beginFull(fourcc("mvhd"), v1 ? 1 : 0, 0);
-    writeTimes(out, v1, m.creationTime, m.modificationTime);
-    out.u32(m.timeScale);
-    if (v1)
-        out.u64(m.duration);
-    else
-        out.u32(std::uint32_t(m.duration));
-    out.u32(0x00010000);
-    out.u16(0x0100);
-    out.u16(0);
-    out.zeros(8);
-    writeMatrix(out);
-    out.zeros(24);
-    out.u32(nextTrackId);
-    out.end();
-}
-
 void writeTrackHeader(BoxWriter& out, const TrackData& t)
 {
     const bool v1 = t.trackDuration > k32BitMax;
@@ -243,9 +223,27 @@ void writeSampleTable(BoxWriter& out, TrackData& t)
     out.end();
 }
 
-void writeTrack(BoxWriter& out, TrackData& t)
+void writeUserData(BoxWriter& out, const UserData& u)
 {
-    out.begin(fourcc("trak"));
+    out.begin(fourcc("udta"));
+    if (u.hasCopyright) {
+        out.beginFull(fourcc("cprt"), 0, 0);
+        out.u16(u.copyrightLanguage);
+        out.bytes(u.copyrightNotice);
+        out.end();
+    }
+    for (const UserDataEntry& entry : u.entries) {
+        out.begin(entry.type);
+        out.bytes(entry.payload);
+        out.end();
+    }
+    out.end();
+}
+
+} // namespace
+
+void writeTrackChildren(BoxWriter& out, TrackData& t)
+{
     writeTrackHeader(out, t);
     out.begin(fourcc("mdia"));
     writeMediaHeader(out, t);
@@ -289,115 +287,4 @@ void writeTrack(BoxWriter& out, TrackData& t)
     }
     if (t.userData)
         writeUserData(out, *t.userData);
-    out.end();
-}
-
-} // namespace
-
-void writeFileType(BoxWriter& out, const MovieData& m)
-{
-    out.begin(fourcc("ftyp"));
-    out.u32(m.majorBrand);
-    out.u32(m.minorVersion);
-    for (std::uint32_t brand : m.compatibleBrands)
-        out.u32(brand);
-    out.end();
-}
-
-void writeUserData(BoxWriter& out, const UserData& u)
-{
-    out.begin(fourcc("udta"));
-    if (u.hasCopyright) {
-        out.beginFull(fourcc("cprt"), 0, 0);
-        out.u16(u.copyrightLanguage);
-        out.bytes(u.copyrightNotice);
-        out.end();
-    }
-    for (const UserDataEntry& entry : u.entries) {
-        out.begin(entry.type);
-        out.bytes(entry.payload);
-        out.end();
-    }
-    out.end();
-}
-
-void writeMovieBox(BoxWriter& out, const MovieData& m, const std::vector<TrackData*>& tracks)
-{
-    std::uint32_t nextTrackId = 1;
-    for (const TrackData* t : tracks)
-        nextTrackId = std::max(nextTrackId, t->trackId + 1);
-    out.begin(fourcc("moov"));
-    writeMovieHeader(out, m, nextTrackId);
-    if (m.hasIodsBox) {
-        out.beginFull(fourcc("iods"), 0, 0);
-        if (m.iods) {
-            CISOBitBuffer bits;
-            m.iods->write(bits);
-            out.bytes(bits.Bytes());
-        }
-        out.end();
-    }
-    for (TrackData* t : tracks)
-        writeTrack(out, *t);
-    if (m.userData)
-        writeUserData(out, *m.userData);
-    if (m.hasMovieExtends) {
-        out.begin(fourcc("mvex"));
-        for (const TrackExtends& trex : m.trackExtends) {
-            out.beginFull(fourcc("trex"), 0, 0);
-            out.u32(trex.trackId);
-            out.u32(trex.descriptionIndex);
-            out.u32(trex.duration);
-            out.u32(trex.size);
-            out.u32(trex.flags);
-            out.end();
-        }
-        out.end();
-    }
-    out.end();
-}
-
-void writeMovieFragment(BoxWriter& out, const MovieFragment& f)
-{
-    out.begin(fourcc("moof"));
-    out.beginFull(fourcc("mfhd"), 0, 0);
-    out.u32(f.sequenceNumber);
-    out.end();
-    for (const TrackFragment& traf : f.trackFragments) {
-        out.begin(fourcc("traf"));
-        out.beginFull(fourcc("tfhd"), 0, traf.flags);
-        out.u32(traf.trackId);
-        if (traf.flags & 0x000001)
-            out.u64(traf.baseDataOffset);
-        if (traf.flags & 0x000002)
-            out.u32(traf.descriptionIndex);
-        if (traf.flags & 0x000008)
-            out.u32(traf.defaultDuration);
-        if (traf.flags & 0x000010)
-            out.u32(traf.defaultSize);
-        if (traf.flags & 0x000020)
-            out.u32(traf.defaultFlags);
-        out.end();
-        for (const TrackRun& run : traf.runs) {
-            out.beginFull(fourcc("trun"), 0, run.flags);
-            out.u32(run.sampleCount);
-            if (run.flags & 0x000001)
-                out.u32(std::uint32_t(run.dataOffset));
-            if (run.flags & 0x000004)
-                out.u32(run.firstSampleFlags);
-            for (std::uint32_t i = 0; i < run.sampleCount; ++i) {
-                if (run.flags & 0x000100)
-                    out.u32(run.durations[i]);
-                if (run.flags & 0x000200)
-                    out.u32(run.sizes[i]);
-                if (run.flags & 0x000400)
-                    out.u32(run.sampleFlags[i]);
-                if (run.flags & 0x000800)
-                    out.u32(run.compositionOffsets[i]);
-            }
-            out.end();
-        }
-        out.end();
-    }
-    out.end();
 }

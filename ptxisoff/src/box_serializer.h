@@ -1,12 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "box_writer.h"
-#include "movie_data.h"
+#include "track_data.h"
 
-void writeFileType(BoxWriter& out, const MovieData& movie);
-/// "moov" with its tracks; the chunk offsets of the tracks are written as they stand.
-void writeMovieBox(BoxWriter& out, const MovieData& movie, const std::vector<TrackData*>& tracks);
-void writeMovieFragment(BoxWriter& out, const MovieFragment& fragment);
-void writeUserData(BoxWriter& out, const UserData& userData);
+/// The children of a track's "trak": header, media, reference, edits and user data.
+void writeTrackChildren(BoxWriter& out, TrackData& track);

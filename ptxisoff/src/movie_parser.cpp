@@ -4,12 +4,13 @@
 #include <span>
 
 #include "box_types.h"
+#include "mediator.h"
 #include "track_reader.h"
 
 namespace {
 
 struct Parser;
-using Handler = void (*)(Parser&, BoxCursor&, BoxNode*);
+using Handler = void (*)(Parser&, BoxCursor&, CISONode*);
 
 /// A child box a container reads: its type, the reader, and whether the container needs it.
 struct ChildRule {
@@ -21,15 +22,12 @@ struct ChildRule {
 struct Parser {
     SourceStream& source;
     bool paged;
-    ParsedFile& out;
     TrackData* track = nullptr;
-    MovieFragment* fragment = nullptr;
-    TrackFragment* trackFragment = nullptr;
 };
 
 /// The child loop of every container: each child is read inside its own payload, whatever its
 /// reader consumes; children not in the table are skipped.
-void readChildren(Parser& p, BoxCursor& in, BoxNode* node, std::span<const ChildRule> rules)
+void readChildren(Parser& p, BoxCursor& in, CISONode* node, std::span<const ChildRule> rules)
 {
     std::vector<bool> found(rules.size(), false);
     while (auto child = readChildHeader(in)) {
@@ -38,7 +36,7 @@ void readChildren(Parser& p, BoxCursor& in, BoxNode* node, std::span<const Child
                 continue;
             found[i] = true;
             BoxCursor payload(p.source, child->payload, child->end);
-            rules[i].read(p, payload, node->add(child->type, child->payload, child->payloadSize()));
+            rules[i].read(p, payload, node->AddDetached(child->type, child->payload, child->payloadSize()));
             break;
         }
         in.seek(child->end);
@@ -62,37 +60,6 @@ HeaderTimes readTimes(BoxCursor& in, std::uint8_t version)
     }
     const std::uint32_t creation = in.u32();
     return {creation, in.u32()};
-}
-
-void readMovieHeader(Parser& p, BoxCursor& in, BoxNode*)
-{
-    MovieData& m = p.out.movie;
-    const std::uint8_t version = CISOFullBox::read(in).version;
-    if (version <= 1) {
-        const HeaderTimes times = readTimes(in, version);
-        m.creationTime = times.creation;
-        m.modificationTime = times.modification;
-        m.timeScale = in.u32();
-        m.duration = version == 1 ? in.u64() : in.u32();
-    }
-    in.skip(4 + 2 + 2 + 8 + 36 + 24);
-    m.nextTrackId = in.u32();
-    m.hasMovieHeader = true;
-}
-
-void readObjectDescriptorBox(Parser& p, BoxCursor& in, BoxNode*)
-{
-    in.u32();
-    MovieData& m = p.out.movie;
-    m.hasIodsBox = true;
-    m.iods.reset();
-    std::vector<std::uint8_t> bytes = in.bytes(in.remaining());
-    if (bytes.empty() || (bytes[0] != kTagMP4InitialObjectDescriptor && bytes[0] != kTagMP4ObjectDescriptor))
-        return;
-    CISOBitBuffer bits(bytes);
-    CMp4ObjectDescriptor od;
-    if (od.read(bits))
-        m.iods = std::move(od);
 }
 
 void readUserDataBox(BoxCursor& in, UserData& u)
@@ -124,20 +91,15 @@ void readUserDataBox(BoxCursor& in, UserData& u)
     }
 }
 
-void readMovieUserData(Parser& p, BoxCursor& in, BoxNode*)
-{
-    readUserDataBox(in, p.out.movie.userData.emplace());
-}
-
-void readTrackUserData(Parser& p, BoxCursor& in, BoxNode*)
+void readTrackUserData(Parser& p, BoxCursor& in, CISONode*)
 {
     readUserDataBox(in, p.track->userData.emplace());
 }
 
-void readTrackHeader(Parser& p, BoxCursor& in, BoxNode*)
+void readTrackHeader(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
-    const CISOFullBox full = CISOFullBox::read(in);
+    const VersionAndFlags full = readVersionAndFlags(in);
     const std::uint8_t version = full.version;
     t.tkhdFlags = full.flags;
     const HeaderTimes times = readTimes(in, version);
@@ -155,10 +117,10 @@ void readTrackHeader(Parser& p, BoxCursor& in, BoxNode*)
     t.height = in.u32();
 }
 
-void readMediaHeader(Parser& p, BoxCursor& in, BoxNode*)
+void readMediaHeader(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
-    const std::uint8_t version = CISOFullBox::read(in).version;
+    const std::uint8_t version = readVersionAndFlags(in).version;
     const HeaderTimes times = readTimes(in, version);
     t.mediaCreationTime = times.creation;
     t.mediaModificationTime = times.modification;
@@ -167,30 +129,30 @@ void readMediaHeader(Parser& p, BoxCursor& in, BoxNode*)
     t.language = in.u16() & 0x7FFF;
 }
 
-void readHandler(Parser& p, BoxCursor& in, BoxNode*)
+void readHandler(Parser& p, BoxCursor& in, CISONode*)
 {
-    if (CISOFullBox::read(in).version != 0)
+    if (readVersionAndFlags(in).version != 0)
         return;
     in.u32();
     p.track->handlerType = in.u32();
 }
 
-void readSoundHeader(Parser& p, BoxCursor&, BoxNode*)
+void readSoundHeader(Parser& p, BoxCursor&, CISONode*)
 {
     p.track->mediaHeaderType = 3;
 }
 
-void readVideoHeader(Parser& p, BoxCursor&, BoxNode*)
+void readVideoHeader(Parser& p, BoxCursor&, CISONode*)
 {
     p.track->mediaHeaderType = 4;
 }
 
-void readNullHeader(Parser& p, BoxCursor&, BoxNode*)
+void readNullHeader(Parser& p, BoxCursor&, CISONode*)
 {
     p.track->mediaHeaderType = 7;
 }
 
-void readHintHeader(Parser& p, BoxCursor& in, BoxNode*)
+void readHintHeader(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
     t.mediaHeaderType = 6;
@@ -203,7 +165,7 @@ void readHintHeader(Parser& p, BoxCursor& in, BoxNode*)
     t.hintAvgBitrate = in.u32();
 }
 
-void readDataReference(Parser& p, BoxCursor& in, BoxNode* node)
+void readDataReference(Parser& p, BoxCursor& in, CISONode* node)
 {
     in.u32();
     const std::uint32_t count = in.u32();
@@ -213,23 +175,23 @@ void readDataReference(Parser& p, BoxCursor& in, BoxNode* node)
         if (!child)
             break;
         if (child->type == fourcc("url ") || child->type == fourcc("alis"))
-            node->add(child->type, child->payload, child->payloadSize());
+            node->AddDetached(child->type, child->payload, child->payloadSize());
         in.seek(child->end);
     }
 }
 
 constexpr ChildRule kDataInformation[] = {{fourcc("dref"), readDataReference, true}};
 
-void readDataInformation(Parser& p, BoxCursor& in, BoxNode* node)
+void readDataInformation(Parser& p, BoxCursor& in, CISONode* node)
 {
     readChildren(p, in, node, kDataInformation);
 }
 
-void readEditList(Parser& p, BoxCursor& in, BoxNode*)
+void readEditList(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
     t.hasEditList = true;
-    if (CISOFullBox::read(in).version != 0)
+    if (readVersionAndFlags(in).version != 0)
         return;
     const std::uint32_t count = in.u32();
     in.requireEntries(count, 12);
@@ -246,13 +208,13 @@ void readEditList(Parser& p, BoxCursor& in, BoxNode*)
 
 constexpr ChildRule kEdit[] = {{fourcc("elst"), readEditList, false}};
 
-void readEdit(Parser& p, BoxCursor& in, BoxNode* node)
+void readEdit(Parser& p, BoxCursor& in, CISONode* node)
 {
     if (in.remaining() >= 8)
         readChildren(p, in, node, kEdit);
 }
 
-void readTrackReference(Parser& p, BoxCursor& in, BoxNode* node)
+void readTrackReference(Parser& p, BoxCursor& in, CISONode* node)
 {
     TrackData& t = *p.track;
     t.referenceType = 0;
@@ -260,7 +222,7 @@ void readTrackReference(Parser& p, BoxCursor& in, BoxNode* node)
         constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
                                             fourcc("mpod"), fourcc("sync"), fourcc("cdsc")};
         if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
-            node->add(child->type, child->payload, child->payloadSize());
+            node->AddDetached(child->type, child->payload, child->payloadSize());
             if (*t.referenceType == 0)
                 t.referenceType = child->type;
             BoxCursor ids(in.source(), child->payload, child->end);
@@ -271,18 +233,18 @@ void readTrackReference(Parser& p, BoxCursor& in, BoxNode* node)
     }
 }
 
-void readSampleDescription(Parser& p, BoxCursor& in, BoxNode* node)
+void readSampleDescription(Parser& p, BoxCursor& in, CISONode* node)
 {
     in.u32();
     in.u32(); // the entry count; the entries held are what counts
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(p.source, child->payload, child->end);
         SampleEntry entry;
-        BoxNode* entryNode = node->add(child->type, child->payload, child->payloadSize());
+        CISONode* entryNode = node->AddDetached(child->type, child->payload, child->payloadSize());
         if (readSampleEntry(payload, *child, entry, entryNode))
             p.track->entries.push_back(std::move(entry));
         else
-            node->children.pop_back(); // an entry this library does not keep
+            node->RemoveLastChild(); // an entry this library does not keep
         in.seek(child->end);
     }
 }
@@ -301,18 +263,18 @@ void readTimeRuns(BoxCursor& in, std::vector<TimeRun>& runs)
     }
 }
 
-void readTimeToSample(Parser& p, BoxCursor& in, BoxNode*)
+void readTimeToSample(Parser& p, BoxCursor& in, CISONode*)
 {
     readTimeRuns(in, p.track->stts);
 }
 
-void readCompositionOffsets(Parser& p, BoxCursor& in, BoxNode*)
+void readCompositionOffsets(Parser& p, BoxCursor& in, CISONode*)
 {
     p.track->hasCtts = true;
     readTimeRuns(in, p.track->ctts);
 }
 
-void readSampleToChunk(Parser& p, BoxCursor& in, BoxNode*)
+void readSampleToChunk(Parser& p, BoxCursor& in, CISONode*)
 {
     in.u32();
     const std::uint32_t count = in.u32();
@@ -356,7 +318,7 @@ void readColumn(Parser& p, BoxCursor& in, TableColumn<T>& column, std::uint32_t 
         column.holdWhole();
 }
 
-void readSampleSize(Parser& p, BoxCursor& in, BoxNode*)
+void readSampleSize(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
     in.u32();
@@ -372,7 +334,7 @@ void readSampleSize(Parser& p, BoxCursor& in, BoxNode*)
     readColumn(p, in, t.sizes, t.sampleCount, 4, p.paged, &t.maxSampleSize);
 }
 
-void readCompactSampleSize(Parser& p, BoxCursor& in, BoxNode*)
+void readCompactSampleSize(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
     in.u32();
@@ -411,17 +373,17 @@ void readChunkOffsets(Parser& p, BoxCursor& in, int width)
     t.chunkOffsets.count = count;
 }
 
-void readChunkOffsets32(Parser& p, BoxCursor& in, BoxNode*)
+void readChunkOffsets32(Parser& p, BoxCursor& in, CISONode*)
 {
     readChunkOffsets(p, in, 4);
 }
 
-void readChunkOffsets64(Parser& p, BoxCursor& in, BoxNode*)
+void readChunkOffsets64(Parser& p, BoxCursor& in, CISONode*)
 {
     readChunkOffsets(p, in, 8);
 }
 
-void readSyncSamples(Parser& p, BoxCursor& in, BoxNode*)
+void readSyncSamples(Parser& p, BoxCursor& in, CISONode*)
 {
     TrackData& t = *p.track;
     in.u32();
@@ -440,7 +402,7 @@ constexpr ChildRule kSampleTable[] = {
     {fourcc("stss"), readSyncSamples, false},
 };
 
-void readSampleTable(Parser& p, BoxCursor& in, BoxNode* node)
+void readSampleTable(Parser& p, BoxCursor& in, CISONode* node)
 {
     readChildren(p, in, node, kSampleTable);
 }
@@ -451,7 +413,7 @@ constexpr ChildRule kMediaInformation[] = {
     {fourcc("dinf"), readDataInformation, true}, {fourcc("stbl"), readSampleTable, true},
 };
 
-void readMediaInformation(Parser& p, BoxCursor& in, BoxNode* node)
+void readMediaInformation(Parser& p, BoxCursor& in, CISONode* node)
 {
     readChildren(p, in, node, kMediaInformation);
 }
@@ -462,7 +424,7 @@ constexpr ChildRule kMedia[] = {
     {fourcc("minf"), readMediaInformation, true},
 };
 
-void readMedia(Parser& p, BoxCursor& in, BoxNode* node)
+void readMedia(Parser& p, BoxCursor& in, CISONode* node)
 {
     readChildren(p, in, node, kMedia);
 }
@@ -472,161 +434,6 @@ constexpr ChildRule kTrack[] = {
     {fourcc("tref"), readTrackReference, false}, {fourcc("edts"), readEdit, false},
     {fourcc("udta"), readTrackUserData, false},
 };
-
-void readTrack(Parser& p, BoxCursor& in, BoxNode* node)
-{
-    TrackData data;
-    data.trackDuration = 0;
-    data.tkhdFlags = 0;
-    data.volume = 0;
-    p.track = &data;
-    readChildren(p, in, node, kTrack);
-    p.track = nullptr;
-    prepareLookups(data);
-    p.out.tracks.push_back(std::move(data));
-    p.out.trackNodes.push_back(node);
-}
-
-void readMovieExtendsHeader(Parser& p, BoxCursor& in, BoxNode*)
-{
-    const std::uint8_t version = CISOFullBox::read(in).version;
-    if (version == 0)
-        p.out.movie.fragmentDuration = in.u32();
-    else if (version == 1)
-        p.out.movie.fragmentDuration = in.u64();
-}
-
-void readTrackExtends(Parser& p, BoxCursor& in, BoxNode*)
-{
-    in.u32();
-    TrackExtends trex;
-    trex.trackId = in.u32();
-    trex.descriptionIndex = in.u32();
-    trex.duration = in.u32();
-    trex.size = in.u32();
-    trex.flags = in.u32();
-    p.out.movie.trackExtends.push_back(trex);
-}
-
-constexpr ChildRule kMovieExtends[] = {
-    {fourcc("mehd"), readMovieExtendsHeader, false},
-    {fourcc("trex"), readTrackExtends, false},
-};
-
-void readMovieExtends(Parser& p, BoxCursor& in, BoxNode* node)
-{
-    p.out.movie.hasMovieExtends = true;
-    readChildren(p, in, node, kMovieExtends);
-}
-
-constexpr ChildRule kMovie[] = {
-    {fourcc("mvhd"), readMovieHeader, true},   {fourcc("iods"), readObjectDescriptorBox, false},
-    {fourcc("trak"), readTrack, false},        {fourcc("udta"), readMovieUserData, false},
-    {fourcc("mvex"), readMovieExtends, false},
-};
-
-void readFragmentHeader(Parser& p, BoxCursor& in, BoxNode*)
-{
-    in.u32();
-    p.fragment->sequenceNumber = in.u32();
-}
-
-void readTrackFragmentHeader(Parser& p, BoxCursor& in, BoxNode*)
-{
-    TrackFragment& f = *p.trackFragment;
-    f.flags = CISOFullBox::read(in).flags;
-    f.trackId = in.u32();
-    if (f.flags & 0x000001)
-        f.baseDataOffset = in.u64();
-    if (f.flags & 0x000002)
-        f.descriptionIndex = in.u32();
-    if (f.flags & 0x000008)
-        f.defaultDuration = in.u32();
-    if (f.flags & 0x000010)
-        f.defaultSize = in.u32();
-    if (f.flags & 0x000020)
-        f.defaultFlags = in.u32();
-}
-
-void readTrackRun(Parser& p, BoxCursor& in, BoxNode*)
-{
-    TrackRun run;
-    run.flags = CISOFullBox::read(in).flags;
-    run.sampleCount = in.u32();
-    if (run.flags & 0x000001)
-        run.dataOffset = std::int32_t(in.u32());
-    if (run.flags & 0x000004)
-        run.firstSampleFlags = in.u32();
-    const int fields =
-        ((run.flags >> 8) & 1) + ((run.flags >> 9) & 1) + ((run.flags >> 10) & 1) + ((run.flags >> 11) & 1);
-    // A run without per-sample fields keeps only its count, which cannot exceed the file's bytes.
-    in.requireEntries(fields ? run.sampleCount : 0, std::uint64_t(fields) * 4);
-    if (run.sampleCount > p.source.size())
-        ISO_THROW(kISOBadBoxSize);
-    for (std::uint32_t i = 0; fields && i < run.sampleCount; ++i) {
-        if (run.flags & 0x000100)
-            run.durations.push_back(in.u32());
-        if (run.flags & 0x000200)
-            run.sizes.push_back(in.u32());
-        if (run.flags & 0x000400)
-            run.sampleFlags.push_back(in.u32());
-        if (run.flags & 0x000800)
-            run.compositionOffsets.push_back(in.u32());
-    }
-    p.trackFragment->runs.push_back(std::move(run));
-}
-
-constexpr ChildRule kTrackFragment[] = {
-    {fourcc("tfhd"), readTrackFragmentHeader, false},
-    {fourcc("trun"), readTrackRun, false},
-};
-
-void readTrackFragment(Parser& p, BoxCursor& in, BoxNode* node)
-{
-    p.fragment->trackFragments.emplace_back();
-    p.trackFragment = &p.fragment->trackFragments.back();
-    readChildren(p, in, node, kTrackFragment);
-    p.trackFragment = nullptr;
-}
-
-constexpr ChildRule kMovieFragment[] = {
-    {fourcc("mfhd"), readFragmentHeader, false},
-    {fourcc("traf"), readTrackFragment, false},
-};
-
-/// Places every run of a fragment in the file (ISO/IEC 14496-12, 8.8.7 and 8.8.8).
-void placeRuns(MovieFragment& moof, const MovieData& movie)
-{
-    std::uint64_t previousEnd = moof.start;
-    bool first = true;
-    for (TrackFragment& traf : moof.trackFragments) {
-        std::uint32_t defaultSize = (traf.flags & 0x000010) ? traf.defaultSize : 0;
-        if (!(traf.flags & 0x000010))
-            for (const TrackExtends& trex : movie.trackExtends)
-                if (trex.trackId == traf.trackId) {
-                    defaultSize = trex.size;
-                    break;
-                }
-        std::uint64_t base = previousEnd;
-        if (traf.flags & 0x000001)
-            base = traf.baseDataOffset;
-        else if ((traf.flags & 0x020000) || first)
-            base = moof.start;
-        std::uint64_t next = base;
-        for (TrackRun& run : traf.runs) {
-            run.dataStart = (run.flags & 0x000001) ? base + std::uint64_t(std::int64_t(run.dataOffset)) : next;
-            std::uint64_t bytes = 0;
-            if (run.flags & 0x000200)
-                for (std::uint32_t s : run.sizes)
-                    bytes += s;
-            else
-                bytes = std::uint64_t(run.sampleCount) * defaultSize;
-            next = run.dataStart + bytes;
-        }
-        previousEnd = next;
-        first = false;
-    }
-}
 
 struct TopHeader {
     std::uint32_t type = 0;
@@ -699,81 +506,64 @@ std::optional<std::uint64_t> scan(SourceStream& source)
 
 } // namespace
 
-bool parseFile(SourceStream& source, bool paged, ParsedFile& out)
+void readTrackChildren(BoxCursor& payload, CISONode& node, bool paged, TrackData& track)
+{
+    Parser p{payload.source(), paged, &track};
+    readChildren(p, payload, &node, kTrack);
+    prepareLookups(track);
+}
+
+bool parseFile(SourceStream& source, CISOMovieMediator& mediator, int accessMode, TopLevelBoxes& out)
 {
     if (source.size() == 0)
         ISO_THROW(kISOMissingBox);
     const auto start = scan(source);
     if (!start)
         return false;
-    Parser p{source, paged, out};
     bool movieRead = false;
     std::uint64_t position = *start;
     while (position < source.size()) {
         const auto h = readTopHeader(source, position);
         if (!h || h->end > source.size())
             break;
+        // A box with a 64-bit size is described by its total size and start.
         const std::uint64_t nodeSize = h->largeSize ? h->end - h->start : h->end - h->payload;
         const std::uint64_t nodeOffset = h->largeSize ? h->start : h->payload;
         BoxCursor in(source, h->payload, h->end);
-        auto node = [&] { return out.root->add(h->type, nodeOffset, nodeSize); };
+        auto read = [&](CISOBox& box) {
+            out.root.AddChild(&box, h->type, nodeOffset, nodeSize);
+            box.SetAccessMode(accessMode);
+            box.announce();
+            box.Read(in);
+        };
         switch (h->type) {
-        case fourcc("ftyp"): {
-            node();
-            out.movie.majorBrand = in.u32();
-            out.movie.minorVersion = in.u32();
-            while (in.remaining() >= 4)
-                out.movie.compatibleBrands.push_back(in.u32());
+        case fourcc("ftyp"):
+            read(out.fileType);
             break;
-        }
-        case fourcc("moov"): {
-            // A later movie box replaces an earlier one.
-            MovieData fresh;
-            fresh.majorBrand = out.movie.majorBrand;
-            fresh.minorVersion = out.movie.minorVersion;
-            fresh.compatibleBrands = out.movie.compatibleBrands;
-            out.movie = std::move(fresh);
-            out.tracks.clear();
-            out.trackNodes.clear();
-            readChildren(p, in, node(), kMovie);
+        case fourcc("moov"):
+            read(out.movies.emplace_back(&mediator));
             movieRead = true;
             break;
-        }
         case fourcc("uuid"):
         case fourcc("udta"):
         case fourcc("free"):
         case fourcc("skip"):
-            node();
-            out.freeSpace = in.bytes(in.remaining());
+            read(out.freeSpace.emplace_back());
+            break;
+        case fourcc("wide"):
+            read(out.placeholders.emplace_back());
             break;
         case fourcc("mdat"):
-        case fourcc("wide"):
-            node();
+            out.root.AddDetached(h->type, nodeOffset, nodeSize);
             break;
-        case fourcc("meta"): {
-            BoxNode* meta = node();
-            in.u32();
-            while (auto child = readChildHeader(in)) {
-                if (child->type == fourcc("xml ") || child->type == fourcc("hdlr"))
-                    meta->add(child->type, child->payload, child->payloadSize());
-                if (child->type == fourcc("xml ") && child->payloadSize() >= 4) {
-                    BoxCursor xml(source, child->payload + 4, child->end);
-                    const std::vector<std::uint8_t> text = xml.bytes(xml.remaining());
-                    std::vector<char> terminatedText(text.begin(), text.end());
-                    terminatedText.push_back(0);
-                    out.movie.xml = std::move(terminatedText);
-                }
-                in.seek(child->end);
-            }
+        case fourcc("meta"):
+            read(out.metadata.emplace_back(&mediator));
             break;
-        }
         case fourcc("moof"): {
-            out.fragments.emplace_back();
-            p.fragment = &out.fragments.back();
-            p.fragment->start = h->start;
-            readChildren(p, in, node(), kMovieFragment);
-            placeRuns(*p.fragment, out.movie);
-            p.fragment = nullptr;
+            CISOMovieFragment& moof = out.fragments.emplace_back(&mediator, h->start);
+            read(moof);
+            CISOMovieExtends* mvex = out.movies.empty() ? nullptr : out.movies.back().movieExtends();
+            moof.placeRuns(mvex ? &mvex->trackExtends() : nullptr);
             break;
         }
         default:
@@ -783,9 +573,5 @@ bool parseFile(SourceStream& source, bool paged, ParsedFile& out)
             break;
         position = h->end;
     }
-    if (!movieRead)
-        return false;
-    if (!out.movie.hasMovieHeader)
-        ISO_THROW(kISOMissingBox);
-    return true;
+    return movieRead;
 }

@@ -64,11 +64,11 @@ std::vector<std::uint8_t> terminated(std::vector<std::uint8_t> text)
     return text;
 }
 
-void readSchemeInformation(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
+void readSchemeInformation(BoxCursor& in, ProtectionInfo& info, CISONode* node)
 {
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(in.source(), child->payload, child->end);
-        BoxNode* childNode = node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr;
+        CISONode* childNode = node ? node->AddDetached(child->type, child->payload, child->payloadSize()) : nullptr;
         switch (child->type) {
         case fourcc("iKMS"): {
             info.drmType = kDRMISMACryp;
@@ -100,7 +100,7 @@ void readSchemeInformation(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
             while (auto inner = readChildHeader(payload)) {
                 BoxCursor innerPayload(in.source(), inner->payload, inner->end);
                 if (childNode)
-                    childNode->add(inner->type, inner->payload, inner->payloadSize());
+                    childNode->AddDetached(inner->type, inner->payload, inner->payloadSize());
                 if (inner->type == fourcc("osfm")) {
                     innerPayload.u32();
                     for (std::uint8_t& b : info.sampleFormat)
@@ -121,11 +121,11 @@ void readSchemeInformation(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
 
 } // namespace
 
-void readProtectionInfo(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
+void readProtectionInfo(BoxCursor& in, ProtectionInfo& info, CISONode* node)
 {
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(in.source(), child->payload, child->end);
-        BoxNode* childNode = node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr;
+        CISONode* childNode = node ? node->AddDetached(child->type, child->payload, child->payloadSize()) : nullptr;
         switch (child->type) {
         case fourcc("frma"):
             info.originalFormat = payload.u32();

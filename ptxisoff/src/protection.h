@@ -12,7 +12,7 @@
 #include "box_reader.h"
 #include "box_writer.h"
 
-struct BoxNode;
+class CISONode;
 
 enum DRMType : int { kDRMNone = 0, kDRMISMACryp = 1, kDRMOMAPDCF = 2 };
 
@@ -45,5 +45,5 @@ struct ProtectionInfo {
 };
 
 /// Reads a "sinf" payload.
-void readProtectionInfo(BoxCursor& payload, ProtectionInfo& info, BoxNode* node);
+void readProtectionInfo(BoxCursor& payload, ProtectionInfo& info, CISONode* node);
 void writeProtectionInfo(BoxWriter& out, const ProtectionInfo& info);

@@ -555,7 +555,7 @@ void writeSampleEntry(BoxWriter& out, const SampleEntry& e)
     out.end();
 }
 
-bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNode* node)
+bool readSampleEntry(BoxCursor& in, const BoxHeader& header, SampleEntry& e, CISONode* node)
 {
     e = SampleEntry{};
     e.boxType = header.type;
@@ -593,7 +593,9 @@ bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNo
     }
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(in.source(), child->payload, child->end);
-        auto addNode = [&] { return node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr; };
+        auto addNode = [&] {
+            return node ? node->AddDetached(child->type, child->payload, child->payloadSize()) : nullptr;
+        };
         switch (child->type) {
         case fourcc("esds"):
             if (!e.esds && (e.entryClass == EntryClass::MP4Audio || e.entryClass == EntryClass::MP4Visual ||
@@ -611,12 +613,12 @@ bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNo
             break;
         case fourcc("wave"):
             if (e.entryClass == EntryClass::MP4Audio) {
-                BoxNode* waveNode = addNode();
+                CISONode* waveNode = addNode();
                 while (auto inner = readChildHeader(payload, true)) {
                     BoxCursor innerPayload(in.source(), inner->payload, inner->end);
                     if (inner->type == fourcc("esds") && !e.waveEsds) {
                         if (waveNode)
-                            waveNode->add(inner->type, inner->payload, inner->payloadSize());
+                            waveNode->AddDetached(inner->type, inner->payload, inner->payloadSize());
                         e.waveEsds = readEsds(innerPayload);
                     }
                     payload.seek(inner->end);
@@ -664,7 +666,7 @@ bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNo
             break;
         case fourcc("d263"):
             if (e.entryClass == EntryClass::H263) {
-                BoxNode* d263 = addNode();
+                CISONode* d263 = addNode();
                 e.vendor = payload.u32();
                 e.decoderVersion = payload.u8();
                 e.h263Level = payload.u8();
@@ -672,7 +674,7 @@ bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNo
                 while (auto inner = readChildHeader(payload)) {
                     if (inner->type == fourcc("bitr")) {
                         if (d263)
-                            d263->add(inner->type, inner->payload, inner->payloadSize());
+                            d263->AddDetached(inner->type, inner->payload, inner->payloadSize());
                         BoxCursor bitr(in.source(), inner->payload, inner->end);
                         const std::uint32_t average = bitr.u32();
                         e.bitr = std::array<std::uint32_t, 2>{average, bitr.u32()};

@@ -15,7 +15,7 @@
 #include "protection.h"
 #include "ptxisoff/iso_params.h"
 
-struct BoxNode;
+class CISONode;
 
 enum class EntryClass {
     MP4Audio,
@@ -142,4 +142,4 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
 void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
 
 /// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
-bool readSampleEntry(BoxCursor& payload, const CISOBox& header, SampleEntry& entry, BoxNode* node);
+bool readSampleEntry(BoxCursor& payload, const BoxHeader& header, SampleEntry& entry, CISONode* node);

@@ -97,9 +97,11 @@ std::int32_t referenceTypeCode(std::uint32_t box)
 
 } // namespace
 
-ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node)
-    : mode_(mode), source_(source), data_(std::move(data)), node_(node)
+ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, CISOTrack& trak)
+    : mode_(mode), source_(source), trak_(trak), data_(trak.data), mediator_(*this)
 {
+    trak.SetMediator(&mediator_);
+    mediator_.RegisterNode(trak);
     if (mode_ >= kISOWriteSpooled)
         writer_ = std::make_unique<ISOTrackWriterImpl>(mode_, *this, data_);
     if (data_.userData)
@@ -107,12 +109,6 @@ ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNo
 }
 
 ISOTrackImpl::~ISOTrackImpl() = default;
-
-void ISOTrackImpl::setFragments(std::vector<const TrackFragment*> fragments, const TrackExtends* trex)
-{
-    fragments_ = std::move(fragments);
-    trex_ = trex;
-}
 
 std::int32_t ISOTrackImpl::GetSampleDescriptionType()
 {
@@ -349,13 +345,14 @@ ISOTrackReader* ISOTrackImpl::GetReader()
 {
     if (mode_ > kISOReadPaged || !source_)
         return nullptr;
-    readers_.push_back(std::make_unique<ISOTrackReaderImpl>(data_, *source_, fragments_, trex_));
+    readers_.push_back(
+        std::make_unique<ISOTrackReaderImpl>(data_, *source_, mediator_.trackFragments(), mediator_.trackExtends()));
     return readers_.back().get();
 }
 
 std::unique_ptr<ISOBoxNode> ISOTrackImpl::GetBoxTree()
 {
-    return makeBoxTreeView(node_);
+    return makeBoxTreeView(&trak_);
 }
 
 std::int32_t ISOTrackImpl::GetUserData(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& length,

@@ -102,13 +102,11 @@ void ISOTrackWriterImpl::writeRun(std::uint64_t offset)
         pendingBytes_.clear();
         ISO_THROW(kISOAllocation);
     }
-    TrackRun run;
-    run.flags = 0x000301;
-    run.dataOffset = std::int32_t(std::uint32_t(offset));
     const bool offsets =
         std::any_of(pending_.begin(), pending_.end(), [](const Pending& s) { return s.compositionOffset != 0; });
-    if (offsets)
-        run.flags |= 0x000800;
+    CISOTrackFragmentRun& run = fragment_->addRun(kDataOffsetPresent | kSampleDurationPresent | kSampleSizePresent |
+                                                  (offsets ? kSampleCompositionOffsetPresent : 0));
+    run.dataOffset = std::int32_t(std::uint32_t(offset));
     const std::size_t written = media_->write(pendingBytes_);
     std::size_t bytes = 0;
     for (const Pending& s : pending_) {
@@ -123,8 +121,8 @@ void ISOTrackWriterImpl::writeRun(std::uint64_t offset)
     }
     const bool failed = run.sampleCount < pending_.size();
     ++chunkCount_;
-    if (run.sampleCount)
-        fragment_->runs.push_back(std::move(run));
+    if (!run.sampleCount)
+        fragment_->runs.pop_back();
     pending_.clear();
     pendingBytes_.clear();
     if (failed)
