@@ -10,7 +10,7 @@
 #include "box.h"
 #include "descriptors.h"
 #include "fragment_boxes.h"
-#include "track_box.h"
+#include "track_boxes.h"
 #include "track_data.h"
 
 /// "ftyp".

@@ -22,6 +22,3 @@ struct TopLevelBoxes {
 /// Finds the first "ftyp" or "moov" and reads the top-level boxes. False when the file has no
 /// movie box; malformed boxes throw CISOException. accessMode 1 keeps large tables in pages.
 bool parseFile(SourceStream& source, CISOMovieMediator& mediator, int accessMode, TopLevelBoxes& out);
-
-/// Reads the children of a "trak" into its record, linking their nodes below node.
-void readTrackChildren(BoxCursor& payload, CISONode& node, bool paged, TrackData& track);

@@ -7,7 +7,7 @@
 #include "fragment_boxes.h"
 #include "mediator.h"
 #include "ptxisoff/iso_movie.h"
-#include "track_box.h"
+#include "track_boxes.h"
 #include "track_reader.h"
 #include "track_writer.h"
 

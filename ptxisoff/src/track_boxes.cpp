@@ -1,0 +1,833 @@
+#include "track_boxes.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "mediator.h"
+#include "sample_entry.h"
+#include "track_reader.h"
+
+namespace {
+
+constexpr std::int32_t kUnityMatrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
+constexpr std::uint64_t k32BitMax = 0xFFFFFFFFu;
+
+void writeMatrix(BoxWriter& out)
+{
+    for (std::int32_t v : kUnityMatrix)
+        out.u32(std::uint32_t(v));
+}
+
+// Times and durations of "tkhd" and "mdhd": 64 bits in version 1 (times keep their low half).
+void readTimes(BoxCursor& in, std::uint8_t version, std::uint32_t& creation, std::uint32_t& modification)
+{
+    creation = version == 1 ? std::uint32_t(in.u64()) : in.u32();
+    modification = version == 1 ? std::uint32_t(in.u64()) : in.u32();
+}
+
+void writeTimes(BoxWriter& out, std::uint8_t version, std::uint32_t creation, std::uint32_t modification)
+{
+    if (version == 1) {
+        out.u64(creation);
+        out.u64(modification);
+    } else {
+        out.u32(creation);
+        out.u32(modification);
+    }
+}
+
+/// Handler types and names by track type.
+struct HandlerRow {
+    int trackType;
+    std::uint32_t handler;
+    const char* name; ///< none: the type cannot be set
+};
+
+constexpr HandlerRow kHandlers[] = {
+    {1, fourcc("odsm"), "odsm"},  {2, fourcc("sdsm"), "sdsm"},  {3, fourcc("soun"), "soun"},
+    {4, fourcc("vide"), "vide"},  {5, fourcc("ipsm"), nullptr}, {6, fourcc("hint"), "hint"},
+    {7, fourcc("mpeg"), nullptr}, {8, fourcc("mp21"), nullptr}, {9, fourcc("cntl"), "cntl"},
+};
+
+const char* handlerName(std::uint32_t handlerType)
+{
+    const char* name = nullptr;
+    for (const HandlerRow& row : kHandlers)
+        if (row.handler == handlerType && row.name)
+            name = row.name;
+    return name;
+}
+
+/// Reads count big-endian entries of width bytes into a column, whole or paged; max gets the largest.
+template <class T>
+void readColumn(BoxCursor& in, TableColumn<T>& column, std::uint32_t count, int width, bool paged, std::uint32_t* max)
+{
+    in.requireEntries(count, std::uint64_t(width));
+    if (paged && count > TableColumn<T>::kPageEntries)
+        column.page(in.source(), in.position(), width, count);
+    else
+        column.values.reserve(count);
+    std::uint64_t left = count;
+    std::vector<std::uint8_t> raw;
+    while (left) {
+        const std::uint64_t n = std::min<std::uint64_t>(left, 65536);
+        raw = in.bytes(n * std::uint64_t(width));
+        for (std::size_t k = 0; k < n; ++k) {
+            std::uint64_t v = 0;
+            for (int b = 0; b < width; ++b)
+                v = v << 8 | raw[k * std::size_t(width) + std::size_t(b)];
+            if (max)
+                *max = std::max(*max, std::uint32_t(v));
+            if (!column.paged())
+                column.values.push_back(T(v));
+        }
+        left -= n;
+    }
+    if (!column.paged())
+        column.holdWhole();
+}
+
+} // namespace
+
+std::uint64_t CISOTrackContainer::PayloadSize()
+{
+    if (!read_) {
+        children_.clear();
+        Compose();
+    }
+    std::uint64_t size = 0;
+    for (const auto& child : children_)
+        size += child->Size();
+    return size;
+}
+
+void CISOTrackContainer::WritePayload(BoxWriter& out)
+{
+    for (const auto& child : children_)
+        child->WriteSized(out);
+}
+
+CISOTrackHeader::CISOTrackHeader(TrackData& track) : CISOTrackPart(track, fourcc("tkhd"), 0, 0) {}
+
+void CISOTrackHeader::ReadFields(BoxCursor& in)
+{
+    t.tkhdFlags = flags_;
+    readTimes(in, version_, t.creationTime, t.modificationTime);
+    t.trackId = in.u32();
+    in.u32();
+    t.trackDuration = version_ == 1 ? in.u64() : in.u32();
+    in.skip(8);
+    t.layer = std::int16_t(in.u16());
+    t.alternateGroup = std::int16_t(in.u16());
+    t.volume = std::int16_t(in.u16());
+    in.skip(2 + 36);
+    t.width = in.u32();
+    t.height = in.u32();
+}
+
+std::uint64_t CISOTrackHeader::FieldsSize()
+{
+    version_ = t.trackDuration > k32BitMax ? 1 : 0;
+    flags_ = t.tkhdFlags & 0xFFFFFF;
+    return version_ ? 92 : 80;
+}
+
+void CISOTrackHeader::WriteFields(BoxWriter& out)
+{
+    writeTimes(out, version_, t.creationTime, t.modificationTime);
+    out.u32(t.trackId);
+    out.u32(0);
+    if (version_)
+        out.u64(t.trackDuration);
+    else
+        out.u32(std::uint32_t(t.trackDuration));
+    out.zeros(8);
+    out.u16(std::uint16_t(t.layer));
+    out.u16(std::uint16_t(t.alternateGroup));
+    out.u16(std::uint16_t(t.volume));
+    out.u16(0);
+    writeMatrix(out);
+    out.u32(t.width);
+    out.u32(t.height);
+}
+
+CISOMediaHeader::CISOMediaHeader(TrackData& track) : CISOTrackPart(track, fourcc("mdhd"), 0, 0) {}
+
+void CISOMediaHeader::ReadFields(BoxCursor& in)
+{
+    readTimes(in, version_, t.mediaCreationTime, t.mediaModificationTime);
+    t.timeScale = in.u32();
+    t.mediaDuration = version_ == 1 ? in.u64() : in.u32();
+    t.language = in.u16() & 0x7FFF;
+}
+
+std::uint64_t CISOMediaHeader::FieldsSize()
+{
+    version_ = t.mediaDuration > k32BitMax ? 1 : 0;
+    return version_ ? 32 : 20;
+}
+
+void CISOMediaHeader::WriteFields(BoxWriter& out)
+{
+    writeTimes(out, version_, t.mediaCreationTime, t.mediaModificationTime);
+    out.u32(t.timeScale);
+    if (version_)
+        out.u64(t.mediaDuration);
+    else
+        out.u32(std::uint32_t(t.mediaDuration));
+    out.u16(t.language & 0x7FFF);
+    out.u16(0);
+}
+
+CISOTrackHandler::CISOTrackHandler(TrackData& track) : CISOTrackPart(track, fourcc("hdlr"), 0, 0) {}
+
+void CISOTrackHandler::ReadFields(BoxCursor& in)
+{
+    if (version_ != 0)
+        return;
+    in.u32();
+    t.handlerType = in.u32();
+}
+
+std::uint64_t CISOTrackHandler::FieldsSize()
+{
+    const char* name = handlerName(t.handlerType);
+    return 20 + (name ? std::char_traits<char>::length(name) + 1 : 0);
+}
+
+void CISOTrackHandler::WriteFields(BoxWriter& out)
+{
+    const char* name = handlerName(t.handlerType);
+    out.u32(0);
+    out.u32(name ? t.handlerType : 0);
+    out.zeros(12);
+    if (name) {
+        for (const char* c = name; *c; ++c)
+            out.u8(std::uint8_t(*c));
+        out.u8(0);
+    }
+}
+
+std::uint32_t CISOMediaInformationHeader::TypeFor(int trackType)
+{
+    switch (trackType) {
+    case 3:
+        return fourcc("smhd");
+    case 4:
+        return fourcc("vmhd");
+    case 6:
+        return fourcc("hmhd");
+    case 7:
+    case 9:
+        return fourcc("nmhd");
+    default:
+        return 0;
+    }
+}
+
+CISOMediaInformationHeader::CISOMediaInformationHeader(TrackData& track, std::uint32_t type)
+    : CISOTrackPart(track, type, 0, type == fourcc("vmhd") ? 1 : 0)
+{
+}
+
+void CISOMediaInformationHeader::ReadFields(BoxCursor& in)
+{
+    switch (GetType()) {
+    case fourcc("smhd"):
+        t.mediaHeaderType = 3;
+        break;
+    case fourcc("vmhd"):
+        t.mediaHeaderType = 4;
+        break;
+    case fourcc("nmhd"):
+        t.mediaHeaderType = 7;
+        break;
+    case fourcc("hmhd"):
+        t.mediaHeaderType = 6;
+        if (in.remaining() != 16)
+            return;
+        t.hintMaxPdu = in.u16();
+        t.hintAvgPdu = in.u16();
+        t.hintMaxBitrate = in.u32();
+        t.hintAvgBitrate = in.u32();
+        break;
+    default:
+        break;
+    }
+}
+
+std::uint64_t CISOMediaInformationHeader::FieldsSize()
+{
+    switch (GetType()) {
+    case fourcc("smhd"):
+        return 4;
+    case fourcc("vmhd"):
+        return 8;
+    case fourcc("hmhd"):
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+void CISOMediaInformationHeader::WriteFields(BoxWriter& out)
+{
+    switch (GetType()) {
+    case fourcc("smhd"):
+        out.u32(0);
+        break;
+    case fourcc("vmhd"):
+        out.zeros(8);
+        break;
+    case fourcc("hmhd"):
+        out.u16(t.hintMaxPdu);
+        out.u16(t.hintAvgPdu);
+        out.u32(t.hintMaxBitrate);
+        out.u32(t.hintAvgBitrate);
+        out.u32(0);
+        break;
+    default:
+        break;
+    }
+}
+
+CISODataReference::CISODataReference(TrackData& track) : CISOTrackPart(track, fourcc("dref"), 0, 0) {}
+
+void CISODataReference::ReadFields(BoxCursor& in)
+{
+    const std::uint32_t count = in.u32();
+    t.hasDataReference = count > 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto child = readChildHeader(in);
+        if (!child)
+            break;
+        if (child->type == fourcc("url ") || child->type == fourcc("alis"))
+            AddDetached(child->type, child->payload, child->payloadSize());
+        in.seek(child->end);
+    }
+}
+
+void CISODataReference::WriteFields(BoxWriter& out)
+{
+    out.u32(t.hasDataReference ? 1 : 0);
+    if (t.hasDataReference) {
+        out.beginFull(fourcc("url "), 0, 1); // the data is in this file
+        out.end();
+    }
+}
+
+CISOEditList::CISOEditList(TrackData& track) : CISOTrackPart(track, fourcc("elst"), 0, 0) {}
+
+void CISOEditList::ReadFields(BoxCursor& in)
+{
+    t.hasEditList = true;
+    if (version_ != 0)
+        return;
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 12);
+    t.edits.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        EditEntry e;
+        e.segmentDuration = in.u32();
+        e.mediaTime = std::int32_t(in.u32());
+        e.rateInteger = std::int16_t(in.u16());
+        e.rateFraction = std::int16_t(in.u16());
+        t.edits.push_back(e);
+    }
+}
+
+void CISOEditList::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.edits.size()));
+    for (const EditEntry& edit : t.edits) {
+        out.u32(std::uint32_t(edit.segmentDuration));
+        out.u32(std::uint32_t(edit.mediaTime));
+        out.u16(std::uint16_t(edit.rateInteger));
+        out.u16(std::uint16_t(edit.rateFraction));
+    }
+}
+
+CISOTrackReferenceAtom::CISOTrackReferenceAtom(TrackData& track) : CISOTrackPart(track, fourcc("tref")) {}
+
+void CISOTrackReferenceAtom::Read(BoxCursor& in)
+{
+    constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
+                                        fourcc("mpod"), fourcc("sync"), fourcc("cdsc")};
+    t.referenceType = 0;
+    while (auto child = readChildHeader(in)) {
+        if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
+            AddDetached(child->type, child->payload, child->payloadSize());
+            if (*t.referenceType == 0)
+                t.referenceType = child->type;
+            BoxCursor ids(in.source(), child->payload, child->end);
+            while (ids.remaining() >= 4)
+                t.referenceIds.push_back(ids.u32());
+        }
+        in.seek(child->end);
+    }
+}
+
+std::uint64_t CISOTrackReferenceAtom::PayloadSize()
+{
+    return t.referenceType && *t.referenceType ? 8 + 4 * std::uint64_t(t.referenceIds.size()) : 0;
+}
+
+void CISOTrackReferenceAtom::WritePayload(BoxWriter& out)
+{
+    if (!t.referenceType || !*t.referenceType)
+        return;
+    out.begin(*t.referenceType);
+    for (std::uint32_t id : t.referenceIds)
+        out.u32(id);
+    out.end();
+}
+
+CISOTrackUserData::CISOTrackUserData(TrackData& track) : CISOTrackPart(track, fourcc("udta")) {}
+
+void CISOTrackUserData::Read(BoxCursor& in)
+{
+    UserData& u = t.userData.emplace();
+    while (auto child = readChildHeader(in)) {
+        BoxCursor payload(in.source(), child->payload, child->end);
+        switch (child->type) {
+        case fourcc("uuid"):
+        case fourcc("udta"):
+        case fourcc("free"):
+        case fourcc("skip"):
+            break;
+        case fourcc("cprt"):
+            if (payload.u8() == 0) {
+                payload.u24();
+                u.hasCopyright = true;
+                u.copyrightLanguage = payload.u16();
+                u.copyrightNotice = payload.bytes(payload.remaining());
+            }
+            break;
+        default:
+            u.entries.push_back({child->type, payload.bytes(payload.remaining())});
+            break;
+        }
+        in.seek(child->end);
+    }
+}
+
+std::uint64_t CISOTrackUserData::PayloadSize()
+{
+    if (!t.userData)
+        return 0;
+    std::uint64_t size = t.userData->hasCopyright ? 14 + t.userData->copyrightNotice.size() : 0;
+    for (const UserDataEntry& entry : t.userData->entries)
+        size += 8 + entry.payload.size();
+    return size;
+}
+
+void CISOTrackUserData::WritePayload(BoxWriter& out)
+{
+    if (!t.userData)
+        return;
+    const UserData& u = *t.userData;
+    if (u.hasCopyright) {
+        out.beginFull(fourcc("cprt"), 0, 0);
+        out.u16(u.copyrightLanguage);
+        out.bytes(u.copyrightNotice);
+        out.end();
+    }
+    for (const UserDataEntry& entry : u.entries) {
+        out.begin(entry.type);
+        out.bytes(entry.payload);
+        out.end();
+    }
+}
+
+CISOSampleDescription::CISOSampleDescription(TrackData& track) : CISOTrackPart(track, fourcc("stsd"), 0, 0) {}
+
+void CISOSampleDescription::ReadFields(BoxCursor& in)
+{
+    in.u32(); // the entry count; the entries held are what counts
+    while (auto child = readChildHeader(in)) {
+        BoxCursor payload(in.source(), child->payload, child->end);
+        SampleEntry entry;
+        CISONode* entryNode = AddDetached(child->type, child->payload, child->payloadSize());
+        if (readSampleEntry(payload, *child, entry, entryNode))
+            t.entries.push_back(std::move(entry));
+        else
+            RemoveLastChild(); // an entry this library does not keep
+        in.seek(child->end);
+    }
+}
+
+std::uint64_t CISOSampleDescription::FieldsSize()
+{
+    BoxWriter out;
+    for (const SampleEntry& entry : t.entries)
+        writeSampleEntry(out, entry);
+    encoded_ = std::move(out.data());
+    return 4 + encoded_.size();
+}
+
+void CISOSampleDescription::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.entries.size()));
+    out.bytes(encoded_);
+}
+
+CISOTimeToSample::CISOTimeToSample(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
+
+void CISOTimeToSample::ReadFields(BoxCursor& in)
+{
+    if (GetType() == fourcc("ctts"))
+        t.hasCtts = true;
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 8);
+    const std::vector<std::uint8_t> raw = in.bytes(std::uint64_t(count) * 8);
+    std::vector<TimeRun>& list = runs();
+    list.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* b = raw.data() + i * 8;
+        list[i].count = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+        list[i].value = std::uint32_t(b[4]) << 24 | std::uint32_t(b[5]) << 16 | std::uint32_t(b[6]) << 8 | b[7];
+    }
+}
+
+void CISOTimeToSample::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(runs().size()));
+    for (const TimeRun& run : runs()) {
+        out.u32(run.count);
+        out.u32(run.value);
+    }
+}
+
+CISOSampleToChunk::CISOSampleToChunk(TrackData& track) : CISOTrackPart(track, fourcc("stsc"), 0, 0) {}
+
+void CISOSampleToChunk::ReadFields(BoxCursor& in)
+{
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 12);
+    t.stsc.resize(count);
+    for (ChunkRun& run : t.stsc) {
+        run.firstChunk = in.u32();
+        run.samplesPerChunk = in.u32();
+        run.descriptionIndex = in.u32();
+    }
+}
+
+void CISOSampleToChunk::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.stsc.size()));
+    for (const ChunkRun& run : t.stsc) {
+        out.u32(run.firstChunk);
+        out.u32(run.samplesPerChunk);
+        out.u32(run.descriptionIndex);
+    }
+}
+
+CISOSampleSize::CISOSampleSize(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
+
+void CISOSampleSize::ReadFields(BoxCursor& in)
+{
+    if (GetType() == fourcc("stz2")) {
+        readCompact(in);
+        return;
+    }
+    t.constantSize = in.u32();
+    t.sampleCount = in.u32();
+    if (t.constantSize) {
+        // Every sample takes at least a byte of the file.
+        if (t.sampleCount > in.source().size() / std::min<std::uint32_t>(t.constantSize, 1u << 20))
+            ISO_THROW(kISOBadBoxSize);
+        t.maxSampleSize = t.constantSize;
+        return;
+    }
+    readColumn(in, t.sizes, t.sampleCount, 4, GetAccessMode() == 1, &t.maxSampleSize);
+}
+
+void CISOSampleSize::readCompact(BoxCursor& in)
+{
+    in.u24();
+    const std::uint8_t field = in.u8();
+    if (field != 4 && field != 8 && field != 16)
+        ISO_THROW(kISOBadBoxSize);
+    t.constantSize = 0;
+    t.sampleCount = in.u32();
+    if (std::uint64_t(t.sampleCount) * field > in.remaining() * 8)
+        ISO_THROW(kISOBadBoxSize);
+    t.sizes.values.clear();
+    std::uint8_t byte = 0;
+    for (std::uint32_t i = 0; i < t.sampleCount; ++i) {
+        std::uint32_t size = 0;
+        if (field == 4) {
+            if (i % 2 == 0)
+                byte = in.u8();
+            size = i % 2 == 0 ? byte >> 4 : byte & 0xF;
+        } else {
+            size = field == 8 ? in.u8() : in.u16();
+        }
+        t.sizes.values.push_back(size);
+        t.maxSampleSize = std::max(t.maxSampleSize, size);
+    }
+    t.sizes.holdWhole();
+}
+
+std::uint64_t CISOSampleSize::FieldsSize()
+{
+    // One constant size when all are equal (1 for an empty table).
+    const std::vector<std::uint32_t>& sizes = t.sizes.values;
+    constant_ = sizes.empty() ? 1 : sizes.front();
+    for (std::uint32_t size : sizes)
+        if (size != constant_) {
+            constant_ = 0;
+            break;
+        }
+    return 8 + (constant_ == 0 ? 4 * std::uint64_t(sizes.size()) : 0);
+}
+
+void CISOSampleSize::WriteFields(BoxWriter& out)
+{
+    const std::vector<std::uint32_t>& sizes = t.sizes.values;
+    out.u32(constant_);
+    out.u32(std::uint32_t(sizes.size()));
+    if (constant_ != 0)
+        return;
+    std::vector<std::uint8_t>& raw = out.data();
+    const std::size_t at = raw.size();
+    raw.resize(at + sizes.size() * 4);
+    std::uint8_t* p = raw.data() + at;
+    for (std::uint32_t size : sizes) {
+        p[0] = std::uint8_t(size >> 24);
+        p[1] = std::uint8_t(size >> 16);
+        p[2] = std::uint8_t(size >> 8);
+        p[3] = std::uint8_t(size);
+        p += 4;
+    }
+}
+
+CISOChunkOffset::CISOChunkOffset(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
+
+void CISOChunkOffset::ReadFields(BoxCursor& in)
+{
+    const std::uint32_t count = in.u32();
+    t.chunkOffsets = {};
+    readColumn(in, t.chunkOffsets, count, width(), GetAccessMode() == 1, nullptr);
+    t.chunkOffsets.count = count;
+}
+
+std::uint64_t CISOChunkOffset::FieldsSize()
+{
+    return 4 + std::uint64_t(width()) * t.chunkOffsets.values.size();
+}
+
+void CISOChunkOffset::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.chunkOffsets.values.size()));
+    for (std::uint64_t offset : t.chunkOffsets.values) {
+        if (width() == 8)
+            out.u64(offset);
+        else
+            out.u32(std::uint32_t(offset));
+    }
+}
+
+CISOSyncSample::CISOSyncSample(TrackData& track) : CISOTrackPart(track, fourcc("stss"), 0, 0) {}
+
+void CISOSyncSample::ReadFields(BoxCursor& in)
+{
+    const std::uint32_t count = in.u32();
+    t.hasStss = true;
+    t.syncSamples = {};
+    readColumn(in, t.syncSamples, count, 4, GetAccessMode() == 1, nullptr);
+    t.syncSamples.count = count;
+}
+
+void CISOSyncSample::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.syncSamples.values.size()));
+    for (std::uint32_t n : t.syncSamples.values)
+        out.u32(n);
+}
+
+CISOSubSampleInformation::CISOSubSampleInformation(TrackData& track) : CISOTrackPart(track, fourcc("subs"), 1, 0) {}
+
+std::uint64_t CISOSubSampleInformation::FieldsSize()
+{
+    std::uint64_t size = 4;
+    for (const SubSampleEntry& entry : t.subSamples)
+        size += 6 + 10 * std::uint64_t(entry.sizes.size());
+    return size;
+}
+
+void CISOSubSampleInformation::WriteFields(BoxWriter& out)
+{
+    out.u32(std::uint32_t(t.subSamples.size()));
+    std::uint32_t previous = 0;
+    for (const SubSampleEntry& entry : t.subSamples) {
+        out.u32(entry.sampleNumber - previous);
+        previous = entry.sampleNumber;
+        out.u16(std::uint32_t(entry.sizes.size()));
+        for (std::uint32_t size : entry.sizes) {
+            out.u32(size); // version 1: 32-bit sizes, then priority, discardable and reserved
+            out.u8(0);
+            out.u8(0);
+            out.u32(0);
+        }
+    }
+}
+
+void CISOSampleTable::Read(BoxCursor& payload)
+{
+    read_ = true;
+    using Kind = ChildKind<CISOSampleTable>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("stsd"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleDescription>(); }, false},
+        {fourcc("stts"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOTimeToSample>(fourcc("stts")); },
+         false},
+        {fourcc("ctts"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOTimeToSample>(fourcc("ctts")); },
+         false},
+        {fourcc("stsc"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleToChunk>(); }, false},
+        {fourcc("stsz"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleSize>(fourcc("stsz")); }, false},
+        {fourcc("stz2"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleSize>(fourcc("stz2")); }, false},
+        {fourcc("stco"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOChunkOffset>(fourcc("stco")); },
+         false},
+        {fourcc("co64"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOChunkOffset>(fourcc("co64")); },
+         false},
+        {fourcc("stss"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSyncSample>(); }, false},
+    };
+    ReadChildren<CISOSampleTable>(payload, kChildren);
+}
+
+void CISOSampleTable::Compose()
+{
+    adopt<CISOSampleDescription>();
+    adopt<CISOTimeToSample>(fourcc("stts"));
+    adopt<CISOSampleToChunk>();
+    adopt<CISOSampleSize>(fourcc("stsz"));
+    // "co64" when the writer asked for it or an offset needs it.
+    bool large = t.largeOffsets;
+    for (std::uint64_t offset : t.chunkOffsets.values)
+        large = large || offset > k32BitMax;
+    adopt<CISOChunkOffset>(large ? fourcc("co64") : fourcc("stco"));
+    if (t.hasStss)
+        adopt<CISOSyncSample>();
+    if (t.hasCtts)
+        adopt<CISOTimeToSample>(fourcc("ctts"));
+    if (!t.subSamples.empty())
+        adopt<CISOSubSampleInformation>();
+}
+
+void CISODataInformation::Read(BoxCursor& payload)
+{
+    read_ = true;
+    static constexpr ChildKind<CISODataInformation> kChildren[] = {
+        {fourcc("dref"), [](CISODataInformation& b) -> CISOBox& { return b.adopt<CISODataReference>(); }, true},
+    };
+    ReadChildren<CISODataInformation>(payload, kChildren);
+}
+
+void CISODataInformation::Compose()
+{
+    adopt<CISODataReference>();
+}
+
+void CISOMediaInformation::Read(BoxCursor& payload)
+{
+    read_ = true;
+    using Kind = ChildKind<CISOMediaInformation>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("smhd"),
+         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("smhd")); },
+         false},
+        {fourcc("vmhd"),
+         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("vmhd")); },
+         false},
+        {fourcc("nmhd"),
+         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("nmhd")); },
+         false},
+        {fourcc("hmhd"),
+         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("hmhd")); },
+         false},
+        {fourcc("dinf"), [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISODataInformation>(); }, true},
+        {fourcc("stbl"), [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOSampleTable>(); }, true},
+    };
+    ReadChildren<CISOMediaInformation>(payload, kChildren);
+}
+
+void CISOMediaInformation::Compose()
+{
+    if (const std::uint32_t type = CISOMediaInformationHeader::TypeFor(t.mediaHeaderType))
+        adopt<CISOMediaInformationHeader>(type);
+    adopt<CISODataInformation>();
+    adopt<CISOSampleTable>();
+}
+
+void CISOMedia::Read(BoxCursor& payload)
+{
+    read_ = true;
+    static constexpr ChildKind<CISOMedia> kChildren[] = {
+        {fourcc("mdhd"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOMediaHeader>(); }, true},
+        {fourcc("hdlr"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOTrackHandler>(); }, true},
+        {fourcc("minf"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOMediaInformation>(); }, true},
+    };
+    ReadChildren<CISOMedia>(payload, kChildren);
+}
+
+void CISOMedia::Compose()
+{
+    adopt<CISOMediaHeader>();
+    adopt<CISOTrackHandler>();
+    adopt<CISOMediaInformation>();
+}
+
+void CISOEdit::Read(BoxCursor& payload)
+{
+    read_ = true;
+    if (payload.remaining() < 8)
+        return;
+    static constexpr ChildKind<CISOEdit> kChildren[] = {
+        {fourcc("elst"), [](CISOEdit& b) -> CISOBox& { return b.adopt<CISOEditList>(); }, false},
+    };
+    ReadChildren<CISOEdit>(payload, kChildren);
+}
+
+void CISOEdit::Compose()
+{
+    adopt<CISOEditList>();
+}
+
+CISOTrack::CISOTrack(CMediator* mediator, TrackData record)
+    : TrackRecord{std::move(record)}, CISOTrackContainer(data, fourcc("trak"), mediator)
+{
+}
+
+void CISOTrack::Read(BoxCursor& payload)
+{
+    read_ = true;
+    data = TrackData{};
+    data.trackDuration = 0;
+    data.tkhdFlags = 0;
+    data.volume = 0;
+    using Kind = ChildKind<CISOTrack>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("tkhd"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackHeader>(); }, true},
+        {fourcc("mdia"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOMedia>(); }, true},
+        {fourcc("tref"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackReferenceAtom>(); }, false},
+        {fourcc("edts"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOEdit>(); }, false},
+        {fourcc("udta"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackUserData>(); }, false},
+    };
+    ReadChildren<CISOTrack>(payload, kChildren);
+    prepareLookups(data);
+    if (GetMediator())
+        GetMediator()->Notify(*this, kEventTrackMet);
+}
+
+void CISOTrack::Compose()
+{
+    // "mdia" before "tref" and "edts".
+    adopt<CISOTrackHeader>();
+    adopt<CISOMedia>();
+    if (t.referenceType)
+        adopt<CISOTrackReferenceAtom>();
+    if (t.hasEditList)
+        adopt<CISOEdit>();
+    if (t.userData)
+        adopt<CISOTrackUserData>();
+}
