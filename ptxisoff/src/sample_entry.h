@@ -139,7 +139,21 @@ std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std:
 /// The entry a record makes (with the settings the track applies to a new entry).
 SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
 
-void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
+// The fields of the entry kinds (ISO/IEC 14496-12, 8.5.2; QuickTime sound description versions 1
+// and 2 are read).
+bool isAudio(EntryClass c);
+bool isVisual(EntryClass c);
+void writeEntryBase(BoxWriter& out, const SampleEntry& e);
+void writeAudioFields(BoxWriter& out, const SampleEntry& e);
+void writeVisualFields(BoxWriter& out, const SampleEntry& e);
+void readAudioFields(BoxCursor& in, SampleEntry& e);
+void readVisualFields(BoxCursor& in, SampleEntry& e);
+void readChannelLayout(BoxCursor& in, SampleEntry& e);
 
-/// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
-bool readSampleEntry(BoxCursor& payload, const BoxHeader& header, SampleEntry& entry, CISONode* node);
+struct EntryClassOf {
+    EntryClass entryClass;
+    int trackType;
+};
+/// The class of an entry of this type, read from its payload (a protected entry by its "frma");
+/// none for a type this library does not keep.
+std::optional<EntryClassOf> readKindOf(BoxCursor payload, std::uint32_t type);

@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "mediator.h"
-#include "sample_entry.h"
+#include "sample_entry_boxes.h"
 #include "track_reader.h"
 
 namespace {
@@ -446,29 +446,34 @@ void CISOSampleDescription::ReadFields(BoxCursor& in)
     in.u32(); // the entry count; the entries held are what counts
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(in.source(), child->payload, child->end);
-        SampleEntry entry;
-        CISONode* entryNode = AddDetached(child->type, child->payload, child->payloadSize());
-        if (readSampleEntry(payload, *child, entry, entryNode))
-            t.entries.push_back(std::move(entry));
-        else
-            RemoveLastChild(); // an entry this library does not keep
+        // An entry of a kind this library does not keep is skipped.
+        if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(payload, child->type)) {
+            AddChild(entry.get(), child->type, child->payload, child->payloadSize());
+            entry->Read(payload);
+            t.entries.push_back(entry->entry);
+            entries_.push_back(std::move(entry));
+        }
         in.seek(child->end);
     }
 }
 
 std::uint64_t CISOSampleDescription::FieldsSize()
 {
-    BoxWriter out;
-    for (const SampleEntry& entry : t.entries)
-        writeSampleEntry(out, entry);
-    encoded_ = std::move(out.data());
-    return 4 + encoded_.size();
+    entries_.clear();
+    std::uint64_t size = 4;
+    for (const SampleEntry& record : t.entries)
+        if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(record)) {
+            size += entry->Size();
+            entries_.push_back(std::move(entry));
+        }
+    return size;
 }
 
 void CISOSampleDescription::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.entries.size()));
-    out.bytes(encoded_);
+    out.u32(std::uint32_t(entries_.size()));
+    for (const auto& entry : entries_)
+        entry->WriteSized(out);
 }
 
 CISOTimeToSample::CISOTimeToSample(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}

@@ -11,6 +11,8 @@
 #include "box.h"
 #include "track_data.h"
 
+#include "sample_entry_boxes.h"
+
 /// A box whose fields are part of a track's record.
 template <class Base>
 class CISOTrackPart : public Base {
@@ -154,7 +156,7 @@ private:
     std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
 
-    std::vector<std::uint8_t> encoded_; ///< the entries as FieldsSize wrote them
+    std::vector<std::unique_ptr<CISOSampleEntry>> entries_;
 };
 
 /// "stts" and "ctts": runs of equal values.
