@@ -57,7 +57,7 @@ std::uint64_t CISOSampleEntry::PayloadSize()
     if (!read_) {
         children_.clear();
         if (entry.sinf)
-            adopt<CISOProtectionInformation>();
+            adoptProtection();
         Compose();
     }
     BoxWriter fields;
@@ -105,24 +105,6 @@ std::uint64_t CISOESDAtom::FieldsSize()
 }
 
 void CISOESDAtom::WriteFields(BoxWriter& out)
-{
-    out.bytes(encoded_);
-}
-
-void CISOProtectionInformation::Read(BoxCursor& payload)
-{
-    if (!e.sinf)
-        e.sinf.emplace();
-    readProtectionInfo(payload, *e.sinf, this);
-}
-
-std::uint64_t CISOProtectionInformation::PayloadSize()
-{
-    encoded_ = payloadOf([&](BoxWriter& out) { writeProtectionInfo(out, *e.sinf); });
-    return encoded_.size();
-}
-
-void CISOProtectionInformation::WritePayload(BoxWriter& out)
 {
     out.bytes(encoded_);
 }
@@ -261,8 +243,7 @@ void CISOMP4AudioSampleEntry::ReadChildBoxes(BoxCursor& payload)
     using Kind = ChildKind<CISOMP4AudioSampleEntry>;
     static constexpr Kind kChildren[] = {
         {fourcc("esds"), [](CISOMP4AudioSampleEntry& b) -> CISOBox& { return b.adopt<CISOESDAtom>(); }, false},
-        {fourcc("sinf"), [](CISOMP4AudioSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); },
-         false},
+        {fourcc("sinf"), [](CISOMP4AudioSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
         {fourcc("wave"), [](CISOMP4AudioSampleEntry& b) -> CISOBox& { return b.adopt<CQTAudioWaveHeaderChunk>(); },
          false},
     };
@@ -281,12 +262,12 @@ void C3GPAMRSampleEntry::ReadChildBoxes(BoxCursor& payload)
     static constexpr Kind kNarrowband[] = {
         {fourcc("damr"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRSpecificBox>(fourcc("damr")); },
          false},
-        {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); }, false},
+        {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     static constexpr Kind kWideband[] = {
         {fourcc("dawp"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRSpecificBox>(fourcc("dawp")); },
          false},
-        {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); }, false},
+        {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     if (entry.entryClass == EntryClass::AMRWP)
         ReadChildren<C3GPAMRSampleEntry>(payload, kWideband);
@@ -318,8 +299,7 @@ void CISOMP4VisualSampleEntry::ReadChildBoxes(BoxCursor& payload)
     using Kind = ChildKind<CISOMP4VisualSampleEntry>;
     static constexpr Kind kChildren[] = {
         {fourcc("esds"), [](CISOMP4VisualSampleEntry& b) -> CISOBox& { return b.adopt<CISOESDAtom>(); }, false},
-        {fourcc("sinf"), [](CISOMP4VisualSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); },
-         false},
+        {fourcc("sinf"), [](CISOMP4VisualSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     ReadChildren<CISOMP4VisualSampleEntry>(payload, kChildren);
 }
@@ -334,7 +314,7 @@ void CISOAVCSampleEntry::ReadChildBoxes(BoxCursor& payload)
 {
     using Kind = ChildKind<CISOAVCSampleEntry>;
     static constexpr Kind kChildren[] = {
-        {fourcc("sinf"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); }, false},
+        {fourcc("sinf"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
         {fourcc("avcC"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CISOAVCConfigBox>(); }, false},
         {fourcc("btrt"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CMPEG4BitrateBox>(); }, false},
     };
@@ -362,8 +342,7 @@ void C3GPH263SampleEntry::ReadChildBoxes(BoxCursor& payload)
     using Kind = ChildKind<C3GPH263SampleEntry>;
     static constexpr Kind kChildren[] = {
         {fourcc("d263"), [](C3GPH263SampleEntry& b) -> CISOBox& { return b.adopt<C3GPH263SpecificBox>(); }, false},
-        {fourcc("sinf"), [](C3GPH263SampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); },
-         false},
+        {fourcc("sinf"), [](C3GPH263SampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     ReadChildren<C3GPH263SampleEntry>(payload, kChildren);
 }
@@ -396,8 +375,7 @@ void CISOMpegSampleEntry::ReadChildBoxes(BoxCursor& payload)
     using Kind = ChildKind<CISOMpegSampleEntry>;
     static constexpr Kind kChildren[] = {
         {fourcc("esds"), [](CISOMpegSampleEntry& b) -> CISOBox& { return b.adopt<CISOESDAtom>(); }, false},
-        {fourcc("sinf"), [](CISOMpegSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); },
-         false},
+        {fourcc("sinf"), [](CISOMpegSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     ReadChildren<CISOMpegSampleEntry>(payload, kChildren);
 }
@@ -413,8 +391,7 @@ void CISOHrefSampleEntry::ReadChildBoxes(BoxCursor& payload)
     using Kind = ChildKind<CISOHrefSampleEntry>;
     static constexpr Kind kChildren[] = {
         {fourcc("burl"), [](CISOHrefSampleEntry& b) -> CISOBox& { return b.adopt<CISOHrefBaseUrlBox>(); }, false},
-        {fourcc("sinf"), [](CISOHrefSampleEntry& b) -> CISOBox& { return b.adopt<CISOProtectionInformation>(); },
-         false},
+        {fourcc("sinf"), [](CISOHrefSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
     ReadChildren<CISOHrefSampleEntry>(payload, kChildren);
 }

@@ -41,6 +41,14 @@ protected:
         children_.push_back(std::move(box));
         return made;
     }
+    /// The protection box over the record's protection (made when missing).
+    CISOBox& adoptProtection()
+    {
+        if (!entry.sinf)
+            entry.sinf.emplace();
+        children_.push_back(std::make_unique<CISOProtectionInformation>(*entry.sinf));
+        return *children_.back();
+    }
     /// Reads the children of the kind; the base reads none.
     virtual void ReadChildBoxes(BoxCursor&) {}
     /// Makes the children that the record calls for, after "sinf", in file order.
@@ -76,19 +84,6 @@ private:
     void WriteFields(BoxWriter& out) override;
 
     bool inWave_;
-    std::vector<std::uint8_t> encoded_;
-};
-
-/// "sinf" with its scheme boxes.
-class CISOProtectionInformation final : public CISOEntryPart<CISOBox> {
-public:
-    CISOProtectionInformation(SampleEntry& entry) : CISOEntryPart(entry, fourcc("sinf")) {}
-    void Read(BoxCursor& payload) override;
-
-private:
-    std::uint64_t PayloadSize() override;
-    void WritePayload(BoxWriter& out) override;
-
     std::vector<std::uint8_t> encoded_;
 };
 
