@@ -5,6 +5,7 @@
 
 #include "box_tree.h"
 #include "box_types.h"
+#include "descriptor_interfaces.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std:
     return HintEntry{entries[index].boxType, entries[index].data};
 }
 
-const CMp4ES_Descriptor* SampleEntry::dsiSource() const
+CMp4ES_Descriptor* SampleEntry::dsiSource()
 {
     if (waveEsds)
         return &*waveEsds;
@@ -384,16 +385,17 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.sinf.emplace();
         e.sinf->originalFormat = kind->format;
     }
+    // The ES descriptor of an "esds": the record's bit rates and buffer size, its stream type when it
+    // names one, and its configuration as decoder specific information.
     auto makeEs = [&](std::uint8_t oti, std::uint8_t streamType) {
-        CMp4ES_Descriptor es;
-        es.decoderConfig.objectTypeIndication = oti;
-        es.decoderConfig.streamType = p.streamType ? std::uint8_t(p.streamType) : streamType;
-        es.decoderConfig.bufferSizeDB = std::uint32_t(p.bufferSizeDB) & 0xFFFFFF;
-        es.decoderConfig.maxBitrate = std::uint32_t(p.maximumBitrate);
-        es.decoderConfig.avgBitrate = std::uint32_t(p.averageBitrate);
+        MP4ObjectDescriptorManager manager;
+        std::unique_ptr<MP4ES_DescriptorImpl> es =
+            manager.CreateESDescriptor(oti, streamType, std::uint32_t(p.bufferSizeDB), std::uint32_t(p.maximumBitrate),
+                                       std::uint32_t(p.averageBitrate));
+        es->SetStreamType(p.streamType);
         if (!p.decoderConfig.empty())
-            es.decoderConfig.decoderSpecificInfo = p.decoderConfig;
-        return es;
+            es->SetDecoderSpecificInfo(p.decoderConfig.data(), std::uint32_t(p.decoderConfig.size()));
+        return *es->GetDescriptor();
     };
     switch (kind->entryClass) {
     case EntryClass::MP4Audio:

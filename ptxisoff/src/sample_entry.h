@@ -112,7 +112,7 @@ struct SampleEntry {
     /// QuickTime version 1 bytes per frame, else 1.
     std::uint32_t bytesPerFrameOrOne() const { return bytesPerFrame ? bytesPerFrame : 1; }
     /// The decoder specific information: from "wave" when there is one, else from "esds".
-    const CMp4ES_Descriptor* dsiSource() const;
+    CMp4ES_Descriptor* dsiSource();
 };
 
 struct EntryKind {

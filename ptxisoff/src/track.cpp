@@ -229,26 +229,36 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         return description_.get();
     if (data_.entries.empty())
         return nullptr;
-    const SampleEntry& e = data_.entries.front();
+    SampleEntry& e = data_.entries.front();
     const std::int32_t type = GetSampleDescriptionType();
     const EntryKind* kind = entryKind(type);
     if (!kind || kind->entryClass != e.entryClass)
         return nullptr; // the entry is not of the class its type code names
     auto p = std::make_unique<ISOSampleDescriptionParams>();
     p->type = type;
-    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults.
-    static const CMp4ES_Descriptor kDefaultDescriptor;
-    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : &kDefaultDescriptor;
-    const CMp4ES_Descriptor* dsi = e.dsiSource();
+    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults. The
+    // decoder specific information comes from "wave" when there is one.
+    CMp4ES_Descriptor defaults;
+    CMp4ES_Descriptor* own = e.esds ? &*e.esds : &defaults;
+    MP4ES_DescriptorImpl es(*own);
+    CMp4ES_Descriptor* source = e.dsiSource();
     auto takeDescriptor = [&] {
-        if (!dsi || !dsi->decoderConfig.decoderSpecificInfo)
+        if (!source)
             return false;
-        p->streamType = es->decoderConfig.streamType;
-        p->bufferSizeDB = std::int32_t(es->decoderConfig.bufferSizeDB);
-        p->averageBitrate = std::int32_t(es->decoderConfig.avgBitrate);
-        p->maximumBitrate = std::int32_t(es->decoderConfig.maxBitrate);
-        p->objectTypeIndication = es->decoderConfig.objectTypeIndication;
-        p->decoderConfig = *dsi->decoderConfig.decoderSpecificInfo;
+        MP4ES_DescriptorImpl dsiHolder(*source);
+        MP4ES_Descriptor* dsi = nullptr;
+        if (!dsiHolder.GetDecoderSpecificInfo(dsi))
+            return false;
+        CISOBitBuffer bits;
+        dsi->CopyPayloadBits(bits);
+        std::uint32_t average = 0, maximum = 0;
+        es.GetBitrates(average, maximum);
+        p->streamType = es.GetStreamType();
+        p->bufferSizeDB = std::int32_t(es.GetBufferSizeDB());
+        p->averageBitrate = std::int32_t(average);
+        p->maximumBitrate = std::int32_t(maximum);
+        p->objectTypeIndication = es.GetObjectTypeIndication();
+        p->decoderConfig = bits.Bytes();
         return true;
     };
     switch (e.entryClass) {
