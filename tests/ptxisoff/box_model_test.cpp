@@ -5,6 +5,7 @@
 
 #include "movie_boxes.h"
 #include "streams.h"
+#include "track.h"
 
 using namespace isotest;
 
@@ -190,6 +191,25 @@ TEST(BoxModel, ALaterMovieBoxCountsAndTheEarlierStaysInTheTree)
     ASSERT_TRUE(earlier && earlier->GetFirstChild());
     EXPECT_EQ(std::string(earlier->GetFirstChild()->GetDescription().type, 4), "mvhd");
     EXPECT_EQ(std::string(earlier->GetLastChild()->GetDescription().type, 4), "udta");
+}
+
+TEST(BoxModel, TrackExtendsReachTheirTrackWhereverTheyStand)
+{
+    // "mvex" before the track it describes: its "trex" waits for the track.
+    const Bytes file = writtenMovie(1, ISOFourCC("aaaa"));
+    const Bytes moov = topLevelBox(file, ISOFourCC("moov"));
+    const Bytes mvhd(moov.begin() + 8, moov.begin() + 8 + 108);
+    ASSERT_EQ(std::string(mvhd.begin() + 4, mvhd.begin() + 8), "mvhd");
+    const Bytes trex = box("trex", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0, 7, 0, 0, 0, 0});
+    const Bytes rest(moov.begin() + 8 + 108, moov.end());
+    MemoryStream stream(topLevelBox(file, ISOFourCC("ftyp")) + box("moov", mvhd + box("mvex", trex) + rest));
+    MoviePtr movie = openMovie(stream);
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->GetTrackCount(), 1);
+    const CISOTrackExtends* found = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).mediator().trackExtends();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->duration, 1024u);
+    EXPECT_EQ(found->size, 7u);
 }
 
 } // namespace
