@@ -98,6 +98,12 @@ public:
 protected:
     virtual std::uint64_t PayloadSize() = 0;
     virtual void WritePayload(BoxWriter& out) = 0;
+    /// For a box whose type follows its contents ("stco" or "co64", the media header of a track).
+    void SetType(std::uint32_t type)
+    {
+        type_ = type;
+        typeIndex_ = boxTypeIndex(type);
+    }
 
     /// One kind of child that a container keeps: its type, where it is made (the container's own
     /// slot for it), and whether the container needs one.

@@ -237,12 +237,13 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         }
         if (trackById(id))
             ISO_THROW(kISODuplicateTrack);
-        TrackData data;
+        CISOTrack& trak = movie().addTrack();
+        TrackData& data = trak.data;
         data.trackId = id;
         data.creationTime = data.modificationTime = isoTimeNow();
         data.mediaCreationTime = data.mediaModificationTime = data.creationTime;
         data.handlerType = fourcc("soun");
-        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, movie().addTrack(std::move(data)));
+        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, trak);
         track->writer()->setMediaData(media_.get());
         if (CISOMovieExtends* mvex = movie().movieExtends())
             mvex->addTrackExtends(id);

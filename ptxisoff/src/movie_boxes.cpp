@@ -295,9 +295,9 @@ CISOMovieExtends& CISOMovie::addMovieExtends()
     return mvex;
 }
 
-CISOTrack& CISOMovie::addTrack(TrackData data)
+CISOTrack& CISOMovie::addTrack()
 {
-    CISOTrack& trak = tracks_.emplace_back(GetMediator(), std::move(data));
+    CISOTrack& trak = tracks_.emplace_back(GetMediator());
     trak.announce();
     return trak;
 }

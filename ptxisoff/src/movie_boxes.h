@@ -175,7 +175,7 @@ public:
     CISOUserDataBox& addUserData();
     CISOMovieExtends* movieExtends() { return extends_.empty() ? nullptr : &extends_.back(); }
     CISOMovieExtends& addMovieExtends();
-    CISOTrack& addTrack(TrackData data);
+    CISOTrack& addTrack();
 
 private:
     std::uint64_t PayloadSize() override;

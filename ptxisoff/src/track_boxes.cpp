@@ -91,115 +91,107 @@ void readColumn(BoxCursor& in, TableColumn<T>& column, std::uint32_t count, int 
 
 std::uint64_t CISOTrackContainer::PayloadSize()
 {
-    if (!read_) {
-        children_.clear();
-        Compose();
-    }
+    children_.clear();
+    Compose(children_);
     std::uint64_t size = 0;
-    for (const auto& child : children_)
+    for (CISOBox* child : children_)
         size += child->Size();
     return size;
 }
 
 void CISOTrackContainer::WritePayload(BoxWriter& out)
 {
-    for (const auto& child : children_)
+    for (CISOBox* child : children_)
         child->WriteSized(out);
 }
 
-CISOTrackHeader::CISOTrackHeader(TrackData& track) : CISOTrackPart(track, fourcc("tkhd"), 0, 0) {}
-
 void CISOTrackHeader::ReadFields(BoxCursor& in)
 {
-    t.tkhdFlags = flags_;
-    readTimes(in, version_, t.creationTime, t.modificationTime);
-    t.trackId = in.u32();
+    tkhdFlags = flags_;
+    readTimes(in, version_, creationTime, modificationTime);
+    trackId = in.u32();
     in.u32();
-    t.trackDuration = version_ == 1 ? in.u64() : in.u32();
+    trackDuration = version_ == 1 ? in.u64() : in.u32();
     in.skip(8);
-    t.layer = std::int16_t(in.u16());
-    t.alternateGroup = std::int16_t(in.u16());
-    t.volume = std::int16_t(in.u16());
+    layer = std::int16_t(in.u16());
+    alternateGroup = std::int16_t(in.u16());
+    volume = std::int16_t(in.u16());
     in.skip(2 + 36);
-    t.width = in.u32();
-    t.height = in.u32();
+    width = in.u32();
+    height = in.u32();
 }
 
 std::uint64_t CISOTrackHeader::FieldsSize()
 {
-    version_ = t.trackDuration > k32BitMax ? 1 : 0;
-    flags_ = t.tkhdFlags & 0xFFFFFF;
+    version_ = trackDuration > k32BitMax ? 1 : 0;
+    flags_ = tkhdFlags & 0xFFFFFF;
     return version_ ? 92 : 80;
 }
 
 void CISOTrackHeader::WriteFields(BoxWriter& out)
 {
-    writeTimes(out, version_, t.creationTime, t.modificationTime);
-    out.u32(t.trackId);
+    writeTimes(out, version_, creationTime, modificationTime);
+    out.u32(trackId);
     out.u32(0);
     if (version_)
-        out.u64(t.trackDuration);
+        out.u64(trackDuration);
     else
-        out.u32(std::uint32_t(t.trackDuration));
+        out.u32(std::uint32_t(trackDuration));
     out.zeros(8);
-    out.u16(std::uint16_t(t.layer));
-    out.u16(std::uint16_t(t.alternateGroup));
-    out.u16(std::uint16_t(t.volume));
+    out.u16(std::uint16_t(layer));
+    out.u16(std::uint16_t(alternateGroup));
+    out.u16(std::uint16_t(volume));
     out.u16(0);
     writeMatrix(out);
-    out.u32(t.width);
-    out.u32(t.height);
+    out.u32(width);
+    out.u32(height);
 }
-
-CISOMediaHeader::CISOMediaHeader(TrackData& track) : CISOTrackPart(track, fourcc("mdhd"), 0, 0) {}
 
 void CISOMediaHeader::ReadFields(BoxCursor& in)
 {
-    readTimes(in, version_, t.mediaCreationTime, t.mediaModificationTime);
-    t.timeScale = in.u32();
-    t.mediaDuration = version_ == 1 ? in.u64() : in.u32();
-    t.language = in.u16() & 0x7FFF;
+    readTimes(in, version_, mediaCreationTime, mediaModificationTime);
+    timeScale = in.u32();
+    mediaDuration = version_ == 1 ? in.u64() : in.u32();
+    language = in.u16() & 0x7FFF;
 }
 
 std::uint64_t CISOMediaHeader::FieldsSize()
 {
-    version_ = t.mediaDuration > k32BitMax ? 1 : 0;
+    version_ = mediaDuration > k32BitMax ? 1 : 0;
     return version_ ? 32 : 20;
 }
 
 void CISOMediaHeader::WriteFields(BoxWriter& out)
 {
-    writeTimes(out, version_, t.mediaCreationTime, t.mediaModificationTime);
-    out.u32(t.timeScale);
+    writeTimes(out, version_, mediaCreationTime, mediaModificationTime);
+    out.u32(timeScale);
     if (version_)
-        out.u64(t.mediaDuration);
+        out.u64(mediaDuration);
     else
-        out.u32(std::uint32_t(t.mediaDuration));
-    out.u16(t.language & 0x7FFF);
+        out.u32(std::uint32_t(mediaDuration));
+    out.u16(language & 0x7FFF);
     out.u16(0);
 }
-
-CISOTrackHandler::CISOTrackHandler(TrackData& track) : CISOTrackPart(track, fourcc("hdlr"), 0, 0) {}
 
 void CISOTrackHandler::ReadFields(BoxCursor& in)
 {
     if (version_ != 0)
         return;
     in.u32();
-    t.handlerType = in.u32();
+    handlerType = in.u32();
 }
 
 std::uint64_t CISOTrackHandler::FieldsSize()
 {
-    const char* name = handlerName(t.handlerType);
+    const char* name = handlerName(handlerType);
     return 20 + (name ? std::char_traits<char>::length(name) + 1 : 0);
 }
 
 void CISOTrackHandler::WriteFields(BoxWriter& out)
 {
-    const char* name = handlerName(t.handlerType);
+    const char* name = handlerName(handlerType);
     out.u32(0);
-    out.u32(name ? t.handlerType : 0);
+    out.u32(name ? handlerType : 0);
     out.zeros(12);
     if (name) {
         for (const char* c = name; *c; ++c)
@@ -225,31 +217,26 @@ std::uint32_t CISOMediaInformationHeader::TypeFor(int trackType)
     }
 }
 
-CISOMediaInformationHeader::CISOMediaInformationHeader(TrackData& track, std::uint32_t type)
-    : CISOTrackPart(track, type, 0, type == fourcc("vmhd") ? 1 : 0)
-{
-}
-
 void CISOMediaInformationHeader::ReadFields(BoxCursor& in)
 {
     switch (GetType()) {
     case fourcc("smhd"):
-        t.mediaHeaderType = 3;
+        mediaHeaderType = 3;
         break;
     case fourcc("vmhd"):
-        t.mediaHeaderType = 4;
+        mediaHeaderType = 4;
         break;
     case fourcc("nmhd"):
-        t.mediaHeaderType = 7;
+        mediaHeaderType = 7;
         break;
     case fourcc("hmhd"):
-        t.mediaHeaderType = 6;
+        mediaHeaderType = 6;
         if (in.remaining() != 16)
             return;
-        t.hintMaxPdu = in.u16();
-        t.hintAvgPdu = in.u16();
-        t.hintMaxBitrate = in.u32();
-        t.hintAvgBitrate = in.u32();
+        hintMaxPdu = in.u16();
+        hintAvgPdu = in.u16();
+        hintMaxBitrate = in.u32();
+        hintAvgBitrate = in.u32();
         break;
     default:
         break;
@@ -258,6 +245,8 @@ void CISOMediaInformationHeader::ReadFields(BoxCursor& in)
 
 std::uint64_t CISOMediaInformationHeader::FieldsSize()
 {
+    SetType(TypeFor(mediaHeaderType));
+    flags_ = GetType() == fourcc("vmhd") ? 1 : 0;
     switch (GetType()) {
     case fourcc("smhd"):
         return 4;
@@ -280,10 +269,10 @@ void CISOMediaInformationHeader::WriteFields(BoxWriter& out)
         out.zeros(8);
         break;
     case fourcc("hmhd"):
-        out.u16(t.hintMaxPdu);
-        out.u16(t.hintAvgPdu);
-        out.u32(t.hintMaxBitrate);
-        out.u32(t.hintAvgBitrate);
+        out.u16(hintMaxPdu);
+        out.u16(hintAvgPdu);
+        out.u32(hintMaxBitrate);
+        out.u32(hintAvgBitrate);
         out.u32(0);
         break;
     default:
@@ -291,12 +280,10 @@ void CISOMediaInformationHeader::WriteFields(BoxWriter& out)
     }
 }
 
-CISODataReference::CISODataReference(TrackData& track) : CISOTrackPart(track, fourcc("dref"), 0, 0) {}
-
 void CISODataReference::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
-    t.hasDataReference = count > 0;
+    hasDataReference = count > 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         auto child = readChildHeader(in);
         if (!child)
@@ -309,37 +296,35 @@ void CISODataReference::ReadFields(BoxCursor& in)
 
 void CISODataReference::WriteFields(BoxWriter& out)
 {
-    out.u32(t.hasDataReference ? 1 : 0);
-    if (t.hasDataReference) {
+    out.u32(hasDataReference ? 1 : 0);
+    if (hasDataReference) {
         out.beginFull(fourcc("url "), 0, 1); // the data is in this file
         out.end();
     }
 }
 
-CISOEditList::CISOEditList(TrackData& track) : CISOTrackPart(track, fourcc("elst"), 0, 0) {}
-
 void CISOEditList::ReadFields(BoxCursor& in)
 {
-    t.hasEditList = true;
+    hasEditList = true;
     if (version_ != 0)
         return;
     const std::uint32_t count = in.u32();
     in.requireEntries(count, 12);
-    t.edits.clear();
+    edits.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         EditEntry e;
         e.segmentDuration = in.u32();
         e.mediaTime = std::int32_t(in.u32());
         e.rateInteger = std::int16_t(in.u16());
         e.rateFraction = std::int16_t(in.u16());
-        t.edits.push_back(e);
+        edits.push_back(e);
     }
 }
 
 void CISOEditList::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.edits.size()));
-    for (const EditEntry& edit : t.edits) {
+    out.u32(std::uint32_t(edits.size()));
+    for (const EditEntry& edit : edits) {
         out.u32(std::uint32_t(edit.segmentDuration));
         out.u32(std::uint32_t(edit.mediaTime));
         out.u16(std::uint16_t(edit.rateInteger));
@@ -347,21 +332,19 @@ void CISOEditList::WriteFields(BoxWriter& out)
     }
 }
 
-CISOTrackReferenceAtom::CISOTrackReferenceAtom(TrackData& track) : CISOTrackPart(track, fourcc("tref")) {}
-
 void CISOTrackReferenceAtom::Read(BoxCursor& in)
 {
     constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
                                         fourcc("mpod"), fourcc("sync"), fourcc("cdsc")};
-    t.referenceType = 0;
+    referenceType = 0;
     while (auto child = readChildHeader(in)) {
         if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
             AddDetached(child->type, child->payload, child->payloadSize());
-            if (*t.referenceType == 0)
-                t.referenceType = child->type;
+            if (*referenceType == 0)
+                referenceType = child->type;
             BoxCursor ids(in.source(), child->payload, child->end);
             while (ids.remaining() >= 4)
-                t.referenceIds.push_back(ids.u32());
+                referenceIds.push_back(ids.u32());
         }
         in.seek(child->end);
     }
@@ -369,24 +352,22 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
 
 std::uint64_t CISOTrackReferenceAtom::PayloadSize()
 {
-    return t.referenceType && *t.referenceType ? 8 + 4 * std::uint64_t(t.referenceIds.size()) : 0;
+    return referenceType && *referenceType ? 8 + 4 * std::uint64_t(referenceIds.size()) : 0;
 }
 
 void CISOTrackReferenceAtom::WritePayload(BoxWriter& out)
 {
-    if (!t.referenceType || !*t.referenceType)
+    if (!referenceType || !*referenceType)
         return;
-    out.begin(*t.referenceType);
-    for (std::uint32_t id : t.referenceIds)
+    out.begin(*referenceType);
+    for (std::uint32_t id : referenceIds)
         out.u32(id);
     out.end();
 }
 
-CISOTrackUserData::CISOTrackUserData(TrackData& track) : CISOTrackPart(track, fourcc("udta")) {}
-
 void CISOTrackUserData::Read(BoxCursor& in)
 {
-    UserData& u = t.userData.emplace();
+    UserData& u = userData.emplace();
     while (auto child = readChildHeader(in)) {
         BoxCursor payload(in.source(), child->payload, child->end);
         switch (child->type) {
@@ -413,19 +394,19 @@ void CISOTrackUserData::Read(BoxCursor& in)
 
 std::uint64_t CISOTrackUserData::PayloadSize()
 {
-    if (!t.userData)
+    if (!userData)
         return 0;
-    std::uint64_t size = t.userData->hasCopyright ? 14 + t.userData->copyrightNotice.size() : 0;
-    for (const UserDataEntry& entry : t.userData->entries)
+    std::uint64_t size = userData->hasCopyright ? 14 + userData->copyrightNotice.size() : 0;
+    for (const UserDataEntry& entry : userData->entries)
         size += 8 + entry.payload.size();
     return size;
 }
 
 void CISOTrackUserData::WritePayload(BoxWriter& out)
 {
-    if (!t.userData)
+    if (!userData)
         return;
-    const UserData& u = *t.userData;
+    const UserData& u = *userData;
     if (u.hasCopyright) {
         out.beginFull(fourcc("cprt"), 0, 0);
         out.u16(u.copyrightLanguage);
@@ -439,8 +420,6 @@ void CISOTrackUserData::WritePayload(BoxWriter& out)
     }
 }
 
-CISOSampleDescription::CISOSampleDescription(TrackData& track) : CISOTrackPart(track, fourcc("stsd"), 0, 0) {}
-
 void CISOSampleDescription::ReadFields(BoxCursor& in)
 {
     in.u32(); // the entry count; the entries held are what counts
@@ -450,8 +429,8 @@ void CISOSampleDescription::ReadFields(BoxCursor& in)
         if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(payload, child->type)) {
             AddChild(entry.get(), child->type, child->payload, child->payloadSize());
             entry->Read(payload);
-            t.entries.push_back(entry->entry);
-            entries_.push_back(std::move(entry));
+            entries.push_back(entry->entry);
+            entryBoxes_.push_back(std::move(entry));
         }
         in.seek(child->end);
     }
@@ -459,33 +438,30 @@ void CISOSampleDescription::ReadFields(BoxCursor& in)
 
 std::uint64_t CISOSampleDescription::FieldsSize()
 {
-    entries_.clear();
+    entryBoxes_.clear();
     std::uint64_t size = 4;
-    for (const SampleEntry& record : t.entries)
+    for (const SampleEntry& record : entries)
         if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(record)) {
             size += entry->Size();
-            entries_.push_back(std::move(entry));
+            entryBoxes_.push_back(std::move(entry));
         }
     return size;
 }
 
 void CISOSampleDescription::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(entries_.size()));
-    for (const auto& entry : entries_)
+    out.u32(std::uint32_t(entryBoxes_.size()));
+    for (const auto& entry : entryBoxes_)
         entry->WriteSized(out);
 }
 
-CISOTimeToSample::CISOTimeToSample(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
-
 void CISOTimeToSample::ReadFields(BoxCursor& in)
 {
-    if (GetType() == fourcc("ctts"))
-        t.hasCtts = true;
+    present = true;
     const std::uint32_t count = in.u32();
     in.requireEntries(count, 8);
     const std::vector<std::uint8_t> raw = in.bytes(std::uint64_t(count) * 8);
-    std::vector<TimeRun>& list = runs();
+    std::vector<TimeRun>& list = runs;
     list.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* b = raw.data() + i * 8;
@@ -496,21 +472,19 @@ void CISOTimeToSample::ReadFields(BoxCursor& in)
 
 void CISOTimeToSample::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(runs().size()));
-    for (const TimeRun& run : runs()) {
+    out.u32(std::uint32_t(runs.size()));
+    for (const TimeRun& run : runs) {
         out.u32(run.count);
         out.u32(run.value);
     }
 }
 
-CISOSampleToChunk::CISOSampleToChunk(TrackData& track) : CISOTrackPart(track, fourcc("stsc"), 0, 0) {}
-
 void CISOSampleToChunk::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
     in.requireEntries(count, 12);
-    t.stsc.resize(count);
-    for (ChunkRun& run : t.stsc) {
+    runs.resize(count);
+    for (ChunkRun& run : runs) {
         run.firstChunk = in.u32();
         run.samplesPerChunk = in.u32();
         run.descriptionIndex = in.u32();
@@ -519,15 +493,13 @@ void CISOSampleToChunk::ReadFields(BoxCursor& in)
 
 void CISOSampleToChunk::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.stsc.size()));
-    for (const ChunkRun& run : t.stsc) {
+    out.u32(std::uint32_t(runs.size()));
+    for (const ChunkRun& run : runs) {
         out.u32(run.firstChunk);
         out.u32(run.samplesPerChunk);
         out.u32(run.descriptionIndex);
     }
 }
-
-CISOSampleSize::CISOSampleSize(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
 
 void CISOSampleSize::ReadFields(BoxCursor& in)
 {
@@ -535,16 +507,16 @@ void CISOSampleSize::ReadFields(BoxCursor& in)
         readCompact(in);
         return;
     }
-    t.constantSize = in.u32();
-    t.sampleCount = in.u32();
-    if (t.constantSize) {
+    constantSize = in.u32();
+    sampleCount = in.u32();
+    if (constantSize) {
         // Every sample takes at least a byte of the file.
-        if (t.sampleCount > in.source().size() / std::min<std::uint32_t>(t.constantSize, 1u << 20))
+        if (sampleCount > in.source().size() / std::min<std::uint32_t>(constantSize, 1u << 20))
             ISO_THROW(kISOBadBoxSize);
-        t.maxSampleSize = t.constantSize;
+        maxSampleSize = constantSize;
         return;
     }
-    readColumn(in, t.sizes, t.sampleCount, 4, GetAccessMode() == 1, &t.maxSampleSize);
+    readColumn(in, sizes, sampleCount, 4, GetAccessMode() == 1, &maxSampleSize);
 }
 
 void CISOSampleSize::readCompact(BoxCursor& in)
@@ -553,13 +525,13 @@ void CISOSampleSize::readCompact(BoxCursor& in)
     const std::uint8_t field = in.u8();
     if (field != 4 && field != 8 && field != 16)
         ISO_THROW(kISOBadBoxSize);
-    t.constantSize = 0;
-    t.sampleCount = in.u32();
-    if (std::uint64_t(t.sampleCount) * field > in.remaining() * 8)
+    constantSize = 0;
+    sampleCount = in.u32();
+    if (std::uint64_t(sampleCount) * field > in.remaining() * 8)
         ISO_THROW(kISOBadBoxSize);
-    t.sizes.values.clear();
+    sizes.values.clear();
     std::uint8_t byte = 0;
-    for (std::uint32_t i = 0; i < t.sampleCount; ++i) {
+    for (std::uint32_t i = 0; i < sampleCount; ++i) {
         std::uint32_t size = 0;
         if (field == 4) {
             if (i % 2 == 0)
@@ -568,37 +540,38 @@ void CISOSampleSize::readCompact(BoxCursor& in)
         } else {
             size = field == 8 ? in.u8() : in.u16();
         }
-        t.sizes.values.push_back(size);
-        t.maxSampleSize = std::max(t.maxSampleSize, size);
+        sizes.values.push_back(size);
+        maxSampleSize = std::max(maxSampleSize, size);
     }
-    t.sizes.holdWhole();
+    sizes.holdWhole();
 }
 
 std::uint64_t CISOSampleSize::FieldsSize()
 {
     // One constant size when all are equal (1 for an empty table).
-    const std::vector<std::uint32_t>& sizes = t.sizes.values;
-    constant_ = sizes.empty() ? 1 : sizes.front();
-    for (std::uint32_t size : sizes)
-        if (size != constant_) {
-            constant_ = 0;
+    SetType(fourcc("stsz"));
+    const std::vector<std::uint32_t>& list = sizes.values;
+    written_ = list.empty() ? 1 : list.front();
+    for (std::uint32_t size : list)
+        if (size != written_) {
+            written_ = 0;
             break;
         }
-    return 8 + (constant_ == 0 ? 4 * std::uint64_t(sizes.size()) : 0);
+    return 8 + (written_ == 0 ? 4 * std::uint64_t(list.size()) : 0);
 }
 
 void CISOSampleSize::WriteFields(BoxWriter& out)
 {
-    const std::vector<std::uint32_t>& sizes = t.sizes.values;
-    out.u32(constant_);
-    out.u32(std::uint32_t(sizes.size()));
-    if (constant_ != 0)
+    const std::vector<std::uint32_t>& list = sizes.values;
+    out.u32(written_);
+    out.u32(std::uint32_t(list.size()));
+    if (written_ != 0)
         return;
     std::vector<std::uint8_t>& raw = out.data();
     const std::size_t at = raw.size();
-    raw.resize(at + sizes.size() * 4);
+    raw.resize(at + list.size() * 4);
     std::uint8_t* p = raw.data() + at;
-    for (std::uint32_t size : sizes) {
+    for (std::uint32_t size : list) {
         p[0] = std::uint8_t(size >> 24);
         p[1] = std::uint8_t(size >> 16);
         p[2] = std::uint8_t(size >> 8);
@@ -607,25 +580,27 @@ void CISOSampleSize::WriteFields(BoxWriter& out)
     }
 }
 
-CISOChunkOffset::CISOChunkOffset(TrackData& track, std::uint32_t type) : CISOTrackPart(track, type, 0, 0) {}
-
 void CISOChunkOffset::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
-    t.chunkOffsets = {};
-    readColumn(in, t.chunkOffsets, count, width(), GetAccessMode() == 1, nullptr);
-    t.chunkOffsets.count = count;
+    chunkOffsets = {};
+    readColumn(in, chunkOffsets, count, width(), GetAccessMode() == 1, nullptr);
+    chunkOffsets.count = count;
 }
 
 std::uint64_t CISOChunkOffset::FieldsSize()
 {
-    return 4 + std::uint64_t(width()) * t.chunkOffsets.values.size();
+    bool large = largeOffsets;
+    for (std::uint64_t offset : chunkOffsets.values)
+        large = large || offset > k32BitMax;
+    SetLarge(large);
+    return 4 + std::uint64_t(width()) * chunkOffsets.values.size();
 }
 
 void CISOChunkOffset::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.chunkOffsets.values.size()));
-    for (std::uint64_t offset : t.chunkOffsets.values) {
+    out.u32(std::uint32_t(chunkOffsets.values.size()));
+    for (std::uint64_t offset : chunkOffsets.values) {
         if (width() == 8)
             out.u64(offset);
         else
@@ -633,39 +608,35 @@ void CISOChunkOffset::WriteFields(BoxWriter& out)
     }
 }
 
-CISOSyncSample::CISOSyncSample(TrackData& track) : CISOTrackPart(track, fourcc("stss"), 0, 0) {}
-
 void CISOSyncSample::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
-    t.hasStss = true;
-    t.syncSamples = {};
-    readColumn(in, t.syncSamples, count, 4, GetAccessMode() == 1, nullptr);
-    t.syncSamples.count = count;
+    hasStss = true;
+    syncSamples = {};
+    readColumn(in, syncSamples, count, 4, GetAccessMode() == 1, nullptr);
+    syncSamples.count = count;
 }
 
 void CISOSyncSample::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.syncSamples.values.size()));
-    for (std::uint32_t n : t.syncSamples.values)
+    out.u32(std::uint32_t(syncSamples.values.size()));
+    for (std::uint32_t n : syncSamples.values)
         out.u32(n);
 }
-
-CISOSubSampleInformation::CISOSubSampleInformation(TrackData& track) : CISOTrackPart(track, fourcc("subs"), 1, 0) {}
 
 std::uint64_t CISOSubSampleInformation::FieldsSize()
 {
     std::uint64_t size = 4;
-    for (const SubSampleEntry& entry : t.subSamples)
+    for (const SubSampleEntry& entry : subSamples)
         size += 6 + 10 * std::uint64_t(entry.sizes.size());
     return size;
 }
 
 void CISOSubSampleInformation::WriteFields(BoxWriter& out)
 {
-    out.u32(std::uint32_t(t.subSamples.size()));
+    out.u32(std::uint32_t(subSamples.size()));
     std::uint32_t previous = 0;
-    for (const SubSampleEntry& entry : t.subSamples) {
+    for (const SubSampleEntry& entry : subSamples) {
         out.u32(entry.sampleNumber - previous);
         previous = entry.sampleNumber;
         out.u16(std::uint32_t(entry.sizes.size()));
@@ -680,143 +651,132 @@ void CISOSubSampleInformation::WriteFields(BoxWriter& out)
 
 void CISOSampleTable::Read(BoxCursor& payload)
 {
-    read_ = true;
     using Kind = ChildKind<CISOSampleTable>;
     static constexpr Kind kChildren[] = {
-        {fourcc("stsd"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleDescription>(); }, false},
-        {fourcc("stts"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOTimeToSample>(fourcc("stts")); },
+        {fourcc("stsd"), [](CISOSampleTable& b) -> CISOBox& { return b.t.sampleDescription; }, false},
+        {fourcc("stts"), [](CISOSampleTable& b) -> CISOBox& { return b.t.timeToSample; }, false},
+        {fourcc("ctts"), [](CISOSampleTable& b) -> CISOBox& { return b.t.compositionOffsets; }, false},
+        {fourcc("stsc"), [](CISOSampleTable& b) -> CISOBox& { return b.t.sampleToChunk; }, false},
+        {fourcc("stsz"), [](CISOSampleTable& b) -> CISOBox& { return b.t.sampleSize; }, false},
+        {fourcc("stz2"),
+         [](CISOSampleTable& b) -> CISOBox& {
+             b.t.sampleSize.SetCompact();
+             return b.t.sampleSize;
+         },
          false},
-        {fourcc("ctts"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOTimeToSample>(fourcc("ctts")); },
+        {fourcc("stco"),
+         [](CISOSampleTable& b) -> CISOBox& {
+             b.t.chunkOffset.SetLarge(false);
+             return b.t.chunkOffset;
+         },
          false},
-        {fourcc("stsc"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleToChunk>(); }, false},
-        {fourcc("stsz"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleSize>(fourcc("stsz")); }, false},
-        {fourcc("stz2"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSampleSize>(fourcc("stz2")); }, false},
-        {fourcc("stco"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOChunkOffset>(fourcc("stco")); },
+        {fourcc("co64"),
+         [](CISOSampleTable& b) -> CISOBox& {
+             b.t.chunkOffset.SetLarge(true);
+             return b.t.chunkOffset;
+         },
          false},
-        {fourcc("co64"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOChunkOffset>(fourcc("co64")); },
-         false},
-        {fourcc("stss"), [](CISOSampleTable& b) -> CISOBox& { return b.adopt<CISOSyncSample>(); }, false},
+        {fourcc("stss"), [](CISOSampleTable& b) -> CISOBox& { return b.t.syncSample; }, false},
     };
     ReadChildren<CISOSampleTable>(payload, kChildren);
 }
 
-void CISOSampleTable::Compose()
+void CISOSampleTable::Compose(std::vector<CISOBox*>& children)
 {
-    adopt<CISOSampleDescription>();
-    adopt<CISOTimeToSample>(fourcc("stts"));
-    adopt<CISOSampleToChunk>();
-    adopt<CISOSampleSize>(fourcc("stsz"));
-    // "co64" when the writer asked for it or an offset needs it.
-    bool large = t.largeOffsets;
-    for (std::uint64_t offset : t.chunkOffsets.values)
-        large = large || offset > k32BitMax;
-    adopt<CISOChunkOffset>(large ? fourcc("co64") : fourcc("stco"));
+    children = {&t.sampleDescription, &t.timeToSample, &t.sampleToChunk, &t.sampleSize, &t.chunkOffset};
     if (t.hasStss)
-        adopt<CISOSyncSample>();
+        children.push_back(&t.syncSample);
     if (t.hasCtts)
-        adopt<CISOTimeToSample>(fourcc("ctts"));
+        children.push_back(&t.compositionOffsets);
     if (!t.subSamples.empty())
-        adopt<CISOSubSampleInformation>();
+        children.push_back(&t.subSampleInformation);
 }
 
 void CISODataInformation::Read(BoxCursor& payload)
 {
-    read_ = true;
     static constexpr ChildKind<CISODataInformation> kChildren[] = {
-        {fourcc("dref"), [](CISODataInformation& b) -> CISOBox& { return b.adopt<CISODataReference>(); }, true},
+        {fourcc("dref"), [](CISODataInformation& b) -> CISOBox& { return b.t.dataReference; }, true},
     };
     ReadChildren<CISODataInformation>(payload, kChildren);
 }
 
-void CISODataInformation::Compose()
+void CISODataInformation::Compose(std::vector<CISOBox*>& children)
 {
-    adopt<CISODataReference>();
+    children = {&t.dataReference};
+}
+
+CISOBox& CISOMediaInformation::header(CISOMediaInformation& b, std::uint32_t type)
+{
+    b.t.mediaInformationHeader.SetReadType(type);
+    return b.t.mediaInformationHeader;
 }
 
 void CISOMediaInformation::Read(BoxCursor& payload)
 {
-    read_ = true;
     using Kind = ChildKind<CISOMediaInformation>;
     static constexpr Kind kChildren[] = {
-        {fourcc("smhd"),
-         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("smhd")); },
-         false},
-        {fourcc("vmhd"),
-         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("vmhd")); },
-         false},
-        {fourcc("nmhd"),
-         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("nmhd")); },
-         false},
-        {fourcc("hmhd"),
-         [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOMediaInformationHeader>(fourcc("hmhd")); },
-         false},
-        {fourcc("dinf"), [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISODataInformation>(); }, true},
-        {fourcc("stbl"), [](CISOMediaInformation& b) -> CISOBox& { return b.adopt<CISOSampleTable>(); }, true},
+        {fourcc("smhd"), [](CISOMediaInformation& b) -> CISOBox& { return header(b, fourcc("smhd")); }, false},
+        {fourcc("vmhd"), [](CISOMediaInformation& b) -> CISOBox& { return header(b, fourcc("vmhd")); }, false},
+        {fourcc("nmhd"), [](CISOMediaInformation& b) -> CISOBox& { return header(b, fourcc("nmhd")); }, false},
+        {fourcc("hmhd"), [](CISOMediaInformation& b) -> CISOBox& { return header(b, fourcc("hmhd")); }, false},
+        {fourcc("dinf"), [](CISOMediaInformation& b) -> CISOBox& { return b.t.dataInformation; }, true},
+        {fourcc("stbl"), [](CISOMediaInformation& b) -> CISOBox& { return b.t.sampleTable; }, true},
     };
     ReadChildren<CISOMediaInformation>(payload, kChildren);
 }
 
-void CISOMediaInformation::Compose()
+void CISOMediaInformation::Compose(std::vector<CISOBox*>& children)
 {
-    if (const std::uint32_t type = CISOMediaInformationHeader::TypeFor(t.mediaHeaderType))
-        adopt<CISOMediaInformationHeader>(type);
-    adopt<CISODataInformation>();
-    adopt<CISOSampleTable>();
+    children.clear();
+    if (CISOMediaInformationHeader::TypeFor(t.mediaHeaderType))
+        children.push_back(&t.mediaInformationHeader);
+    children.push_back(&t.dataInformation);
+    children.push_back(&t.sampleTable);
 }
 
 void CISOMedia::Read(BoxCursor& payload)
 {
-    read_ = true;
     static constexpr ChildKind<CISOMedia> kChildren[] = {
-        {fourcc("mdhd"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOMediaHeader>(); }, true},
-        {fourcc("hdlr"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOTrackHandler>(); }, true},
-        {fourcc("minf"), [](CISOMedia& b) -> CISOBox& { return b.adopt<CISOMediaInformation>(); }, true},
+        {fourcc("mdhd"), [](CISOMedia& b) -> CISOBox& { return b.t.mediaHeaderBox; }, true},
+        {fourcc("hdlr"), [](CISOMedia& b) -> CISOBox& { return b.t.handler; }, true},
+        {fourcc("minf"), [](CISOMedia& b) -> CISOBox& { return b.t.mediaInformation; }, true},
     };
     ReadChildren<CISOMedia>(payload, kChildren);
 }
 
-void CISOMedia::Compose()
+void CISOMedia::Compose(std::vector<CISOBox*>& children)
 {
-    adopt<CISOMediaHeader>();
-    adopt<CISOTrackHandler>();
-    adopt<CISOMediaInformation>();
+    children = {&t.mediaHeaderBox, &t.handler, &t.mediaInformation};
 }
 
 void CISOEdit::Read(BoxCursor& payload)
 {
-    read_ = true;
     if (payload.remaining() < 8)
         return;
     static constexpr ChildKind<CISOEdit> kChildren[] = {
-        {fourcc("elst"), [](CISOEdit& b) -> CISOBox& { return b.adopt<CISOEditList>(); }, false},
+        {fourcc("elst"), [](CISOEdit& b) -> CISOBox& { return b.t.editList; }, false},
     };
     ReadChildren<CISOEdit>(payload, kChildren);
 }
 
-void CISOEdit::Compose()
+void CISOEdit::Compose(std::vector<CISOBox*>& children)
 {
-    adopt<CISOEditList>();
-}
-
-CISOTrack::CISOTrack(CMediator* mediator, TrackData record)
-    : TrackRecord{std::move(record)}, CISOTrackContainer(data, fourcc("trak"), mediator)
-{
+    children = {&t.editList};
 }
 
 void CISOTrack::Read(BoxCursor& payload)
 {
-    read_ = true;
-    data = TrackData{};
+    // What a file leaves out is 0, not the defaults of a track made for writing.
     data.trackDuration = 0;
     data.tkhdFlags = 0;
     data.volume = 0;
     using Kind = ChildKind<CISOTrack>;
     static constexpr Kind kChildren[] = {
-        {fourcc("tkhd"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackHeader>(); }, true},
-        {fourcc("mdia"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOMedia>(); }, true},
-        {fourcc("tref"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackReferenceAtom>(); }, false},
-        {fourcc("edts"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOEdit>(); }, false},
-        {fourcc("udta"), [](CISOTrack& b) -> CISOBox& { return b.adopt<CISOTrackUserData>(); }, false},
+        {fourcc("tkhd"), [](CISOTrack& b) -> CISOBox& { return b.t.trackHeader; }, true},
+        {fourcc("mdia"), [](CISOTrack& b) -> CISOBox& { return b.t.media; }, true},
+        {fourcc("tref"), [](CISOTrack& b) -> CISOBox& { return b.t.trackReference; }, false},
+        {fourcc("edts"), [](CISOTrack& b) -> CISOBox& { return b.t.edit; }, false},
+        {fourcc("udta"), [](CISOTrack& b) -> CISOBox& { return b.t.trackUserData; }, false},
     };
     ReadChildren<CISOTrack>(payload, kChildren);
     prepareLookups(data);
@@ -824,15 +784,14 @@ void CISOTrack::Read(BoxCursor& payload)
         GetMediator()->Notify(*this, kEventTrackMet);
 }
 
-void CISOTrack::Compose()
+void CISOTrack::Compose(std::vector<CISOBox*>& children)
 {
     // "mdia" before "tref" and "edts".
-    adopt<CISOTrackHeader>();
-    adopt<CISOMedia>();
+    children = {&t.trackHeader, &t.media};
     if (t.referenceType)
-        adopt<CISOTrackReferenceAtom>();
+        children.push_back(&t.trackReference);
     if (t.hasEditList)
-        adopt<CISOEdit>();
+        children.push_back(&t.edit);
     if (t.userData)
-        adopt<CISOTrackUserData>();
+        children.push_back(&t.trackUserData);
 }

@@ -1,65 +1,34 @@
 #pragma once
 
-// The boxes below "trak" (ISO/IEC 14496-12, 8.3 to 8.7): track header, media, media information,
-// data information, sample table with its tables, track reference, edits and user data. Their
-// fields live in the track's record, which the track object, its reader and its writer use; each
-// box reads them from the file and writes them back.
+// The boxes of a track (ISO/IEC 14496-12, 8.3 to 8.7): track header, media, media information,
+// data information, sample table with its tables, track reference, edits and user data. Each leaf
+// box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
+// for the track object, its reader and its writer.
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "box.h"
+#include "sample_entry_boxes.h"
 #include "track_data.h"
 
-#include "sample_entry_boxes.h"
-
-/// A box whose fields are part of a track's record.
-template <class Base>
-class CISOTrackPart : public Base {
-public:
-    template <class... Args>
-    explicit CISOTrackPart(TrackData& track, Args&&... args) : Base(std::forward<Args>(args)...), t(track)
-    {
-    }
-
-protected:
-    TrackData& t;
-};
-
-/// A container of the track's tree: it owns every child it read or made. When written it makes its
-/// children afresh from the record (Compose).
-class CISOTrackContainer : public CISOTrackPart<CISOBox> {
-public:
-    CISOTrackContainer(TrackData& track, std::uint32_t type, CMediator* mediator)
-        : CISOTrackPart<CISOBox>(track, type, mediator)
-    {
-    }
-
-protected:
-    template <class Box, class... Args>
-    Box& adopt(Args&&... args)
-    {
-        auto box = std::make_unique<Box>(t, std::forward<Args>(args)...);
-        Box& made = *box;
-        children_.push_back(std::move(box));
-        return made;
-    }
-    /// Makes the children that the record calls for, in file order.
-    virtual void Compose() = 0;
-
-    bool read_ = false; ///< read from a file: its children are those the file holds
-
-private:
-    std::uint64_t PayloadSize() final;
-    void WritePayload(BoxWriter& out) final;
-
-    std::vector<std::unique_ptr<CISOBox>> children_;
-};
+struct TrackData;
 
 /// "tkhd".
-class CISOTrackHeader final : public CISOTrackPart<CISOFullBox> {
+class CISOTrackHeader final : public CISOFullBox {
 public:
-    CISOTrackHeader(TrackData& track);
+    CISOTrackHeader() : CISOFullBox(fourcc("tkhd"), 0, 7) {}
+
+    std::uint32_t creationTime = 0;
+    std::uint32_t modificationTime = 0;
+    std::uint32_t trackId = 0;
+    std::uint32_t tkhdFlags = 7; ///< enabled, in movie, in preview
+    std::uint64_t trackDuration = 90000;
+    std::int16_t layer = 0;
+    std::int16_t alternateGroup = 0;
+    std::int16_t volume = 0x0100;
+    std::uint32_t width = 0; ///< 16.16
+    std::uint32_t height = 0;
 
 private:
     void ReadFields(BoxCursor& in) override;
@@ -68,9 +37,15 @@ private:
 };
 
 /// "mdhd".
-class CISOMediaHeader final : public CISOTrackPart<CISOFullBox> {
+class CISOMediaHeader final : public CISOFullBox {
 public:
-    CISOMediaHeader(TrackData& track);
+    CISOMediaHeader() : CISOFullBox(fourcc("mdhd"), 0, 0) {}
+
+    std::uint32_t mediaCreationTime = 0;
+    std::uint32_t mediaModificationTime = 0;
+    std::uint32_t timeScale = 0;
+    std::uint64_t mediaDuration = 0;
+    std::uint16_t language = (21 << 10) | (14 << 5) | 4; ///< "und"
 
 private:
     void ReadFields(BoxCursor& in) override;
@@ -78,10 +53,11 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "hdlr" of a track: its type from the record; a type this library names is written with its name.
-class CISOTrackHandler final : public CISOTrackPart<CISOFullBox> {
+/// "hdlr" of a track; a handler type this library names is written with its name.
+class CISOTrackHandler final : public CISOFullBox {
 public:
-    CISOTrackHandler(TrackData& track);
+    CISOTrackHandler() : CISOFullBox(fourcc("hdlr"), 0, 0) {}
+    std::uint32_t handlerType = 0;
 
 private:
     void ReadFields(BoxCursor& in) override;
@@ -89,12 +65,20 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "smhd", "vmhd", "hmhd" and "nmhd": the media header of a track type.
-class CISOMediaInformationHeader final : public CISOTrackPart<CISOFullBox> {
+/// "smhd", "vmhd", "hmhd" or "nmhd": the media header of the track type.
+class CISOMediaInformationHeader final : public CISOFullBox {
 public:
-    /// The header box of a track type: 3 "smhd", 4 "vmhd", 6 "hmhd", 7 and 9 "nmhd".
+    /// The header box of a track type: 3 "smhd", 4 "vmhd", 6 "hmhd", 7 and 9 "nmhd"; 0 for none.
     static std::uint32_t TypeFor(int trackType);
-    CISOMediaInformationHeader(TrackData& track, std::uint32_t type);
+    CISOMediaInformationHeader() : CISOFullBox(fourcc("nmhd"), 0, 0) {}
+    /// Takes the type of a header read from a file.
+    void SetReadType(std::uint32_t type) { SetType(type); }
+
+    int mediaHeaderType = 0; ///< track type of the header: 3, 4, 6, 7 or 9; 0 without one
+    std::uint16_t hintMaxPdu = 0;
+    std::uint16_t hintAvgPdu = 0;
+    std::uint32_t hintMaxBitrate = 0;
+    std::uint32_t hintAvgBitrate = 0;
 
 private:
     void ReadFields(BoxCursor& in) override;
@@ -102,33 +86,39 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "dref" with its entries; "url " and "alis" entries are shown, one self-contained "url " written.
-class CISODataReference final : public CISOTrackPart<CISOFullBox> {
+/// "dref"; "url " and "alis" entries are shown, one self-contained "url " is written.
+class CISODataReference final : public CISOFullBox {
 public:
-    CISODataReference(TrackData& track);
+    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
+    bool hasDataReference = false;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + (t.hasDataReference ? 12 : 0); }
+    std::uint64_t FieldsSize() override { return 4 + (hasDataReference ? 12 : 0); }
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "elst"; version 1 lists are skipped.
-class CISOEditList final : public CISOTrackPart<CISOFullBox> {
+/// "elst"; the entries of a version 1 list are skipped.
+class CISOEditList final : public CISOFullBox {
 public:
-    CISOEditList(TrackData& track);
+    CISOEditList() : CISOFullBox(fourcc("elst"), 0, 0) {}
+    bool hasEditList = false;
+    std::vector<EditEntry> edits;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(t.edits.size()); }
+    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(edits.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
 /// "tref" with the track IDs of its first reference type.
-class CISOTrackReferenceAtom final : public CISOTrackPart<CISOBox> {
+class CISOTrackReferenceAtom final : public CISOBox {
 public:
-    CISOTrackReferenceAtom(TrackData& track);
+    CISOTrackReferenceAtom() : CISOBox(fourcc("tref")) {}
     void Read(BoxCursor& payload) override;
+
+    std::optional<std::uint32_t> referenceType; ///< 0: a "tref" of no known type
+    std::vector<std::uint32_t> referenceIds;
 
 private:
     std::uint64_t PayloadSize() override;
@@ -136,10 +126,11 @@ private:
 };
 
 /// "udta" of a track.
-class CISOTrackUserData final : public CISOTrackPart<CISOBox> {
+class CISOTrackUserData final : public CISOBox {
 public:
-    CISOTrackUserData(TrackData& track);
+    CISOTrackUserData() : CISOBox(fourcc("udta")) {}
     void Read(BoxCursor& payload) override;
+    std::optional<UserData> userData;
 
 private:
     std::uint64_t PayloadSize() override;
@@ -147,45 +138,55 @@ private:
 };
 
 /// "stsd": the sample entries.
-class CISOSampleDescription final : public CISOTrackPart<CISOFullBox> {
+class CISOSampleDescription final : public CISOFullBox {
 public:
-    CISOSampleDescription(TrackData& track);
+    CISOSampleDescription() : CISOFullBox(fourcc("stsd"), 0, 0) {}
+    std::vector<SampleEntry> entries;
 
 private:
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
 
-    std::vector<std::unique_ptr<CISOSampleEntry>> entries_;
+    std::vector<std::unique_ptr<CISOSampleEntry>> entryBoxes_;
 };
 
-/// "stts" and "ctts": runs of equal values.
-class CISOTimeToSample final : public CISOTrackPart<CISOFullBox> {
+/// "stts" or "ctts": runs of equal values.
+class CISOTimeToSample final : public CISOFullBox {
 public:
-    CISOTimeToSample(TrackData& track, std::uint32_t type);
+    explicit CISOTimeToSample(std::uint32_t type) : CISOFullBox(type, 0, 0) {}
+    bool present = false; ///< "ctts": read or to be written
+    std::vector<TimeRun> runs;
 
 private:
-    std::vector<TimeRun>& runs() { return GetType() == fourcc("ctts") ? t.ctts : t.stts; }
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs().size()); }
+    std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
 /// "stsc".
-class CISOSampleToChunk final : public CISOTrackPart<CISOFullBox> {
+class CISOSampleToChunk final : public CISOFullBox {
 public:
-    CISOSampleToChunk(TrackData& track);
+    CISOSampleToChunk() : CISOFullBox(fourcc("stsc"), 0, 0) {}
+    std::vector<ChunkRun> runs;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(t.stsc.size()); }
+    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "stsz", or the compact "stz2" (read only); one constant size when all are equal.
-class CISOSampleSize final : public CISOTrackPart<CISOFullBox> {
+/// "stsz", or the compact "stz2" when read; written with one constant size when all are equal.
+class CISOSampleSize final : public CISOFullBox {
 public:
-    CISOSampleSize(TrackData& track, std::uint32_t type);
+    CISOSampleSize() : CISOFullBox(fourcc("stsz"), 0, 0) {}
+    /// Reads the compact form next.
+    void SetCompact() { SetType(fourcc("stz2")); }
+
+    std::uint32_t constantSize = 0; ///< 0 when the sizes differ
+    std::uint32_t sampleCount = 0;
+    std::uint32_t maxSampleSize = 0;
+    TableColumn<std::uint32_t> sizes;
 
 private:
     void ReadFields(BoxCursor& in) override;
@@ -193,13 +194,18 @@ private:
     std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
 
-    std::uint32_t constant_ = 0;
+    std::uint32_t written_ = 0; ///< the constant size written, 0 for a list
 };
 
-/// "stco", or "co64" when an offset needs 64 bits.
-class CISOChunkOffset final : public CISOTrackPart<CISOFullBox> {
+/// "stco", or "co64" when an offset needs 64 bits or the writer asked for it.
+class CISOChunkOffset final : public CISOFullBox {
 public:
-    CISOChunkOffset(TrackData& track, std::uint32_t type);
+    CISOChunkOffset() : CISOFullBox(fourcc("stco"), 0, 0) {}
+    /// The width of the offsets read next, or written: 4 or 8 bytes.
+    void SetLarge(bool large) { SetType(large ? fourcc("co64") : fourcc("stco")); }
+
+    TableColumn<std::uint64_t> chunkOffsets;
+    bool largeOffsets = false;
 
 private:
     int width() const { return GetType() == fourcc("co64") ? 8 : 4; }
@@ -209,20 +215,23 @@ private:
 };
 
 /// "stss".
-class CISOSyncSample final : public CISOTrackPart<CISOFullBox> {
+class CISOSyncSample final : public CISOFullBox {
 public:
-    CISOSyncSample(TrackData& track);
+    CISOSyncSample() : CISOFullBox(fourcc("stss"), 0, 0) {}
+    bool hasStss = false;
+    TableColumn<std::uint32_t> syncSamples;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + 4 * std::uint64_t(t.syncSamples.values.size()); }
+    std::uint64_t FieldsSize() override { return 4 + 4 * std::uint64_t(syncSamples.values.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
 /// "subs" (written only, version 1).
-class CISOSubSampleInformation final : public CISOTrackPart<CISOFullBox> {
+class CISOSubSampleInformation final : public CISOFullBox {
 public:
-    CISOSubSampleInformation(TrackData& track);
+    CISOSubSampleInformation() : CISOFullBox(fourcc("subs"), 1, 0) {}
+    std::vector<SubSampleEntry> subSamples;
 
 private:
     void ReadFields(BoxCursor&) override {}
@@ -230,68 +239,174 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
+/// A container of a track: its children are boxes of the track's record. When written it lists the
+/// children that the record calls for (Compose).
+class CISOTrackContainer : public CISOBox {
+public:
+    CISOTrackContainer(TrackData& track, std::uint32_t type, CMediator* mediator = nullptr)
+        : CISOBox(type, mediator), t(track)
+    {
+    }
+
+protected:
+    /// Lists the children to write, in file order.
+    virtual void Compose(std::vector<CISOBox*>& children) = 0;
+
+    TrackData& t;
+
+private:
+    std::uint64_t PayloadSize() final;
+    void WritePayload(BoxWriter& out) final;
+
+    std::vector<CISOBox*> children_;
+};
+
 /// "stbl".
 class CISOSampleTable final : public CISOTrackContainer {
 public:
-    CISOSampleTable(TrackData& track) : CISOTrackContainer(track, fourcc("stbl"), nullptr) {}
+    explicit CISOSampleTable(TrackData& track) : CISOTrackContainer(track, fourcc("stbl")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    void Compose(std::vector<CISOBox*>& children) override;
 };
 
 /// "dinf".
 class CISODataInformation final : public CISOTrackContainer {
 public:
-    CISODataInformation(TrackData& track) : CISOTrackContainer(track, fourcc("dinf"), nullptr) {}
+    explicit CISODataInformation(TrackData& track) : CISOTrackContainer(track, fourcc("dinf")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    void Compose(std::vector<CISOBox*>& children) override;
 };
 
 /// "minf".
 class CISOMediaInformation final : public CISOTrackContainer {
 public:
-    CISOMediaInformation(TrackData& track) : CISOTrackContainer(track, fourcc("minf"), nullptr) {}
+    explicit CISOMediaInformation(TrackData& track) : CISOTrackContainer(track, fourcc("minf")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    /// The media header box, of the type read (one of four).
+    static CISOBox& header(CISOMediaInformation& b, std::uint32_t type);
+    void Compose(std::vector<CISOBox*>& children) override;
 };
 
 /// "mdia".
 class CISOMedia final : public CISOTrackContainer {
 public:
-    CISOMedia(TrackData& track) : CISOTrackContainer(track, fourcc("mdia"), nullptr) {}
+    explicit CISOMedia(TrackData& track) : CISOTrackContainer(track, fourcc("mdia")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    void Compose(std::vector<CISOBox*>& children) override;
 };
 
 /// "edts".
 class CISOEdit final : public CISOTrackContainer {
 public:
-    CISOEdit(TrackData& track) : CISOTrackContainer(track, fourcc("edts"), nullptr) {}
+    explicit CISOEdit(TrackData& track) : CISOTrackContainer(track, fourcc("edts")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// The boxes of a track, and their fields under the names that the track's parts use. Of a box read
+/// twice the later values count.
+struct TrackData {
+    TrackData() = default;
+    TrackData(const TrackData&) = delete;
+    TrackData& operator=(const TrackData&) = delete;
+
+    CISOTrackHeader trackHeader;
+    CISOMedia media{*this};
+    CISOMediaHeader mediaHeaderBox;
+    CISOTrackHandler handler;
+    CISOMediaInformation mediaInformation{*this};
+    CISOMediaInformationHeader mediaInformationHeader;
+    CISODataInformation dataInformation{*this};
+    CISODataReference dataReference;
+    CISOSampleTable sampleTable{*this};
+    CISOSampleDescription sampleDescription;
+    CISOTimeToSample timeToSample{fourcc("stts")};
+    CISOTimeToSample compositionOffsets{fourcc("ctts")};
+    CISOSampleToChunk sampleToChunk;
+    CISOSampleSize sampleSize;
+    CISOChunkOffset chunkOffset;
+    CISOSyncSample syncSample;
+    CISOSubSampleInformation subSampleInformation;
+    CISOTrackReferenceAtom trackReference;
+    CISOEdit edit{*this};
+    CISOEditList editList;
+    CISOTrackUserData trackUserData;
+
+    // "tkhd"
+    std::uint32_t& creationTime = trackHeader.creationTime;
+    std::uint32_t& modificationTime = trackHeader.modificationTime;
+    std::uint32_t& trackId = trackHeader.trackId;
+    std::uint32_t& tkhdFlags = trackHeader.tkhdFlags;
+    std::uint64_t& trackDuration = trackHeader.trackDuration;
+    std::int16_t& layer = trackHeader.layer;
+    std::int16_t& alternateGroup = trackHeader.alternateGroup;
+    std::int16_t& volume = trackHeader.volume;
+    std::uint32_t& width = trackHeader.width;
+    std::uint32_t& height = trackHeader.height;
+    // "mdhd"
+    std::uint32_t& mediaCreationTime = mediaHeaderBox.mediaCreationTime;
+    std::uint32_t& mediaModificationTime = mediaHeaderBox.mediaModificationTime;
+    std::uint32_t& timeScale = mediaHeaderBox.timeScale;
+    std::uint64_t& mediaDuration = mediaHeaderBox.mediaDuration;
+    std::uint16_t& language = mediaHeaderBox.language;
+    // "hdlr" and the media header of "minf"
+    std::uint32_t& handlerType = handler.handlerType;
+    int& mediaHeaderType = mediaInformationHeader.mediaHeaderType;
+    std::uint16_t& hintMaxPdu = mediaInformationHeader.hintMaxPdu;
+    std::uint16_t& hintAvgPdu = mediaInformationHeader.hintAvgPdu;
+    std::uint32_t& hintMaxBitrate = mediaInformationHeader.hintMaxBitrate;
+    std::uint32_t& hintAvgBitrate = mediaInformationHeader.hintAvgBitrate;
+    // "edts", "tref", "udta", "dref"
+    bool& hasEditList = editList.hasEditList;
+    std::vector<EditEntry>& edits = editList.edits;
+    std::optional<std::uint32_t>& referenceType = trackReference.referenceType;
+    std::vector<std::uint32_t>& referenceIds = trackReference.referenceIds;
+    std::optional<UserData>& userData = trackUserData.userData;
+    bool& hasDataReference = dataReference.hasDataReference;
+    // "stbl"
+    std::vector<SampleEntry>& entries = sampleDescription.entries;
+    std::vector<TimeRun>& stts = timeToSample.runs;
+    bool& hasCtts = compositionOffsets.present;
+    std::vector<TimeRun>& ctts = compositionOffsets.runs;
+    std::vector<ChunkRun>& stsc = sampleToChunk.runs;
+    std::uint32_t& constantSize = sampleSize.constantSize;
+    std::uint32_t& sampleCount = sampleSize.sampleCount;
+    std::uint32_t& maxSampleSize = sampleSize.maxSampleSize;
+    TableColumn<std::uint32_t>& sizes = sampleSize.sizes;
+    TableColumn<std::uint64_t>& chunkOffsets = chunkOffset.chunkOffsets;
+    bool& largeOffsets = chunkOffset.largeOffsets;
+    bool& hasStss = syncSample.hasStss;
+    TableColumn<std::uint32_t>& syncSamples = syncSample.syncSamples;
+    std::vector<SubSampleEntry>& subSamples = subSampleInformation.subSamples;
+
+    // Lookups of the reader, prepared after reading.
+    std::vector<std::uint64_t> stscFirstSample; ///< first sample of each run
+    std::vector<std::uint64_t> sttsFirstSample;
+    std::vector<std::uint64_t> cttsFirstSample;
 };
 
 struct TrackRecord {
     TrackData data;
 };
 
-/// "trak": owns the track's record.
+/// "trak": owns the track's boxes.
 class CISOTrack final : private TrackRecord, public CISOTrackContainer {
 public:
-    explicit CISOTrack(CMediator* mediator = nullptr, TrackData record = {});
+    explicit CISOTrack(CMediator* mediator = nullptr) : CISOTrackContainer(data, fourcc("trak"), mediator) {}
     using TrackRecord::data;
     /// Reads the track and tells the mediator that it has been met.
     void Read(BoxCursor& payload) override;
 
 private:
-    void Compose() override;
+    void Compose(std::vector<CISOBox*>& children) override;
 };

@@ -6,7 +6,7 @@
 #include "box_reader.h"
 #include "fragment_boxes.h"
 #include "ptxisoff/iso_movie.h"
-#include "track_data.h"
+#include "track_boxes.h"
 
 /// The description of one chunk, filled by the reader.
 class CISOChunkInformation : public ISOChunkInformation {

@@ -5,7 +5,7 @@
 #include "fragment_boxes.h"
 #include "media_data.h"
 #include "ptxisoff/iso_movie.h"
-#include "track_data.h"
+#include "track_boxes.h"
 
 class ISOTrackImpl;
 
