@@ -52,6 +52,17 @@ public:
     CQTPlaceholderAtom() : CISOGenericContainerBox(fourcc("wide")) {}
 };
 
+/// "mdat" of a read file: its payload, the sample data, is read by the tracks, not by the box.
+class CISOMediaData final : public CISOBox {
+public:
+    CISOMediaData() : CISOBox(fourcc("mdat")) {}
+    void Read(BoxCursor&) override {}
+
+private:
+    std::uint64_t PayloadSize() override { return 0; }
+    void WritePayload(BoxWriter&) override {}
+};
+
 /// "mvhd".
 class CISOMovieHeader final : public CISOFullBox {
 public:

@@ -120,7 +120,7 @@ bool parseFile(SourceStream& source, CISOMovieMediator& mediator, int accessMode
             read(out.placeholders.emplace_back());
             break;
         case fourcc("mdat"):
-            out.root.AddDetached(h->type, nodeOffset, nodeSize);
+            read(out.mediaData.emplace_back());
             break;
         case fourcc("meta"):
             read(out.metadata.emplace_back(&mediator));

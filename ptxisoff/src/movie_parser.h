@@ -15,6 +15,7 @@ struct TopLevelBoxes {
     std::deque<CISOMovie> movies;
     std::deque<CISOFreeSpaceBox> freeSpace;
     std::deque<CQTPlaceholderAtom> placeholders;
+    std::deque<CISOMediaData> mediaData;
     std::deque<CISOMetaBox> metadata;
     std::deque<CISOMovieFragment> fragments;
 };
