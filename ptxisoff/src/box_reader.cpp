@@ -131,13 +131,13 @@ void BoxCursor::requireEntries(std::uint64_t count, std::uint64_t entryBytes) co
         ISO_THROW(kISOBadBoxSize);
 }
 
-std::optional<CISOBox> readChildHeader(BoxCursor& parent, bool zeroIsTerminator)
+std::optional<BoxHeader> readChildHeader(BoxCursor& parent, bool zeroIsTerminator)
 {
     if (parent.remaining() < 8) {
         parent.skipRest();
         return std::nullopt;
     }
-    CISOBox header;
+    BoxHeader header;
     header.start = parent.position();
     const std::uint32_t size32 = parent.u32();
     header.type = parent.u32();

@@ -68,7 +68,7 @@ private:
 
 /// A box as read (ISO/IEC 14496-12, 4.2): its type, where it starts, where its payload starts and
 /// where it ends. Reading a box means reading its payload through a cursor over exactly that payload.
-struct CISOBox {
+struct BoxHeader {
     std::uint32_t type = 0;
     std::uint64_t start = 0;
     std::uint64_t payload = 0;
@@ -78,21 +78,21 @@ struct CISOBox {
 };
 
 /// Version and flags of a full box (ISO/IEC 14496-12, 4.2), read from the start of its payload.
-struct CISOFullBox {
+struct VersionAndFlags {
     std::uint8_t version = 0;
     std::uint32_t flags = 0;
-
-    static CISOFullBox read(BoxCursor& payload)
-    {
-        CISOFullBox box;
-        box.version = payload.u8();
-        box.flags = payload.u24();
-        return box;
-    }
 };
+
+inline VersionAndFlags readVersionAndFlags(BoxCursor& payload)
+{
+    VersionAndFlags box;
+    box.version = payload.u8();
+    box.flags = payload.u24();
+    return box;
+}
 
 /// Reads the next child header inside the cursor's window and moves past it. None, with the cursor at
 /// its end, when fewer than 8 bytes remain or the header is invalid (sizes below 8 included); a size
 /// of 0 is a terminator when allowed, else invalid. A child larger than the rest of its parent throws
 /// code 1 before it is read.
-std::optional<CISOBox> readChildHeader(BoxCursor& parent, bool zeroIsTerminator = false);
+std::optional<BoxHeader> readChildHeader(BoxCursor& parent, bool zeroIsTerminator = false);

@@ -2,28 +2,6 @@
 
 #include <cstring>
 
-BoxNode* BoxNode::add(std::uint32_t type, std::uint64_t payload, std::uint64_t size)
-{
-    auto child = std::make_unique<BoxNode>();
-    child->parent = this;
-    child->description.size = size;
-    for (int i = 0; i < 4; ++i)
-        child->description.type[i] = char((type >> (24 - 8 * i)) & 0xFF);
-    // Below the file's root a box's offset is its stream position, below any other box its
-    // position in the parent's payload.
-    child->description.offset = parent ? payload - payloadPosition() : payload;
-    children.push_back(std::move(child));
-    return children.back().get();
-}
-
-std::uint64_t BoxNode::payloadPosition() const
-{
-    std::uint64_t position = 0;
-    for (const BoxNode* n = this; n && n->parent; n = n->parent)
-        position += n->description.offset;
-    return position;
-}
-
 namespace {
 
 class ISOBoxNodeImpl : public ISOBoxNode {
@@ -99,22 +77,23 @@ private:
     std::uint32_t siblingCursor_ = 0;
 };
 
-void copyChildren(const BoxNode& from, ISOBoxNodeImpl& to, std::uint64_t shift)
+void copyChildren(const CISONode& from, ISOBoxNodeImpl& to, std::uint64_t shift)
 {
-    for (const auto& child : from.children) {
-        ISOBoxDescription description = child->description;
+    for (std::size_t i = 0; i < from.GetChildCount(); ++i) {
+        const CISONode& child = *from.GetChild(i);
+        ISOBoxDescription description = child.GetDescription();
         description.offset += shift;
         ISOBoxNodeImpl* view = to.add(std::make_unique<ISOBoxNodeImpl>(description));
-        copyChildren(*child, *view, 0);
+        copyChildren(child, *view, 0);
     }
 }
 
 } // namespace
 
-std::unique_ptr<ISOBoxNode> makeBoxTreeView(const BoxNode* node)
+std::unique_ptr<ISOBoxNode> makeBoxTreeView(const CISONode* node)
 {
     auto root = std::make_unique<ISOBoxNodeImpl>(ISOBoxDescription{});
     if (node)
-        copyChildren(*node, *root, node->parent ? node->payloadPosition() : 0);
+        copyChildren(*node, *root, node->GetParent() ? node->GetAbsoluteOffset() : 0);
     return root;
 }

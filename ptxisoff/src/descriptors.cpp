@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ptxisoff/iso_exception.h"
+
 int sizeFieldBytes(std::uint32_t payload)
 {
     if (payload < (1u << 7))
@@ -32,6 +34,14 @@ bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& p
             return !in.Overrun() && payload <= in.GetBitsAvailable() / 8;
     }
     return false;
+}
+
+void SLConfigDescriptor::Set(std::uint8_t value, const Parameters& custom)
+{
+    if (value > 2)
+        ISO_THROW(kISOUnsupported);
+    predefined = value;
+    parameters = value == 0 ? custom : kPredefinedParameters;
 }
 
 namespace {
@@ -126,7 +136,7 @@ void CMp4ES_Descriptor::write(CISOBitBuffer& out) const
         out.WriteBytes(*d.decoderSpecificInfo);
     }
     writeDescriptorHeader(out, kTagSLConfig, 1);
-    out.WriteBits(slPredefined, 8);
+    out.WriteBits(slConfig.predefined, 8);
     out.WriteBytes(optionalDescriptors);
 }
 
@@ -157,7 +167,7 @@ bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
         std::uint32_t slSize = 0;
         const std::uint64_t slStart = in.GetReadPosition();
         if (readDescriptorHeader(in, slTag, slSize) && slTag == kTagSLConfig && slSize >= 1) {
-            slPredefined = std::uint8_t(in.ReadBits(8));
+            slConfig.predefined = std::uint8_t(in.ReadBits(8));
             in.SkipBits(std::int64_t(slStart + 8 * (1 + std::uint64_t(sizeFieldBytes(slSize)) + slSize)), true);
         }
     }
@@ -181,15 +191,56 @@ bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
     return !in.Overrun();
 }
 
+void CMp4ES_Descriptor::SetDecoderSpecificInfo(std::span<const std::uint8_t> bytes)
+{
+    if (!decoderConfig.decoderSpecificInfo)
+        decoderConfig.decoderSpecificInfo.emplace();
+    std::vector<std::uint8_t>& info = *decoderConfig.decoderSpecificInfo;
+    info.insert(info.end(), bytes.begin(), bytes.end());
+}
+
 std::uint32_t CMp4ObjectDescriptor::payloadSize() const
 {
     if (urlFlag)
         return 2 + 1 + std::uint32_t(url.size());
     std::uint32_t size = tag == kTagMP4InitialObjectDescriptor ? 7 : 2;
-    size += std::uint32_t(esIdIncs.size()) * 6 + std::uint32_t(esIdRefs.size()) * 4;
-    for (const CMp4ES_Descriptor& es : esDescriptors)
-        size += es.totalSize();
+    size += std::uint32_t(esIdIncs.size()) * 6;
+    for (const Child& child : children)
+        size += std::holds_alternative<std::uint16_t>(child) ? 4 : std::get<CMp4ES_Descriptor>(child).totalSize();
     return size;
+}
+
+std::uint32_t CMp4ObjectDescriptor::totalSize() const
+{
+    const std::uint32_t payload = payloadSize();
+    return 1 + std::uint32_t(sizeFieldBytes(payload)) + payload;
+}
+
+bool CMp4ObjectDescriptor::AddESIDRef(std::uint16_t index)
+{
+    if (children.size() >= kMaxChildren)
+        return false;
+    children.emplace_back(index);
+    return true;
+}
+
+std::vector<std::uint16_t> CMp4ObjectDescriptor::GetESIDs() const
+{
+    std::vector<std::uint16_t> ids;
+    if (tag == kTagMP4InitialObjectDescriptor || tag == kTagInitialObjectDescriptor)
+        return ids;
+    for (const Child& child : children)
+        ids.push_back(std::holds_alternative<std::uint16_t>(child) ? std::get<std::uint16_t>(child)
+                                                                   : std::get<CMp4ES_Descriptor>(child).esId);
+    return ids;
+}
+
+const CMp4ES_Descriptor* CMp4ObjectDescriptor::SetESDescriptor(std::size_t index, const CMp4ES_Descriptor& es)
+{
+    if (tag != kTagMP4ObjectDescriptor || index >= children.size())
+        return nullptr;
+    children[index] = es;
+    return &std::get<CMp4ES_Descriptor>(children[index]);
 }
 
 void CMp4ObjectDescriptor::write(CISOBitBuffer& out) const
@@ -215,12 +266,14 @@ void CMp4ObjectDescriptor::write(CISOBitBuffer& out) const
         writeDescriptorHeader(out, kTagESIDInc, 4);
         out.WriteBits(id, 32);
     }
-    for (std::uint16_t index : esIdRefs) {
-        writeDescriptorHeader(out, kTagESIDRef, 2);
-        out.WriteBits(index, 16);
+    for (const Child& child : children) {
+        if (const auto* index = std::get_if<std::uint16_t>(&child)) {
+            writeDescriptorHeader(out, kTagESIDRef, 2);
+            out.WriteBits(*index, 16);
+        } else {
+            std::get<CMp4ES_Descriptor>(child).write(out);
+        }
     }
-    for (const CMp4ES_Descriptor& es : esDescriptors)
-        es.write(out);
 }
 
 bool CMp4ObjectDescriptor::read(CISOBitBuffer& in)
@@ -245,7 +298,7 @@ bool CMp4ObjectDescriptor::read(CISOBitBuffer& in)
         if (initial)
             for (std::uint8_t& level : profileLevels)
                 level = std::uint8_t(in.ReadBits(8));
-        while (in.GetReadPosition() + 16 <= end && esIdIncs.size() + esIdRefs.size() + esDescriptors.size() < 255) {
+        while (in.GetReadPosition() + 16 <= end && esIdIncs.size() + children.size() < kMaxChildren) {
             const std::uint64_t childStart = in.GetReadPosition();
             std::uint8_t childTag = 0;
             std::uint32_t childSize = 0;
@@ -257,13 +310,13 @@ bool CMp4ObjectDescriptor::read(CISOBitBuffer& in)
             if (childTag == kTagESIDInc && childSize >= 4) {
                 esIdIncs.push_back(in.ReadBits(32));
             } else if (childTag == kTagESIDRef && childSize >= 2) {
-                esIdRefs.push_back(std::uint16_t(in.ReadBits(16)));
+                children.emplace_back(std::uint16_t(in.ReadBits(16)));
             } else if (childTag == kTagESDescriptor) {
                 in.SkipBits(std::int64_t(childStart), true);
                 CMp4ES_Descriptor es;
                 if (!es.read(in))
                     break;
-                esDescriptors.push_back(std::move(es));
+                children.emplace_back(std::move(es));
             }
             in.SkipBits(std::int64_t(childEnd), true);
         }

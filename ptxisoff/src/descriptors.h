@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 #include "bit_buffer.h"
@@ -30,6 +31,22 @@ void writeDescriptorHeader(CISOBitBuffer& out, std::uint8_t tag, std::uint32_t p
 /// Reads a tag and size; false when the size field is malformed or larger than what remains.
 bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& payload);
 
+/// SL configuration (ISO/IEC 14496-1, 7.3.2.3). Only the predefined byte is written; the ten
+/// custom parameters are kept in memory as the two sets below.
+struct SLConfigDescriptor {
+    using Parameters = std::array<std::uint32_t, 10>;
+    /// The parameters of a configuration built by this library.
+    static constexpr Parameters kBuiltParameters = {0, 256, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0};
+    /// The parameters that predefined 1 and 2 stand for.
+    static constexpr Parameters kPredefinedParameters = {0, 0, 1000, 0xFFFFFFFF, 65312, 0, 0, 0, 0, 0};
+
+    std::uint8_t predefined = 2;
+    Parameters parameters = kBuiltParameters;
+
+    /// Predefined 0 takes the given values, 1 and 2 their fixed set; 3 to 255 throw code 5.
+    void Set(std::uint8_t value, const Parameters& custom);
+};
+
 struct DecoderConfigDescriptor {
     std::uint8_t objectTypeIndication = 0x40;
     std::uint8_t streamType = 5;
@@ -51,7 +68,7 @@ struct CMp4ES_Descriptor {
     std::vector<std::uint8_t> url;
     std::uint16_t ocrEsId = 0;
     DecoderConfigDescriptor decoderConfig;
-    std::uint8_t slPredefined = 2;
+    SLConfigDescriptor slConfig;
     /// The optional descriptors that follow the SL configuration (IPI and IPMP pointers,
     /// identification data sets, QoS, registration, language), as read, whole.
     std::vector<std::uint8_t> optionalDescriptors;
@@ -61,6 +78,8 @@ struct CMp4ES_Descriptor {
     void write(CISOBitBuffer& out) const;
     /// Reads the descriptor with its header; false when it is not an ES descriptor or is malformed.
     bool read(CISOBitBuffer& in);
+    /// Appends the bytes to the decoder specific information, made on first use.
+    void SetDecoderSpecificInfo(std::span<const std::uint8_t> bytes);
 };
 
 /// The object descriptor of an "iods" box: an initial one (tag 0x10) or a plain one (tag 0x11).
@@ -71,11 +90,21 @@ struct CMp4ObjectDescriptor {
     bool includeInlineProfileLevel = false;
     std::vector<std::uint8_t> url;
     std::array<std::uint8_t, 5> profileLevels = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; ///< OD, scene, audio, visual, graphics
-    std::vector<std::uint32_t> esIdIncs;          ///< track IDs (initial object descriptor), at most 255
-    std::vector<std::uint16_t> esIdRefs;          ///< reference indices (object descriptor), at most 255
-    std::vector<CMp4ES_Descriptor> esDescriptors; ///< full ES descriptors in place of references
+    /// A child of an object descriptor: an ES_ID_Ref index, or a full ES descriptor in its place.
+    using Child = std::variant<std::uint16_t, CMp4ES_Descriptor>;
+    static constexpr std::size_t kMaxChildren = 255;
+
+    std::vector<std::uint32_t> esIdIncs; ///< track IDs (initial object descriptor), at most 255
+    std::vector<Child> children;         ///< object descriptor, at most 255
 
     std::uint32_t payloadSize() const;
+    std::uint32_t totalSize() const;
     void write(CISOBitBuffer& out) const;
     bool read(CISOBitBuffer& in);
+    /// Adds an ES_ID_Ref in the first free slot; false when all are taken.
+    bool AddESIDRef(std::uint16_t index);
+    /// The reference index of each ES_ID_Ref, the ES_ID of each ES descriptor; empty for an initial one.
+    std::vector<std::uint16_t> GetESIDs() const;
+    /// Puts a copy of es into an occupied slot of a plain object descriptor; none when nothing was done.
+    const CMp4ES_Descriptor* SetESDescriptor(std::size_t index, const CMp4ES_Descriptor& es);
 };

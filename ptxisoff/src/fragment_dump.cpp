@@ -1,9 +1,9 @@
 #include "fragment_dump.h"
 
-void dumpTrackFragmentRun(std::ostream& out, const TrackRun& run)
+void dumpTrackFragmentRun(std::ostream& out, const CISOTrackFragmentRun& run)
 {
     out << "CISOTrackFragmentRun\n";
-    out << "Flags: " << std::hex << run.flags << std::dec << "\n";
+    out << "Flags: " << std::hex << run.GetFlags() << std::dec << "\n";
     out << "\tSampleCount: " << run.sampleCount << "\n";
     out << "\tDataOffset: " << run.dataOffset << "\n";
     out << "\tFirstSampleFlags: " << run.firstSampleFlags << "\n";
@@ -18,23 +18,23 @@ void dumpTrackFragmentRun(std::ostream& out, const TrackRun& run)
     }
 }
 
-void dumpMovieFragment(std::ostream& out, const MovieFragment& moof)
+void dumpMovieFragment(std::ostream& out, const CISOMovieFragment& moof)
 {
     out << "CISOMovieFragment\n";
-    out << "\tCISOMovieFragmentHeader\n\tSequence Number: " << moof.sequenceNumber << "\n";
-    for (const TrackFragment& traf : moof.trackFragments) {
+    out << "\tCISOMovieFragmentHeader\n\tSequence Number: " << moof.sequenceNumber() << "\n";
+    for (const CISOTrackFragment& traf : moof.trackFragments) {
         out << "\tCISOTrackFragment\n\n";
-        for (const TrackRun& run : traf.runs)
+        for (const CISOTrackFragmentRun& run : traf.runs)
             dumpTrackFragmentRun(out, run);
     }
 }
 
-void dumpTrackExtends(std::ostream& out, const TrackExtends& trex)
+void dumpTrackExtends(std::ostream& out, const CISOTrackExtends& trex)
 {
     out << "CISOTrackExtends\n";
     out << "\tTrackID: " << trex.trackId << "\n";
     out << "\tDefaultSampleDescriptionIndex: " << trex.descriptionIndex << "\n";
     out << "\tDefaultSampleDuration: " << trex.duration << "\n";
     out << "\tDefaultSampleSize: " << trex.size << "\n";
-    out << "\tDefaultSampleFlags: " << trex.flags << "\n";
+    out << "\tDefaultSampleFlags: " << trex.sampleFlags << "\n";
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "box_serializer.h"
 #include "box_types.h"
 #include "od_commands.h"
 
@@ -40,7 +39,7 @@ std::uint32_t isoTimeNow()
     return std::uint32_t(std::uint64_t(std::time(nullptr)) + kEpochOffset);
 }
 
-ISOMovieImpl::ISOMovieImpl(ISOGenericStream& stream, int mode) : stream_(stream), mode_(mode) {}
+ISOMovieImpl::ISOMovieImpl(ISOGenericStream& stream, int mode) : stream_(stream), mode_(mode), mediator_(*this) {}
 
 ISOMovieImpl::~ISOMovieImpl() = default;
 
@@ -48,41 +47,26 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
 {
     if (!writing()) {
         source_ = std::make_unique<SourceStream>(stream_);
-        if (!parseFile(*source_, mode_ == kISOReadPaged, parsed_))
+        if (!parseFile(*source_, mediator_, mode_ == kISOReadPaged ? 1 : 2, file_))
             return false;
-        movie_ = parsed_.movie;
-        for (std::size_t i = 0; i < parsed_.tracks.size(); ++i) {
-            auto track = std::make_unique<ISOTrackImpl>(mode_, source_.get(), std::move(parsed_.tracks[i]),
-                                                        parsed_.trackNodes[i]);
-            const std::uint32_t id = track->GetTrackID();
-            std::vector<const TrackFragment*> fragments;
-            for (const MovieFragment& moof : parsed_.fragments)
-                for (const TrackFragment& traf : moof.trackFragments)
-                    if (traf.trackId == id)
-                        fragments.push_back(&traf);
-            const TrackExtends* trex = nullptr;
-            for (const TrackExtends& t : movie_.trackExtends)
-                if (t.trackId == id && !trex)
-                    trex = &t;
-            track->setFragments(std::move(fragments), trex);
-            tracks_.push_back(std::move(track));
-        }
-        parsed_.tracks.clear();
-        if (movie_.userData)
-            userDataRead_.assign(movie_.userData->entries.size(), false);
+        if (CISOUserDataBox* udta = movie().userData())
+            userDataRead_.assign(udta->entries.size(), false);
         return true;
     }
+    CISOFile& ftyp = file_.fileType;
     if (brands)
-        movie_.compatibleBrands.insert(movie_.compatibleBrands.end(), brands->begin(), brands->end());
-    movie_.hasMovieHeader = true;
-    movie_.creationTime = movie_.modificationTime = isoTimeNow();
-    movie_.timeScale = kMovieTimeScale;
-    movie_.hasMovieExtends = mode_ == kISOWriteFragmented;
+        ftyp.compatibleBrands.insert(ftyp.compatibleBrands.end(), brands->begin(), brands->end());
+    CISOMovie& moov = file_.movies.emplace_back(&mediator_);
+    moov.announce();
+    CISOMovieHeader& mvhd = moov.header();
+    mvhd.creationTime = mvhd.modificationTime = isoTimeNow();
+    mvhd.timeScale = kMovieTimeScale;
+    if (mode_ == kISOWriteFragmented)
+        moov.addMovieExtends();
     if (mode_ == kISOWriteDirect) {
         BoxWriter out;
-        writeFileType(out, movie_);
-        out.begin(fourcc("wide"));
-        out.end();
+        ftyp.Write(out);
+        file_.placeholders.emplace_back().Write(out);
         out.u32(0);
         out.u32(fourcc("mdat"));
         emit(out.data());
@@ -91,6 +75,20 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
         media_ = std::make_unique<MediaData>();
     }
     return true;
+}
+
+void ISOMovieImpl::movieBoxMet()
+{
+    // The tracks of an earlier movie box stay until release, but no longer count.
+    for (auto& track : tracks_)
+        retiredTracks_.push_back(std::move(track));
+    tracks_.clear();
+}
+
+ISOTrackImpl& ISOMovieImpl::trackMet(CISOTrack& trak)
+{
+    tracks_.push_back(std::make_unique<ISOTrackImpl>(mode_, source_.get(), trak));
+    return *tracks_.back();
 }
 
 void ISOMovieImpl::emit(const std::vector<std::uint8_t>& bytes)
@@ -113,20 +111,13 @@ ISOTrackImpl* ISOMovieImpl::trackById(std::uint32_t id)
     return nullptr;
 }
 
-std::vector<TrackData*> ISOMovieImpl::trackData()
-{
-    std::vector<TrackData*> data;
-    for (const auto& track : tracks_)
-        data.push_back(&track->data());
-    return data;
-}
-
 bool ISOMovieImpl::GetProfileLevels(std::uint8_t& od, std::uint8_t& scene, std::uint8_t& audio, std::uint8_t& visual,
                                     std::uint8_t& graphics)
 {
-    if (!movie_.iods)
+    const CISOObjectDescriptorAtom* iods = movie().objectDescriptor();
+    if (!iods || !iods->descriptor)
         return false;
-    const auto& levels = movie_.iods->profileLevels;
+    const auto& levels = iods->descriptor->profileLevels;
     od = levels[0];
     scene = levels[1];
     audio = levels[2];
@@ -137,22 +128,27 @@ bool ISOMovieImpl::GetProfileLevels(std::uint8_t& od, std::uint8_t& scene, std::
 
 std::int32_t ISOMovieImpl::trackIdOfType(std::int32_t type)
 {
-    if (!movie_.iods)
+    const CISOObjectDescriptorAtom* iods = movie().objectDescriptor();
+    if (!iods)
         return -1;
-    for (std::uint32_t id : movie_.iods->esIdIncs)
-        if (ISOTrackImpl* track = trackById(id); track && track->GetSampleDescriptionType() == type)
-            return std::int32_t(id);
+    try {
+        for (std::uint32_t id : iods->GetTrackIDs())
+            if (ISOTrackImpl* track = trackById(id); track && track->GetSampleDescriptionType() == type)
+                return std::int32_t(id);
+    } catch (const CISOException&) {
+    }
     return -1;
 }
 
 std::int32_t ISOMovieImpl::GetUserData(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& length,
                                        std::uint32_t type)
 {
-    if (!movie_.userData || !buffer)
+    CISOUserDataBox* udta = movie().userData();
+    if (!udta || !buffer)
         return 0;
     length = 0;
-    for (std::size_t i = 0; i < movie_.userData->entries.size(); ++i) {
-        const UserDataEntry& entry = movie_.userData->entries[i];
+    for (std::size_t i = 0; i < udta->entries.size(); ++i) {
+        const UserDataEntry& entry = udta->entries[i];
         if (entry.type != type || (i < userDataRead_.size() && userDataRead_[i]))
             continue;
         if (entry.payload.size() > capacity)
@@ -167,10 +163,11 @@ std::int32_t ISOMovieImpl::GetUserData(std::uint8_t* buffer, std::uint32_t capac
 
 std::int32_t ISOMovieImpl::GetUserDataList(std::vector<ISOUserDataEntry>& list)
 {
-    if (!movie_.userData)
+    CISOUserDataBox* udta = movie().userData();
+    if (!udta)
         return 0;
     list.clear();
-    for (const UserDataEntry& entry : movie_.userData->entries)
+    for (const UserDataEntry& entry : udta->entries)
         list.push_back({std::uint32_t(entry.payload.size() + 8), entry.type});
     return std::int32_t(list.size());
 }
@@ -178,26 +175,28 @@ std::int32_t ISOMovieImpl::GetUserDataList(std::vector<ISOUserDataEntry>& list)
 const std::uint8_t* ISOMovieImpl::GetCopyright(std::uint32_t& length)
 {
     length = 0;
-    if (!movie_.userData || !movie_.userData->hasCopyright || copyrightRead_ ||
-        movie_.userData->copyrightNotice.empty())
+    CISOUserDataBox* udta = movie().userData();
+    const CISOCopyRightBox* cprt = udta ? udta->copyright() : nullptr;
+    if (!cprt || copyrightRead_ || cprt->notice.empty())
         return nullptr;
     copyrightRead_ = true;
-    copyrightOut_ = movie_.userData->copyrightNotice;
+    copyrightOut_ = cprt->notice;
     length = std::uint32_t(copyrightOut_.size());
     return copyrightOut_.data();
 }
 
 void ISOMovieImpl::GetXML(const char*& text, std::uint32_t& length)
 {
-    if (!movie_.xml)
+    const CISOxmlBox* xml = mediator_.xml();
+    if (!xml || !xml->text)
         return;
-    text = movie_.xml->data();
-    length = std::uint32_t(movie_.xml->size() - 1);
+    text = xml->text->data();
+    length = std::uint32_t(xml->text->size() - 1);
 }
 
 std::unique_ptr<ISOBoxNode> ISOMovieImpl::GetBoxTree()
 {
-    return makeBoxTreeView(writing() ? nullptr : parsed_.root.get());
+    return makeBoxTreeView(writing() ? nullptr : &file_.root);
 }
 
 bool ISOMovieImpl::GetTrackSequence(std::vector<std::uint32_t>& indices, std::int32_t type)
@@ -238,15 +237,16 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         }
         if (trackById(id))
             ISO_THROW(kISODuplicateTrack);
-        TrackData data;
+        CISOTrack& trak = movie().addTrack();
+        TrackData& data = trak.data;
         data.trackId = id;
         data.creationTime = data.modificationTime = isoTimeNow();
         data.mediaCreationTime = data.mediaModificationTime = data.creationTime;
         data.handlerType = fourcc("soun");
-        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, std::move(data), nullptr);
+        auto track = std::make_unique<ISOTrackImpl>(mode_, nullptr, trak);
         track->writer()->setMediaData(media_.get());
-        if (mode_ == kISOWriteFragmented)
-            movie_.trackExtends.push_back({id, 1, 0, 0, 0});
+        if (CISOMovieExtends* mvex = movie().movieExtends())
+            mvex->addTrackExtends(id);
         tracks_.push_back(std::move(track));
         return tracks_.back().get();
     } catch (const CISOException&) {
@@ -269,13 +269,14 @@ void ISOMovieImpl::finish()
     if (!writing() || finished_)
         ISO_THROW(kISOUnsupported);
     finished_ = true;
+    CISOMovie& moov = movie();
     if (hasPendingCopyright_) {
-        if (!movie_.userData)
-            movie_.userData.emplace();
-        movie_.userData->hasCopyright = true;
-        movie_.userData->copyrightNotice = pendingCopyright_;
+        CISOUserDataBox& udta = moov.userData() ? *moov.userData() : moov.addUserData();
+        CISOCopyRightBox& cprt = udta.copyright() ? *udta.copyright() : udta.addCopyright();
+        cprt.notice = pendingCopyright_;
     }
-    movie_.timeScale = kMovieTimeScale;
+    CISOMovieHeader& mvhd = moov.header();
+    mvhd.timeScale = kMovieTimeScale;
     for (const auto& track : tracks_) {
         track->prepareForWrite();
         track->writer()->finish();
@@ -295,25 +296,16 @@ void ISOMovieImpl::finish()
     }
     for (const auto& track : tracks_)
         track->writer()->complete(0, kMovieTimeScale);
-    movie_.duration = 0;
+    mvhd.duration = 0;
     for (const auto& track : tracks_)
-        movie_.duration = std::max(movie_.duration, track->data().trackDuration);
+        mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
 
-    const std::vector<TrackData*> data = trackData();
-    BoxWriter header;
-    if (mode_ != kISOWriteDirect)
-        writeFileType(header, movie_);
-    const std::size_t moovStart = header.size();
-    writeMovieBox(header, movie_, data);
-    const std::size_t moovSize = header.size() - moovStart;
-    std::size_t freeSize = 0;
-    if (hasFreeSpace_) {
-        header.begin(fourcc("free"));
-        header.bytes(freeSpace_);
-        header.end();
-        freeSize = header.size() - moovStart - moovSize;
-    }
+    CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
     if (mode_ == kISOWriteDirect) {
+        BoxWriter header;
+        moov.Write(header);
+        if (free)
+            free->Write(header);
         const std::uint64_t dataEnd = media_->position();
         writePosition_ = dataEnd;
         emit(header.data());
@@ -339,19 +331,17 @@ void ISOMovieImpl::finish()
     SpoolFile& spool = *media_->spool();
     const std::uint64_t dataSize = spool.size();
     const bool withData = mode_ != kISOWriteFragmented || dataSize > 0;
-    const std::uint64_t base = moovStart + moovSize + freeSize + (withData ? mediaHeaderSize(dataSize) : 0);
-    for (TrackData* t : data)
-        for (std::uint64_t& offset : t->chunkOffsets.values)
+    const std::uint64_t headerSize = file_.fileType.Size() + moov.Size() + (free ? free->Size() : 0);
+    const std::uint64_t base = headerSize + (withData ? mediaHeaderSize(dataSize) : 0);
+    for (const auto& track : tracks_)
+        for (std::uint64_t& offset : track->data().chunkOffsets.values)
             offset += base;
     BoxWriter final;
-    writeFileType(final, movie_);
-    writeMovieBox(final, movie_, data);
-    if (hasFreeSpace_) {
-        final.begin(fourcc("free"));
-        final.bytes(freeSpace_);
-        final.end();
-    }
-    if (final.size() != base - (withData ? mediaHeaderSize(dataSize) : 0))
+    file_.fileType.Write(final);
+    moov.Write(final);
+    if (free)
+        free->Write(final);
+    if (final.size() != headerSize)
         ISO_THROW(kISOWriteMismatch);
     if (withData)
         writeMediaHeaderBytes(final, dataSize);
@@ -381,55 +371,53 @@ void ISOMovieImpl::copySpool(SpoolFile& spool)
 void ISOMovieImpl::CreateIOD(std::uint8_t od, std::uint8_t scene, std::uint8_t audio, std::uint8_t visual,
                              std::uint8_t graphics)
 {
-    if (movie_.hasIodsBox)
+    if (movie().objectDescriptor())
         return;
-    movie_.hasIodsBox = true;
-    CMp4ObjectDescriptor iod;
-    iod.profileLevels = {od, scene, audio, visual, graphics};
+    CISOObjectDescriptorAtom& iods = movie().addObjectDescriptor();
+    iods.SetProfileLevels({od, scene, audio, visual, graphics});
+    std::vector<std::uint32_t> ids;
     for (const auto& track : tracks_)
-        if (iod.esIdIncs.size() < 255)
-            iod.esIdIncs.push_back(track->GetTrackID());
-    movie_.iods = std::move(iod);
+        ids.push_back(track->GetTrackID());
+    iods.AddTrackIDs(ids);
 }
 
 void ISOMovieImpl::SetMajorBrand(std::uint32_t brand, std::uint32_t minorVersion)
 {
     if (mode_ != kISOWriteSpooled)
         return;
-    movie_.majorBrand = brand;
-    movie_.minorVersion = minorVersion;
+    file_.fileType.majorBrand = brand;
+    file_.fileType.minorVersion = minorVersion;
 }
 
 void ISOMovieImpl::AddCompatibleBrand(std::uint32_t brand)
 {
     if (mode_ == kISOWriteSpooled)
-        movie_.compatibleBrands.push_back(brand);
+        file_.fileType.compatibleBrands.push_back(brand);
 }
 
 void ISOMovieImpl::AddIODTrackID(std::uint32_t id)
 {
-    if (movie_.iods && movie_.iods->esIdIncs.size() < 255)
-        movie_.iods->esIdIncs.push_back(id);
+    if (CISOObjectDescriptorAtom* iods = movie().objectDescriptor(); iods && iods->descriptor)
+        iods->AddTrackIDs(std::span(&id, 1));
 }
 
 std::int32_t ISOMovieImpl::SetFreeSpaceData(const std::uint8_t* data, std::uint32_t length)
 {
     if (!data || !length)
         return -1;
-    hasFreeSpace_ = true;
-    freeSpace_.insert(freeSpace_.end(), data, data + length);
+    CISOFreeSpaceBox& free = file_.freeSpace.empty() ? file_.freeSpace.emplace_back() : file_.freeSpace.back();
+    free.bytes.insert(free.bytes.end(), data, data + length);
     return 0;
 }
 
 std::int32_t ISOMovieImpl::AddUserData(const std::uint8_t* data, std::uint32_t length, std::uint32_t type)
 {
-    if (!movie_.userData)
-        movie_.userData.emplace();
+    CISOUserDataBox& udta = movie().userData() ? *movie().userData() : movie().addUserData();
     UserDataEntry entry;
     entry.type = type;
     if (data && length)
         entry.payload.assign(data, data + length);
-    movie_.userData->entries.push_back(std::move(entry));
+    udta.entries.push_back(std::move(entry));
     userDataRead_.push_back(false);
     return 1;
 }
@@ -447,14 +435,13 @@ void ISOMovieImpl::StartFragment()
 {
     if (mode_ != kISOWriteFragmented)
         ISO_THROW(kISOAllocation);
-    fragment_ = std::make_unique<MovieFragment>();
-    fragment_->sequenceNumber = ++fragmentCount_;
+    fragment_ = std::make_unique<CISOMovieFragment>(&mediator_);
+    fragment_->setSequenceNumber(++fragmentCount_);
     media_ = std::make_unique<MediaData>();
-    fragment_->trackFragments.resize(tracks_.size());
-    for (std::size_t i = 0; i < tracks_.size(); ++i) {
-        fragment_->trackFragments[i].trackId = tracks_[i]->GetTrackID();
-        tracks_[i]->writer()->setMediaData(media_.get());
-        tracks_[i]->writer()->setFragment(&fragment_->trackFragments[i]);
+    for (const auto& track : tracks_) {
+        CISOTrackFragment& traf = fragment_->addTrackFragment(track->GetTrackID());
+        track->writer()->setMediaData(media_.get());
+        track->writer()->setFragment(&traf);
     }
 }
 
@@ -472,7 +459,7 @@ void ISOMovieImpl::writeFragment()
 {
     if (!fragment_ || !finished_)
         ISO_THROW(kISONoData);
-    std::unique_ptr<MovieFragment> fragment = std::move(fragment_);
+    std::unique_ptr<CISOMovieFragment> fragment = std::move(fragment_);
     struct Detach {
         ISOMovieImpl& movie;
         ~Detach()
@@ -485,15 +472,13 @@ void ISOMovieImpl::writeFragment()
         track->writer()->flush();
     SpoolFile& spool = *media_->spool();
     const std::uint64_t dataSize = spool.size();
-    for (TrackFragment& traf : fragment->trackFragments)
-        traf.flags |= 0x000001;
-    BoxWriter measure;
-    writeMovieFragment(measure, *fragment);
-    const std::uint64_t base = writePosition_ + measure.size() + mediaHeaderSize(dataSize);
-    for (TrackFragment& traf : fragment->trackFragments)
-        traf.baseDataOffset = base;
+    for (CISOTrackFragment& traf : fragment->trackFragments)
+        traf.header().SetFlags(traf.header().GetFlags() | kBaseDataOffsetPresent);
+    const std::uint64_t base = writePosition_ + fragment->Size() + mediaHeaderSize(dataSize);
+    for (CISOTrackFragment& traf : fragment->trackFragments)
+        traf.header().baseDataOffset = base;
     BoxWriter out;
-    writeMovieFragment(out, *fragment);
+    fragment->Write(out);
     writeMediaHeaderBytes(out, dataSize);
     emit(out.data());
     copySpool(spool);
@@ -520,16 +505,18 @@ std::vector<std::uint8_t> ISOMovieImpl::rewriteODAccessUnit(ISOTrack& odTrack, s
     std::vector<std::uint32_t> references;
     std::int32_t type = 0;
     odTrack.GetTrackReference(references, type);
-    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> std::optional<CMp4ES_Descriptor> {
+    std::vector<std::unique_ptr<MP4ES_DescriptorImpl>> answers;
+    return RewriteODAccessUnit(unit, [&](std::uint16_t index) -> const MP4ES_Descriptor* {
         if (index == 0 || index > references.size())
-            return std::nullopt;
+            return nullptr;
         const std::uint32_t id = references[index - 1u];
         ISOTrackImpl* track = trackById(id);
         if (!track || track->data().entries.empty() || !track->data().entries.front().esds)
-            return std::nullopt;
-        CMp4ES_Descriptor es = *track->data().entries.front().esds;
+            return nullptr;
+        CMp4ES_Descriptor& es = *track->data().entries.front().esds;
         es.esId = std::uint16_t(id);
-        return es;
+        answers.push_back(std::make_unique<MP4ES_DescriptorImpl>(es));
+        return answers.back().get();
     });
 }
 

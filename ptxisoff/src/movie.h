@@ -5,6 +5,7 @@
 
 #include "box_reader.h"
 #include "media_data.h"
+#include "mediator.h"
 #include "movie_parser.h"
 #include "ptxisoff/iso_movie.h"
 #include "track.h"
@@ -20,8 +21,8 @@ public:
 
     std::int32_t GetTrackCount() override { return std::int32_t(tracks_.size()); }
     ISOTrack* GetTrack(std::uint32_t index) override;
-    std::uint32_t GetTimeScale() override { return movie_.timeScale; }
-    std::uint64_t GetDuration() override { return movie_.duration; }
+    std::uint32_t GetTimeScale() override { return movie().header().timeScale; }
+    std::uint64_t GetDuration() override { return movie().header().duration; }
     bool GetProfileLevels(std::uint8_t& od, std::uint8_t& scene, std::uint8_t& audio, std::uint8_t& visual,
                           std::uint8_t& graphics) override;
     std::int32_t GetSceneDescriptionTrackID() override { return trackIdOfType(400); }
@@ -52,6 +53,11 @@ public:
     /// "mpod" references name.
     std::vector<std::uint8_t> rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit);
 
+    /// A movie box has been met while reading: the tracks of an earlier one no longer count.
+    void movieBoxMet();
+    /// A track box has been read: its track object.
+    ISOTrackImpl& trackMet(CISOTrack& trak);
+
 private:
     bool writing() const { return mode_ >= kISOWriteSpooled; }
     ISOTrackImpl* trackById(std::uint32_t id);
@@ -62,19 +68,19 @@ private:
     void emit(const std::vector<std::uint8_t>& bytes);
     /// Copies the spooled data to the stream after the header written so far.
     void copySpool(SpoolFile& spool);
-    std::vector<TrackData*> trackData();
+    /// The movie box that counts: the last one read, or the one being written.
+    CISOMovie& movie() { return *mediator_.movieBox(); }
 
     ISOGenericStream& stream_;
     int mode_;
     std::unique_ptr<SourceStream> source_;
-    ParsedFile parsed_;
-    MovieData movie_;
+    CISOMovieMediator mediator_;
+    TopLevelBoxes file_;
     std::vector<std::unique_ptr<ISOTrackImpl>> tracks_;
+    std::vector<std::unique_ptr<ISOTrackImpl>> retiredTracks_; ///< of an earlier movie box
     std::unique_ptr<MediaData> media_;
     std::uint64_t writePosition_ = 0; ///< where the next bytes go in the stream
     bool finished_ = false;
-    bool hasFreeSpace_ = false;
-    std::vector<std::uint8_t> freeSpace_;
     bool hasPendingCopyright_ = false;
     std::vector<std::uint8_t> pendingCopyright_;
     std::vector<std::uint8_t> copyrightOut_;
@@ -82,5 +88,5 @@ private:
     std::vector<bool> userDataRead_;
     std::vector<std::vector<std::uint32_t>> sequences_;
     std::uint32_t fragmentCount_ = 0;
-    std::unique_ptr<MovieFragment> fragment_;
+    std::unique_ptr<CISOMovieFragment> fragment_;
 };

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <memory>
-#include <vector>
+#include <deque>
 
 #include "box_reader.h"
-#include "box_tree.h"
-#include "movie_data.h"
+#include "movie_boxes.h"
 
-/// What the top-level parse of a file found.
-struct ParsedFile {
-    MovieData movie;
-    std::vector<TrackData> tracks;
-    std::vector<BoxNode*> trackNodes;
-    std::vector<MovieFragment> fragments;
-    std::unique_ptr<BoxNode> root = std::make_unique<BoxNode>();
-    std::vector<std::uint8_t> freeSpace; ///< payload of the last top-level "free", "skip", "uuid" or "udta"
+class CISOMovieMediator;
+
+/// The top-level boxes of a file, in the order they were met within each kind. Of repeated
+/// "moov", "free" or "wide" boxes the last one counts; all stay owned until the movie is released.
+struct TopLevelBoxes {
+    CISONode root;
+    CISOFile fileType;
+    std::deque<CISOMovie> movies;
+    std::deque<CISOFreeSpaceBox> freeSpace;
+    std::deque<CQTPlaceholderAtom> placeholders;
+    std::deque<CISOMediaData> mediaData;
+    std::deque<CISOMetaBox> metadata;
+    std::deque<CISOMovieFragment> fragments;
 };
 
-/// Finds the first "ftyp" or "moov" and parses the top-level boxes. False when the file has no
-/// movie box; malformed boxes throw CISOException. paged: large tables are kept in pages.
-bool parseFile(SourceStream& source, bool paged, ParsedFile& out);
+/// Finds the first "ftyp" or "moov" and reads the top-level boxes. False when the file has no
+/// movie box; malformed boxes throw CISOException. accessMode 1 keeps large tables in pages.
+bool parseFile(SourceStream& source, CISOMovieMediator& mediator, int accessMode, TopLevelBoxes& out);

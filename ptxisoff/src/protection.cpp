@@ -7,9 +7,100 @@
 
 namespace {
 
-void readCommonHeaders(BoxCursor& in, OMACommonHeaders& h)
+std::vector<std::uint8_t> terminated(std::vector<std::uint8_t> text)
 {
-    in.u32(); // version and flags
+    if (text.empty() || text.back() != 0)
+        text.push_back(0);
+    return text;
+}
+
+} // namespace
+
+std::uint64_t CISOProtectionContainer::PayloadSize()
+{
+    if (!read_) {
+        children_.clear();
+        Compose();
+    }
+    std::uint64_t size = 0;
+    for (const auto& child : children_)
+        size += child->Size();
+    return size;
+}
+
+void CISOProtectionContainer::WritePayload(BoxWriter& out)
+{
+    for (const auto& child : children_)
+        child->WriteSized(out);
+}
+
+void CISOSchemeType::ReadFields(BoxCursor& in)
+{
+    info.schemeFlags = flags_;
+    info.schemeType = in.u32();
+    info.schemeVersion = in.u32();
+    if (info.schemeFlags & 1)
+        info.schemeUri = terminated(in.bytes(in.remaining()));
+}
+
+std::uint64_t CISOSchemeType::FieldsSize()
+{
+    flags_ = info.schemeFlags & 0xFFFFFF;
+    return 8 + ((info.schemeFlags & 1) ? info.schemeUri.size() : 0);
+}
+
+void CISOSchemeType::WriteFields(BoxWriter& out)
+{
+    out.u32(info.schemeType);
+    out.u32(info.schemeVersion);
+    if (info.schemeFlags & 1)
+        out.bytes(info.schemeUri);
+}
+
+void CISMACrypKMS::ReadFields(BoxCursor& in)
+{
+    info.drmType = kDRMISMACryp;
+    if (version_ == 1) {
+        info.kmsId = in.u32();
+        info.kmsVersion = in.u32();
+    }
+    if (version_ <= 1)
+        info.kmsUri = terminated(in.bytes(in.remaining()));
+}
+
+std::uint64_t CISMACrypKMS::FieldsSize()
+{
+    version_ = info.kmsId || info.kmsVersion ? 1 : 0;
+    return (version_ ? 8 : 0) + std::max<std::uint64_t>(info.kmsUri.size(), 1);
+}
+
+void CISMACrypKMS::WriteFields(BoxWriter& out)
+{
+    if (version_) {
+        out.u32(info.kmsId);
+        out.u32(info.kmsVersion);
+    }
+    if (info.kmsUri.empty())
+        out.u8(0);
+    else
+        out.bytes(info.kmsUri);
+}
+
+void CISMACrypSampleFormat::ReadFields(BoxCursor& in)
+{
+    for (std::uint8_t& b : info.sampleFormat)
+        b = in.u8();
+}
+
+void CISMACrypSalt::Read(BoxCursor& in)
+{
+    for (std::uint8_t& b : info.salt)
+        b = in.u8();
+}
+
+void COMADRMCommonHeaders::ReadFields(BoxCursor& in)
+{
+    OMACommonHeaders& h = info.headers;
     h.encryptionMethod = in.u8();
     h.paddingScheme = in.u8();
     h.plaintextLength = in.u64();
@@ -33,18 +124,29 @@ void readCommonHeaders(BoxCursor& in, OMACommonHeaders& h)
             break;
         at = std::size_t(zero - text.begin()) + 1;
     }
-    in.skipRest();
 }
 
-void writeCommonHeaders(BoxWriter& out, const OMACommonHeaders& h)
+std::vector<std::uint8_t> COMADRMCommonHeaders::textualHeaders() const
 {
     std::vector<std::uint8_t> text;
-    for (const auto& [name, value] : h.textualHeaders) {
+    for (const auto& [name, value] : info.headers.textualHeaders) {
         text.insert(text.end(), name.begin(), name.end());
         text.insert(text.end(), value.begin(), value.end());
         text.push_back(0);
     }
-    out.beginFull(fourcc("ohdr"), 0, 0);
+    return text;
+}
+
+std::uint64_t COMADRMCommonHeaders::FieldsSize()
+{
+    const OMACommonHeaders& h = info.headers;
+    return 16 + h.contentId.size() + h.rightsIssuerUrl.size() + textualHeaders().size();
+}
+
+void COMADRMCommonHeaders::WriteFields(BoxWriter& out)
+{
+    const OMACommonHeaders& h = info.headers;
+    const std::vector<std::uint8_t> text = textualHeaders();
     out.u8(h.encryptionMethod);
     out.u8(h.paddingScheme);
     out.u64(h.plaintextLength);
@@ -54,143 +156,89 @@ void writeCommonHeaders(BoxWriter& out, const OMACommonHeaders& h)
     out.bytes(h.contentId);
     out.bytes(h.rightsIssuerUrl);
     out.bytes(text);
-    out.end();
 }
 
-std::vector<std::uint8_t> terminated(std::vector<std::uint8_t> text)
+void COMADRMKMS::ReadFields(BoxCursor& in)
 {
-    if (text.empty() || text.back() != 0)
-        text.push_back(0);
-    return text;
-}
-
-void readSchemeInformation(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
-{
+    info.drmType = kDRMOMAPDCF;
     while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
-        BoxNode* childNode = node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr;
-        switch (child->type) {
-        case fourcc("iKMS"): {
-            info.drmType = kDRMISMACryp;
-            const std::uint8_t version = payload.u8();
-            payload.u24();
-            if (version == 1) {
-                info.kmsId = payload.u32();
-                info.kmsVersion = payload.u32();
-            }
-            if (version <= 1)
-                info.kmsUri = terminated(payload.bytes(payload.remaining()));
-            break;
-        }
-        case fourcc("iSFM"):
-            payload.u32();
-            for (std::uint8_t& b : info.sampleFormat)
-                b = payload.u8();
-            break;
-        case fourcc("iSLT"):
-            for (std::uint8_t& b : info.salt)
-                b = payload.u8();
-            break;
-        case fourcc("ohdr"):
-            readCommonHeaders(payload, info.headers);
-            break;
-        case fourcc("odkm"): {
-            info.drmType = kDRMOMAPDCF;
-            payload.u32();
-            while (auto inner = readChildHeader(payload)) {
-                BoxCursor innerPayload(in.source(), inner->payload, inner->end);
-                if (childNode)
-                    childNode->add(inner->type, inner->payload, inner->payloadSize());
-                if (inner->type == fourcc("osfm")) {
-                    innerPayload.u32();
-                    for (std::uint8_t& b : info.sampleFormat)
-                        b = innerPayload.u8();
-                } else if (inner->type == fourcc("ohdr")) {
-                    readCommonHeaders(innerPayload, info.headers);
-                }
-                payload.seek(inner->end);
-            }
-            break;
-        }
-        default:
-            break;
+        std::unique_ptr<CISOBox> box;
+        if (child->type == fourcc("osfm"))
+            box = std::make_unique<CISMACrypSampleFormat>(info, fourcc("osfm"));
+        else if (child->type == fourcc("ohdr"))
+            box = std::make_unique<COMADRMCommonHeaders>(info);
+        if (box) {
+            AddChild(box.get(), child->type, child->payload, child->payloadSize());
+            BoxCursor payload(in.source(), child->payload, child->end);
+            box->Read(payload);
+            children_.push_back(std::move(box));
         }
         in.seek(child->end);
     }
 }
 
-} // namespace
-
-void readProtectionInfo(BoxCursor& in, ProtectionInfo& info, BoxNode* node)
+std::uint64_t COMADRMKMS::FieldsSize()
 {
-    while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
-        BoxNode* childNode = node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr;
-        switch (child->type) {
-        case fourcc("frma"):
-            info.originalFormat = payload.u32();
-            break;
-        case fourcc("schm"):
-            payload.u8();
-            info.schemeFlags = payload.u24();
-            info.schemeType = payload.u32();
-            info.schemeVersion = payload.u32();
-            if (info.schemeFlags & 1)
-                info.schemeUri = terminated(payload.bytes(payload.remaining()));
-            break;
-        case fourcc("schi"):
-            readSchemeInformation(payload, info, childNode);
-            break;
-        default:
-            break;
-        }
-        in.seek(child->end);
-    }
+    children_.clear();
+    children_.push_back(std::make_unique<CISMACrypSampleFormat>(info, fourcc("osfm")));
+    children_.push_back(std::make_unique<COMADRMCommonHeaders>(info));
+    std::uint64_t size = 0;
+    for (const auto& child : children_)
+        size += child->Size();
+    return size;
 }
 
-void writeProtectionInfo(BoxWriter& out, const ProtectionInfo& info)
+void COMADRMKMS::WriteFields(BoxWriter& out)
 {
-    out.begin(fourcc("sinf"));
-    out.begin(fourcc("frma"));
-    out.u32(info.originalFormat);
-    out.end();
-    out.beginFull(fourcc("schm"), 0, info.schemeFlags);
-    out.u32(info.schemeType);
-    out.u32(info.schemeVersion);
-    if (info.schemeFlags & 1)
-        out.bytes(info.schemeUri);
-    out.end();
-    out.begin(fourcc("schi"));
+    for (const auto& child : children_)
+        child->WriteSized(out);
+}
+
+void CISOSchemeInformation::Read(BoxCursor& payload)
+{
+    read_ = true;
+    using Kind = ChildKind<CISOSchemeInformation>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("iKMS"), [](CISOSchemeInformation& b) -> CISOBox& { return b.adopt<CISMACrypKMS>(); }, false},
+        {fourcc("iSFM"),
+         [](CISOSchemeInformation& b) -> CISOBox& { return b.adopt<CISMACrypSampleFormat>(fourcc("iSFM")); }, false},
+        {fourcc("iSLT"), [](CISOSchemeInformation& b) -> CISOBox& { return b.adopt<CISMACrypSalt>(); }, false},
+        {fourcc("ohdr"), [](CISOSchemeInformation& b) -> CISOBox& { return b.adopt<COMADRMCommonHeaders>(); }, false},
+        {fourcc("odkm"), [](CISOSchemeInformation& b) -> CISOBox& { return b.adopt<COMADRMKMS>(); }, false},
+    };
+    ReadChildren<CISOSchemeInformation>(payload, kChildren);
+}
+
+void CISOSchemeInformation::Compose()
+{
     if (info.drmType == kDRMISMACryp) {
-        const bool version1 = info.kmsId || info.kmsVersion;
-        out.beginFull(fourcc("iKMS"), version1 ? 1 : 0, 0);
-        if (version1) {
-            out.u32(info.kmsId);
-            out.u32(info.kmsVersion);
-        }
-        if (info.kmsUri.empty())
-            out.u8(0);
-        else
-            out.bytes(info.kmsUri);
-        out.end();
+        adopt<CISMACrypKMS>();
         if (!info.headers.contentId.empty())
-            writeCommonHeaders(out, info.headers);
-        out.beginFull(fourcc("iSFM"), 0, 0);
-        out.bytes(info.sampleFormat);
-        out.end();
-        if (std::any_of(info.salt.begin(), info.salt.end(), [](std::uint8_t b) { return b != 0; })) {
-            out.begin(fourcc("iSLT"));
-            out.bytes(info.salt);
-            out.end();
-        }
+            adopt<COMADRMCommonHeaders>();
+        adopt<CISMACrypSampleFormat>(fourcc("iSFM"));
+        if (std::any_of(info.salt.begin(), info.salt.end(), [](std::uint8_t b) { return b != 0; }))
+            adopt<CISMACrypSalt>();
     } else if (info.drmType == kDRMOMAPDCF) {
-        out.beginFull(fourcc("odkm"), 0, 0);
-        out.beginFull(fourcc("osfm"), 0, 0);
-        out.bytes(info.sampleFormat);
-        out.end();
-        writeCommonHeaders(out, info.headers);
-        out.end();
+        adopt<COMADRMKMS>();
     }
-    out.end();
-    out.end();
+}
+
+void CISOProtectionInformation::Read(BoxCursor& payload)
+{
+    read_ = true;
+    using Kind = ChildKind<CISOProtectionInformation>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("frma"), [](CISOProtectionInformation& b) -> CISOBox& { return b.adopt<CISOOriginalFormat>(); }, false},
+        {fourcc("schm"), [](CISOProtectionInformation& b) -> CISOBox& { return b.adopt<CISOSchemeType>(); }, false},
+        {fourcc("schi"), [](CISOProtectionInformation& b) -> CISOBox& { return b.adopt<CISOSchemeInformation>(); },
+         false},
+    };
+    ReadChildren<CISOProtectionInformation>(payload, kChildren);
+}
+
+void CISOProtectionInformation::Compose()
+{
+    adopt<CISOOriginalFormat>();
+    adopt<CISOSchemeType>();
+    adopt<CISOSchemeInformation>();
 }

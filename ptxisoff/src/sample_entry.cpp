@@ -5,6 +5,7 @@
 
 #include "box_tree.h"
 #include "box_types.h"
+#include "descriptor_interfaces.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ constexpr ProtectedKind kProtectedKinds[] = {
     {fourcc("encv"), fourcc("mp4v"), EntryClass::MP4Visual}, {fourcc("encv"), fourcc("s263"), EntryClass::H263},
 };
 
+} // namespace
+
 bool isAudio(EntryClass c)
 {
     return c == EntryClass::MP4Audio || c == EntryClass::AMR || c == EntryClass::AMRWP || c == EntryClass::QTAudio;
@@ -90,26 +93,6 @@ bool isAudio(EntryClass c)
 bool isVisual(EntryClass c)
 {
     return c == EntryClass::MP4Visual || c == EntryClass::AVC || c == EntryClass::H263 || c == EntryClass::QTVideo;
-}
-
-void writeEsds(BoxWriter& out, const CMp4ES_Descriptor& es)
-{
-    CISOBitBuffer bits;
-    es.write(bits);
-    out.beginFull(fourcc("esds"), 0, 0);
-    out.bytes(bits.Bytes());
-    out.end();
-}
-
-std::optional<CMp4ES_Descriptor> readEsds(BoxCursor& payload)
-{
-    payload.u32();
-    const std::vector<std::uint8_t> bytes = payload.bytes(payload.remaining());
-    CISOBitBuffer bits(bytes);
-    CMp4ES_Descriptor es;
-    if (!es.read(bits))
-        return std::nullopt;
-    return es;
 }
 
 void writeEntryBase(BoxWriter& out, const SampleEntry& e)
@@ -207,6 +190,8 @@ void readVisualFields(BoxCursor& in, SampleEntry& e)
     in.skip(50);
 }
 
+namespace {
+
 /// Looks through a protected entry's children for "sinf" starting with "frma".
 std::uint32_t originalFormatOf(BoxCursor in, EntryClass base)
 {
@@ -227,6 +212,8 @@ std::uint32_t originalFormatOf(BoxCursor in, EntryClass base)
     return 0;
 }
 
+} // namespace
+
 void readChannelLayout(BoxCursor& in, SampleEntry& e)
 {
     in.u32();
@@ -241,8 +228,6 @@ void readChannelLayout(BoxCursor& in, SampleEntry& e)
     }
 }
 
-} // namespace
-
 const EntryKind* entryKind(std::int32_t type)
 {
     for (const EntryKind& kind : kEntryKinds)
@@ -251,7 +236,79 @@ const EntryKind* entryKind(std::int32_t type)
     return nullptr;
 }
 
-const CMp4ES_Descriptor* SampleEntry::dsiSource() const
+bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& x)
+{
+    switch (type) {
+    case fourcc("gama"): {
+        // 16.16 fixed point, the fraction counted in 65535ths.
+        const std::uint32_t integer = payload.u16();
+        const std::uint32_t fraction = payload.u16();
+        x.gamma = float(integer) + float(fraction) / 65535.0f;
+        return true;
+    }
+    case fourcc("fiel"): {
+        const std::uint8_t count = payload.u8();
+        x.fields = std::array<std::uint8_t, 2>{count, payload.u8()};
+        return true;
+    }
+    case fourcc("clap"):
+        x.cleanAperture = true;
+        return true;
+    case fourcc("colr"):
+        x.colorParameterType = payload.u32();
+        return true;
+    case fourcc("pasp"): {
+        const std::uint32_t horizontal = payload.u32();
+        x.pixelAspect = std::array<std::uint32_t, 2>{horizontal, payload.u32()};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void writeImageExtensions(BoxWriter& out, const QTImageExtensions& x)
+{
+    if (x.gamma) {
+        const float g = *x.gamma;
+        const auto integer = std::uint32_t(g);
+        out.begin(fourcc("gama"));
+        out.u32(integer * 65536 + std::uint32_t((g - float(integer)) * 65535.0f));
+        out.end();
+    }
+    if (x.fields) {
+        out.begin(fourcc("fiel"));
+        out.u8((*x.fields)[0]);
+        out.u8((*x.fields)[1]);
+        out.end();
+    }
+    if (x.cleanAperture) {
+        out.begin(fourcc("clap"));
+        out.zeros(32);
+        out.end();
+    }
+    if (x.colorParameterType) {
+        out.begin(fourcc("colr"));
+        out.u32(*x.colorParameterType);
+        out.zeros(6);
+        out.end();
+    }
+    if (x.pixelAspect) {
+        out.begin(fourcc("pasp"));
+        out.u32((*x.pixelAspect)[0]);
+        out.u32((*x.pixelAspect)[1]);
+        out.end();
+    }
+}
+
+std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std::size_t index)
+{
+    if (index >= entries.size() || entries[index].entryClass != EntryClass::Hint || entries[index].trackType != 6)
+        return std::nullopt;
+    return HintEntry{entries[index].boxType, entries[index].data};
+}
+
+CMp4ES_Descriptor* SampleEntry::dsiSource()
 {
     if (waveEsds)
         return &*waveEsds;
@@ -328,16 +385,17 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.sinf.emplace();
         e.sinf->originalFormat = kind->format;
     }
+    // The ES descriptor of an "esds": the record's bit rates and buffer size, its stream type when it
+    // names one, and its configuration as decoder specific information.
     auto makeEs = [&](std::uint8_t oti, std::uint8_t streamType) {
-        CMp4ES_Descriptor es;
-        es.decoderConfig.objectTypeIndication = oti;
-        es.decoderConfig.streamType = p.streamType ? std::uint8_t(p.streamType) : streamType;
-        es.decoderConfig.bufferSizeDB = std::uint32_t(p.bufferSizeDB) & 0xFFFFFF;
-        es.decoderConfig.maxBitrate = std::uint32_t(p.maximumBitrate);
-        es.decoderConfig.avgBitrate = std::uint32_t(p.averageBitrate);
+        MP4ObjectDescriptorManager manager;
+        std::unique_ptr<MP4ES_DescriptorImpl> es =
+            manager.CreateESDescriptor(oti, streamType, std::uint32_t(p.bufferSizeDB), std::uint32_t(p.maximumBitrate),
+                                       std::uint32_t(p.averageBitrate));
+        es->SetStreamType(p.streamType);
         if (!p.decoderConfig.empty())
-            es.decoderConfig.decoderSpecificInfo = p.decoderConfig;
-        return es;
+            es->SetDecoderSpecificInfo(p.decoderConfig.data(), std::uint32_t(p.decoderConfig.size()));
+        return *es->GetDescriptor();
     };
     switch (kind->entryClass) {
     case EntryClass::MP4Audio:
@@ -402,243 +460,18 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
     return e;
 }
 
-void writeSampleEntry(BoxWriter& out, const SampleEntry& e)
+std::optional<EntryClassOf> readKindOf(BoxCursor payload, std::uint32_t type)
 {
-    out.begin(e.boxType);
-    if (isAudio(e.entryClass))
-        writeAudioFields(out, e);
-    else if (isVisual(e.entryClass))
-        writeVisualFields(out, e);
-    else
-        writeEntryBase(out, e);
-    if (e.sinf)
-        writeProtectionInfo(out, *e.sinf);
-    switch (e.entryClass) {
-    case EntryClass::MP4Audio:
-    case EntryClass::MP4Visual:
-    case EntryClass::Mpeg:
-        if (e.esds)
-            writeEsds(out, *e.esds);
-        break;
-    case EntryClass::AVC:
-        if (e.avcC)
-            e.avcC->write(out);
-        out.begin(fourcc("btrt"));
-        out.u32(e.btrtBufferSizeDB);
-        out.u32(e.btrtMaxBitrate);
-        out.u32(e.btrtAvgBitrate);
-        out.end();
-        break;
-    case EntryClass::AMR:
-        out.begin(fourcc("damr"));
-        out.u32(e.vendor);
-        out.u8(e.decoderVersion);
-        out.u16(e.modeSet);
-        out.u8(e.modeChangePeriod);
-        out.u8(e.framesPerSample);
-        out.end();
-        break;
-    case EntryClass::AMRWP:
-        out.begin(fourcc("dawp"));
-        out.u32(e.vendor);
-        out.u8(e.decoderVersion);
-        out.end();
-        break;
-    case EntryClass::H263:
-        out.begin(fourcc("d263"));
-        out.u32(e.vendor);
-        out.u8(e.decoderVersion);
-        out.u8(e.h263Level);
-        out.u8(e.h263Profile);
-        if (e.bitr) {
-            out.begin(fourcc("bitr"));
-            out.u32((*e.bitr)[0]);
-            out.u32((*e.bitr)[1]);
-            out.end();
-        }
-        out.end();
-        break;
-    case EntryClass::QTAudio:
-        if (e.channelLayoutTag) {
-            out.beginFull(fourcc("chan"), 0, 0);
-            out.u32(*e.channelLayoutTag);
-            out.u32(e.channelBitmap);
-            out.u32(0);
-            out.end();
-        }
-        break;
-    case EntryClass::Hint:
-        out.bytes(e.data);
-        break;
-    case EntryClass::Href:
-        if (e.hasBaseUrl) {
-            out.begin(fourcc("burl"));
-            out.bytes(e.data);
-            out.end();
-        }
-        break;
-    case EntryClass::QTVideo:
-        break;
-    }
-    out.end();
-}
-
-bool readSampleEntry(BoxCursor& in, const CISOBox& header, SampleEntry& e, BoxNode* node)
-{
-    e = SampleEntry{};
-    e.boxType = header.type;
-    e.format = header.type;
-    bool known = false;
+    std::optional<EntryClassOf> found;
     for (const ReadKind& kind : kReadKinds)
-        if (kind.boxType == header.type) {
-            e.entryClass = kind.entryClass;
-            e.trackType = kind.trackType;
-            known = true;
-        }
-    if (header.type == fourcc("enca") || header.type == fourcc("encv")) {
-        const EntryClass base = header.type == fourcc("enca") ? EntryClass::MP4Audio : EntryClass::MP4Visual;
-        const std::uint32_t original = originalFormatOf(in, base);
+        if (kind.boxType == type)
+            found = EntryClassOf{kind.entryClass, kind.trackType};
+    if (type == fourcc("enca") || type == fourcc("encv")) {
+        const EntryClass base = type == fourcc("enca") ? EntryClass::MP4Audio : EntryClass::MP4Visual;
+        const std::uint32_t original = originalFormatOf(payload, base);
         for (const ProtectedKind& kind : kProtectedKinds)
-            if (kind.protectedType == header.type && kind.originalFormat == original) {
-                e.entryClass = kind.entryClass;
-                e.trackType = base == EntryClass::MP4Audio ? 3 : 4;
-                known = true;
-            }
+            if (kind.protectedType == type && kind.originalFormat == original)
+                found = EntryClassOf{kind.entryClass, base == EntryClass::MP4Audio ? 3 : 4};
     }
-    if (!known)
-        return false;
-    if (isAudio(e.entryClass))
-        readAudioFields(in, e);
-    else if (isVisual(e.entryClass))
-        readVisualFields(in, e);
-    else {
-        in.skip(6);
-        e.dataReferenceIndex = in.u16();
-    }
-    if (e.entryClass == EntryClass::Hint) {
-        e.data = in.bytes(in.remaining());
-        return true;
-    }
-    while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
-        auto addNode = [&] { return node ? node->add(child->type, child->payload, child->payloadSize()) : nullptr; };
-        switch (child->type) {
-        case fourcc("esds"):
-            if (!e.esds && (e.entryClass == EntryClass::MP4Audio || e.entryClass == EntryClass::MP4Visual ||
-                            e.entryClass == EntryClass::Mpeg)) {
-                addNode();
-                e.esds = readEsds(payload);
-            }
-            break;
-        case fourcc("sinf"):
-            if (e.entryClass != EntryClass::QTAudio && e.entryClass != EntryClass::QTVideo) {
-                if (!e.sinf)
-                    e.sinf.emplace();
-                readProtectionInfo(payload, *e.sinf, addNode());
-            }
-            break;
-        case fourcc("wave"):
-            if (e.entryClass == EntryClass::MP4Audio) {
-                BoxNode* waveNode = addNode();
-                while (auto inner = readChildHeader(payload, true)) {
-                    BoxCursor innerPayload(in.source(), inner->payload, inner->end);
-                    if (inner->type == fourcc("esds") && !e.waveEsds) {
-                        if (waveNode)
-                            waveNode->add(inner->type, inner->payload, inner->payloadSize());
-                        e.waveEsds = readEsds(innerPayload);
-                    }
-                    payload.seek(inner->end);
-                }
-            }
-            break;
-        case fourcc("avcC"):
-            if (e.entryClass == EntryClass::AVC) {
-                addNode();
-                e.avcCRaw = payload.bytes(payload.remaining());
-                e.avcC.emplace();
-                e.avcC->parse(e.avcCRaw);
-            }
-            break;
-        case fourcc("btrt"):
-            if (e.entryClass == EntryClass::AVC) {
-                addNode();
-                e.btrtBufferSizeDB = payload.u32();
-                e.btrtMaxBitrate = payload.u32();
-                e.btrtAvgBitrate = payload.u32();
-            }
-            break;
-        case fourcc("chan"):
-            if (e.entryClass == EntryClass::QTAudio) {
-                addNode();
-                readChannelLayout(payload, e);
-            }
-            break;
-        case fourcc("damr"):
-            if (e.entryClass == EntryClass::AMR) {
-                addNode();
-                e.vendor = payload.u32();
-                e.decoderVersion = payload.u8();
-                e.modeSet = payload.u16();
-                e.modeChangePeriod = payload.u8();
-                e.framesPerSample = payload.u8();
-            }
-            break;
-        case fourcc("dawp"):
-            if (e.entryClass == EntryClass::AMRWP) {
-                addNode();
-                e.vendor = payload.u32();
-                e.decoderVersion = payload.u8();
-            }
-            break;
-        case fourcc("d263"):
-            if (e.entryClass == EntryClass::H263) {
-                BoxNode* d263 = addNode();
-                e.vendor = payload.u32();
-                e.decoderVersion = payload.u8();
-                e.h263Level = payload.u8();
-                e.h263Profile = payload.u8();
-                while (auto inner = readChildHeader(payload)) {
-                    if (inner->type == fourcc("bitr")) {
-                        if (d263)
-                            d263->add(inner->type, inner->payload, inner->payloadSize());
-                        BoxCursor bitr(in.source(), inner->payload, inner->end);
-                        const std::uint32_t average = bitr.u32();
-                        e.bitr = std::array<std::uint32_t, 2>{average, bitr.u32()};
-                    }
-                    payload.seek(inner->end);
-                }
-            }
-            break;
-        case fourcc("burl"):
-            if (e.entryClass == EntryClass::Href) {
-                addNode();
-                e.data = payload.bytes(payload.remaining());
-                e.hasBaseUrl = true;
-            }
-            break;
-        case fourcc("gama"):
-        case fourcc("fiel"):
-        case fourcc("clap"):
-        case fourcc("colr"):
-        case fourcc("pasp"):
-            if (e.entryClass == EntryClass::QTVideo)
-                addNode();
-            break;
-        default:
-            break;
-        }
-        in.seek(child->end);
-    }
-    if (e.entryClass == EntryClass::AVC) {
-        // The hidden ES descriptor of an AVC entry carries the "avcC" payload.
-        e.esds.emplace();
-        e.esds->decoderConfig.objectTypeIndication = 0x21;
-        e.esds->decoderConfig.streamType = 4;
-        e.esds->decoderConfig.bufferSizeDB = e.btrtBufferSizeDB & 0xFFFFFF;
-        e.esds->decoderConfig.maxBitrate = e.btrtMaxBitrate;
-        e.esds->decoderConfig.avgBitrate = e.btrtAvgBitrate;
-        if (!e.avcCRaw.empty())
-            e.esds->decoderConfig.decoderSpecificInfo = e.avcCRaw;
-    }
-    return true;
+    return found;
 }

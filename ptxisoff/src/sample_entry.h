@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "box_reader.h"
@@ -14,7 +15,7 @@
 #include "protection.h"
 #include "ptxisoff/iso_params.h"
 
-struct BoxNode;
+class CISONode;
 
 enum class EntryClass {
     MP4Audio,
@@ -47,6 +48,20 @@ struct AVCConfig {
     void parse(const std::vector<std::uint8_t>& record);
     void write(BoxWriter& out) const;
 };
+
+/// The QuickTime image-description extensions an image entry keeps when read (none are written).
+struct QTImageExtensions {
+    std::optional<float> gamma;                              ///< "gama"
+    std::optional<std::array<std::uint8_t, 2>> fields;       ///< "fiel": field count, field ordering
+    bool cleanAperture = false;                              ///< "clap" (its values are not kept)
+    std::optional<std::uint32_t> colorParameterType;         ///< "colr"
+    std::optional<std::array<std::uint32_t, 2>> pixelAspect; ///< "pasp": horizontal, vertical spacing
+};
+
+/// Reads one extension box into the record; false for a type that is not one of them.
+bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& extensions);
+/// The write form of the extensions present (with eight zero words for "clap").
+void writeImageExtensions(BoxWriter& out, const QTImageExtensions& extensions);
 
 struct SampleEntry {
     EntryClass entryClass = EntryClass::MP4Audio;
@@ -89,13 +104,15 @@ struct SampleEntry {
     std::uint8_t h263Profile = 0;
     std::optional<std::array<std::uint32_t, 2>> bitr; ///< average, maximum
 
+    QTImageExtensions image;
+
     std::vector<std::uint8_t> data; ///< hint data bytes, or "burl" bytes of "href"
     bool hasBaseUrl = false;
 
     /// QuickTime version 1 bytes per frame, else 1.
     std::uint32_t bytesPerFrameOrOne() const { return bytesPerFrame ? bytesPerFrame : 1; }
     /// The decoder specific information: from "wave" when there is one, else from "esds".
-    const CMp4ES_Descriptor* dsiSource() const;
+    CMp4ES_Descriptor* dsiSource();
 };
 
 struct EntryKind {
@@ -110,10 +127,33 @@ struct EntryKind {
 /// The row of a sample-description type code; none for an unknown code.
 const EntryKind* entryKind(std::int32_t type);
 
+/// A hint entry's four-character type and data bytes.
+struct HintEntry {
+    std::uint32_t type;
+    std::span<const std::uint8_t> data;
+};
+
+/// The entry at that index when it exists and is a hint entry (track type 6); else none.
+std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std::size_t index);
+
 /// The entry a record makes (with the settings the track applies to a new entry).
 SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& params);
 
-void writeSampleEntry(BoxWriter& out, const SampleEntry& entry);
+// The fields of the entry kinds (ISO/IEC 14496-12, 8.5.2; QuickTime sound description versions 1
+// and 2 are read).
+bool isAudio(EntryClass c);
+bool isVisual(EntryClass c);
+void writeEntryBase(BoxWriter& out, const SampleEntry& e);
+void writeAudioFields(BoxWriter& out, const SampleEntry& e);
+void writeVisualFields(BoxWriter& out, const SampleEntry& e);
+void readAudioFields(BoxCursor& in, SampleEntry& e);
+void readVisualFields(BoxCursor& in, SampleEntry& e);
+void readChannelLayout(BoxCursor& in, SampleEntry& e);
 
-/// Reads one entry of "stsd"; false (the entry skipped) for a type this library does not keep.
-bool readSampleEntry(BoxCursor& payload, const CISOBox& header, SampleEntry& entry, BoxNode* node);
+struct EntryClassOf {
+    EntryClass entryClass;
+    int trackType;
+};
+/// The class of an entry of this type, read from its payload (a protected entry by its "frma");
+/// none for a type this library does not keep.
+std::optional<EntryClassOf> readKindOf(BoxCursor payload, std::uint32_t type);

@@ -97,9 +97,11 @@ std::int32_t referenceTypeCode(std::uint32_t box)
 
 } // namespace
 
-ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node)
-    : mode_(mode), source_(source), data_(std::move(data)), node_(node)
+ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, CISOTrack& trak)
+    : mode_(mode), source_(source), trak_(trak), data_(trak.data), mediator_(*this)
 {
+    trak.SetMediator(&mediator_);
+    mediator_.RegisterNode(trak);
     if (mode_ >= kISOWriteSpooled)
         writer_ = std::make_unique<ISOTrackWriterImpl>(mode_, *this, data_);
     if (data_.userData)
@@ -107,12 +109,6 @@ ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNo
 }
 
 ISOTrackImpl::~ISOTrackImpl() = default;
-
-void ISOTrackImpl::setFragments(std::vector<const TrackFragment*> fragments, const TrackExtends* trex)
-{
-    fragments_ = std::move(fragments);
-    trex_ = trex;
-}
 
 std::int32_t ISOTrackImpl::GetSampleDescriptionType()
 {
@@ -233,26 +229,36 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         return description_.get();
     if (data_.entries.empty())
         return nullptr;
-    const SampleEntry& e = data_.entries.front();
+    SampleEntry& e = data_.entries.front();
     const std::int32_t type = GetSampleDescriptionType();
     const EntryKind* kind = entryKind(type);
     if (!kind || kind->entryClass != e.entryClass)
         return nullptr; // the entry is not of the class its type code names
     auto p = std::make_unique<ISOSampleDescriptionParams>();
     p->type = type;
-    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults.
-    static const CMp4ES_Descriptor kDefaultDescriptor;
-    const CMp4ES_Descriptor* es = e.esds ? &*e.esds : &kDefaultDescriptor;
-    const CMp4ES_Descriptor* dsi = e.dsiSource();
+    // An entry read without its own "esds" (QuickTime keeps it inside "wave") has the defaults. The
+    // decoder specific information comes from "wave" when there is one.
+    CMp4ES_Descriptor defaults;
+    CMp4ES_Descriptor* own = e.esds ? &*e.esds : &defaults;
+    MP4ES_DescriptorImpl es(*own);
+    CMp4ES_Descriptor* source = e.dsiSource();
     auto takeDescriptor = [&] {
-        if (!dsi || !dsi->decoderConfig.decoderSpecificInfo)
+        if (!source)
             return false;
-        p->streamType = es->decoderConfig.streamType;
-        p->bufferSizeDB = std::int32_t(es->decoderConfig.bufferSizeDB);
-        p->averageBitrate = std::int32_t(es->decoderConfig.avgBitrate);
-        p->maximumBitrate = std::int32_t(es->decoderConfig.maxBitrate);
-        p->objectTypeIndication = es->decoderConfig.objectTypeIndication;
-        p->decoderConfig = *dsi->decoderConfig.decoderSpecificInfo;
+        MP4ES_DescriptorImpl dsiHolder(*source);
+        MP4ES_Descriptor* dsi = nullptr;
+        if (!dsiHolder.GetDecoderSpecificInfo(dsi))
+            return false;
+        CISOBitBuffer bits;
+        dsi->CopyPayloadBits(bits);
+        std::uint32_t average = 0, maximum = 0;
+        es.GetBitrates(average, maximum);
+        p->streamType = es.GetStreamType();
+        p->bufferSizeDB = std::int32_t(es.GetBufferSizeDB());
+        p->averageBitrate = std::int32_t(average);
+        p->maximumBitrate = std::int32_t(maximum);
+        p->objectTypeIndication = es.GetObjectTypeIndication();
+        p->decoderConfig = bits.Bytes();
         return true;
     };
     switch (e.entryClass) {
@@ -328,8 +334,10 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
             return nullptr;
         break;
     case EntryClass::Hint:
-        p->hintType = e.boxType;
-        p->data = e.data;
+        if (const std::optional<HintEntry> hint = GetHintEntry(data_.entries, 0)) {
+            p->hintType = hint->type;
+            p->data.assign(hint->data.begin(), hint->data.end());
+        }
         p->maximumBitrate = std::int32_t(data_.hintMaxBitrate);
         p->averageBitrate = std::int32_t(data_.hintAvgBitrate);
         p->maximumPduSize = data_.hintMaxPdu;
@@ -347,13 +355,14 @@ ISOTrackReader* ISOTrackImpl::GetReader()
 {
     if (mode_ > kISOReadPaged || !source_)
         return nullptr;
-    readers_.push_back(std::make_unique<ISOTrackReaderImpl>(data_, *source_, fragments_, trex_));
+    readers_.push_back(
+        std::make_unique<ISOTrackReaderImpl>(data_, *source_, mediator_.trackFragments(), mediator_.trackExtends()));
     return readers_.back().get();
 }
 
 std::unique_ptr<ISOBoxNode> ISOTrackImpl::GetBoxTree()
 {
-    return makeBoxTreeView(node_);
+    return makeBoxTreeView(&trak_);
 }
 
 std::int32_t ISOTrackImpl::GetUserData(std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t& length,

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "box_tree.h"
-#include "movie_data.h"
+#include "fragment_boxes.h"
+#include "mediator.h"
 #include "ptxisoff/iso_movie.h"
+#include "track_boxes.h"
 #include "track_reader.h"
 #include "track_writer.h"
 
@@ -15,8 +17,8 @@ class DRMInterfaceOMAPDCFImpl;
 /// One track: its "trak" contents, its writer (modes 2 to 4) or its readers (modes 0 and 1).
 class ISOTrackImpl : public ISOTrack {
 public:
-    /// For writing: the track with its ID and mandatory boxes. For reading: the track as parsed.
-    ISOTrackImpl(int mode, SourceStream* source, TrackData data, BoxNode* node);
+    /// The track of a track box: made for writing with its ID and mandatory boxes, or read.
+    ISOTrackImpl(int mode, SourceStream* source, CISOTrack& trak);
     ~ISOTrackImpl() override;
 
     std::int32_t GetSampleDescriptionType() override;
@@ -57,16 +59,16 @@ public:
 
     TrackData& data() { return data_; }
     ISOTrackWriterImpl* writer() { return writer_.get(); }
-    /// The fragments of this track found in the file, with its "trex" (reading).
-    void setFragments(std::vector<const TrackFragment*> fragments, const TrackExtends* trex);
+    CISOTrackMediator& mediator() { return mediator_; }
     /// Volume and dimensions as the media says, before the track is written.
     void prepareForWrite();
 
 private:
     int mode_;
     SourceStream* source_;
-    TrackData data_;
-    BoxNode* node_;
+    CISOTrack& trak_;
+    TrackData& data_;
+    CISOTrackMediator mediator_;
     std::unique_ptr<ISOTrackWriterImpl> writer_;
     std::vector<std::unique_ptr<ISOTrackReaderImpl>> readers_;
     std::unique_ptr<ISOSampleDescriptionParams> description_;
@@ -75,7 +77,5 @@ private:
     int scheme_ = 0;
     std::unique_ptr<DRMInterfaceISMACrypImpl> ismacryp_;
     std::unique_ptr<DRMInterfaceOMAPDCFImpl> omadcf_;
-    std::vector<const TrackFragment*> fragments_;
-    const TrackExtends* trex_ = nullptr;
     std::vector<bool> userDataRead_;
 };

@@ -62,13 +62,13 @@ std::uint32_t compositionOffset(const TrackData& t, std::uint32_t n)
 }
 
 ISOTrackReaderImpl::ISOTrackReaderImpl(TrackData& track, SourceStream& source,
-                                       std::vector<const TrackFragment*> fragments, const TrackExtends* trex)
+                                       std::vector<const CISOTrackFragment*> fragments, const CISOTrackExtends* trex)
     : track_(track), source_(source), fragments_(std::move(fragments)), trex_(trex)
 {
     if (!track_.entries.empty())
         bytesPerFrame_ = track_.entries.front().bytesPerFrameOrOne();
-    for (const TrackFragment* fragment : fragments_)
-        for (const TrackRun& run : fragment->runs) {
+    for (const CISOTrackFragment* fragment : fragments_)
+        for (const CISOTrackFragmentRun& run : fragment->runs) {
             runs_.push_back({fragmentSamples_, fragment, &run});
             fragmentSamples_ += run.sampleCount;
         }
@@ -247,17 +247,17 @@ std::int32_t ISOTrackReaderImpl::readTableSample(std::uint32_t n, std::uint8_t* 
     return std::int32_t(loc.size);
 }
 
-std::uint32_t ISOTrackReaderImpl::fragmentDefaultSize(const TrackFragment& f) const
+std::uint32_t ISOTrackReaderImpl::fragmentDefaultSize(const CISOTrackFragment& f) const
 {
-    if (f.flags & 0x000010)
-        return f.defaultSize;
+    if (f.header().GetFlags() & 0x000010)
+        return f.header().defaultSize;
     return trex_ ? trex_->size : 0;
 }
 
-std::uint32_t ISOTrackReaderImpl::fragmentDefaultDuration(const TrackFragment& f) const
+std::uint32_t ISOTrackReaderImpl::fragmentDefaultDuration(const CISOTrackFragment& f) const
 {
-    if (f.flags & 0x000008)
-        return f.defaultDuration;
+    if (f.header().GetFlags() & 0x000008)
+        return f.header().defaultDuration;
     return trex_ ? trex_->duration : 0;
 }
 
@@ -286,9 +286,9 @@ std::int32_t ISOTrackReaderImpl::ReadSample(std::uint32_t index, std::uint32_t& 
                                      [](std::uint64_t value, const FragmentRun& r) { return value < r.firstSample; });
     const FragmentRun& fr = *(it - 1);
     const std::uint32_t i = std::uint32_t(k - fr.firstSample);
-    const TrackRun& run = *fr.run;
+    const CISOTrackFragmentRun& run = *fr.run;
     std::uint64_t at = run.dataStart;
-    if (run.flags & 0x000200) {
+    if (run.GetFlags() & 0x000200) {
         // Reading in order, a sample follows the one before it; otherwise walk the run.
         if (lastRun_ == &run && lastRunIndex_ + 1 == i) {
             at = lastRunPosition_ + run.sizes[lastRunIndex_];
@@ -305,7 +305,7 @@ std::int32_t ISOTrackReaderImpl::ReadSample(std::uint32_t index, std::uint32_t& 
         at += std::uint64_t(i) * defaultSize;
         size = defaultSize;
     }
-    duration = (run.flags & 0x000100) ? run.durations[i] : fragmentDefaultDuration(*fr.fragment);
+    duration = (run.GetFlags() & 0x000100) ? run.durations[i] : fragmentDefaultDuration(*fr.fragment);
     if (position)
         *position = at;
     current_ = n + 1;
@@ -405,9 +405,9 @@ bool ISOTrackReaderImpl::IsSyncSample(std::uint32_t sampleNumber)
 std::uint32_t ISOTrackReaderImpl::GetMaxSampleSize()
 {
     std::uint32_t largest = track_.constantSize ? sampleSize(0) : track_.maxSampleSize;
-    for (const TrackFragment* fragment : fragments_) {
-        for (const TrackRun& run : fragment->runs) {
-            if (run.flags & 0x000200) {
+    for (const CISOTrackFragment* fragment : fragments_) {
+        for (const CISOTrackFragmentRun& run : fragment->runs) {
+            if (run.GetFlags() & 0x000200) {
                 for (std::uint32_t s : run.sizes)
                     largest = std::max(largest, s);
             } else if (run.sampleCount) {

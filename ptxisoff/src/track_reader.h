@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "box_reader.h"
-#include "movie_data.h"
+#include "fragment_boxes.h"
 #include "ptxisoff/iso_movie.h"
+#include "track_boxes.h"
 
 /// The description of one chunk, filled by the reader.
 class CISOChunkInformation : public ISOChunkInformation {
@@ -40,8 +41,8 @@ struct SampleLocation {
 /// Locates and reads the samples of a track: those of the sample tables, then those of its fragments.
 class ISOTrackReaderImpl : public ISOTrackReader {
 public:
-    ISOTrackReaderImpl(TrackData& track, SourceStream& source, std::vector<const TrackFragment*> fragments,
-                       const TrackExtends* trex);
+    ISOTrackReaderImpl(TrackData& track, SourceStream& source, std::vector<const CISOTrackFragment*> fragments,
+                       const CISOTrackExtends* trex);
 
     std::int32_t ReadSample(std::uint32_t index, std::uint32_t& duration, std::uint32_t& compositionOffset,
                             std::uint32_t& size, std::uint8_t& sync, std::uint8_t* buffer, std::uint32_t capacity,
@@ -60,8 +61,8 @@ public:
 private:
     struct FragmentRun {
         std::uint64_t firstSample; ///< counted from the end of the sample tables
-        const TrackFragment* fragment;
-        const TrackRun* run;
+        const CISOTrackFragment* fragment;
+        const CISOTrackFragmentRun* run;
     };
 
     std::uint32_t sampleSize(std::uint32_t n);
@@ -74,13 +75,13 @@ private:
     std::int32_t readTableSample(std::uint32_t n, std::uint8_t* buffer, std::uint32_t capacity, std::uint64_t* position,
                                  bool reportPositionInChunkMode);
     std::int32_t readBytes(std::uint64_t position, std::uint32_t size, std::uint8_t* buffer, std::uint32_t capacity);
-    std::uint32_t fragmentDefaultSize(const TrackFragment& fragment) const;
-    std::uint32_t fragmentDefaultDuration(const TrackFragment& fragment) const;
+    std::uint32_t fragmentDefaultSize(const CISOTrackFragment& fragment) const;
+    std::uint32_t fragmentDefaultDuration(const CISOTrackFragment& fragment) const;
 
     TrackData& track_;
     SourceStream& source_;
-    std::vector<const TrackFragment*> fragments_;
-    const TrackExtends* trex_;
+    std::vector<const CISOTrackFragment*> fragments_;
+    const CISOTrackExtends* trex_;
     std::vector<FragmentRun> runs_;
     std::uint64_t fragmentSamples_ = 0;
     std::uint32_t bytesPerFrame_ = 1;
@@ -95,7 +96,7 @@ private:
     bool haveLast_ = false;
     std::uint32_t lastSample_ = 0;
     SampleLocation last_;
-    const TrackRun* lastRun_ = nullptr;
+    const CISOTrackFragmentRun* lastRun_ = nullptr;
     std::uint32_t lastRunIndex_ = 0;
     std::uint64_t lastRunPosition_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "descriptors.h"
+#include "od_commands.h"
 #include "track.h"
 
 ISOTrackWriterImpl::ISOTrackWriterImpl(int mode, ISOTrackImpl& track, TrackData& data)
@@ -102,13 +102,11 @@ void ISOTrackWriterImpl::writeRun(std::uint64_t offset)
         pendingBytes_.clear();
         ISO_THROW(kISOAllocation);
     }
-    TrackRun run;
-    run.flags = 0x000301;
-    run.dataOffset = std::int32_t(std::uint32_t(offset));
     const bool offsets =
         std::any_of(pending_.begin(), pending_.end(), [](const Pending& s) { return s.compositionOffset != 0; });
-    if (offsets)
-        run.flags |= 0x000800;
+    CISOTrackFragmentRun& run = fragment_->addRun(kDataOffsetPresent | kSampleDurationPresent | kSampleSizePresent |
+                                                  (offsets ? kSampleCompositionOffsetPresent : 0));
+    run.dataOffset = std::int32_t(std::uint32_t(offset));
     const std::size_t written = media_->write(pendingBytes_);
     std::size_t bytes = 0;
     for (const Pending& s : pending_) {
@@ -123,8 +121,8 @@ void ISOTrackWriterImpl::writeRun(std::uint64_t offset)
     }
     const bool failed = run.sampleCount < pending_.size();
     ++chunkCount_;
-    if (run.sampleCount)
-        fragment_->runs.push_back(std::move(run));
+    if (!run.sampleCount)
+        fragment_->runs.pop_back();
     pending_.clear();
     pendingBytes_.clear();
     if (failed)
@@ -196,7 +194,8 @@ std::int32_t ISOTrackWriterImpl::WriteODSample(const std::vector<ISOODCommandRec
         std::vector<std::uint32_t> references;
         std::int32_t type = 0;
         track_.GetTrackReference(references, type);
-        CISOBitBuffer out;
+        MP4ObjectDescriptorManager manager;
+        MP4ObjectDescriptorCommandList commands;
         for (const ISOODCommandRecord& record : records) {
             std::vector<std::uint16_t> indices;
             for (std::uint32_t id : record.trackIds)
@@ -205,23 +204,15 @@ std::int32_t ISOTrackWriterImpl::WriteODSample(const std::vector<ISOODCommandRec
                         indices.push_back(std::uint16_t(i + 1));
             if (indices.size() != record.trackIds.size())
                 ISO_THROW(kISOWriteMismatch);
-            if (record.tag != 1 && record.tag != 5)
+            if (record.tag != kCommandObjectDescriptorUpdate && record.tag != kCommandIPMPDescriptorUpdate)
                 continue;
-            std::vector<CMp4ObjectDescriptor> descriptors;
-            if (record.tag == 1)
-                for (std::uint16_t index : indices) {
-                    CMp4ObjectDescriptor od;
-                    od.tag = kTagMP4ObjectDescriptor;
-                    od.esIdRefs.push_back(index);
-                    descriptors.push_back(std::move(od));
-                }
-            std::uint32_t payload = 0;
-            for (const CMp4ObjectDescriptor& od : descriptors)
-                payload += 1 + std::uint32_t(sizeFieldBytes(od.payloadSize())) + od.payloadSize();
-            writeDescriptorHeader(out, std::uint8_t(record.tag), payload);
-            for (const CMp4ObjectDescriptor& od : descriptors)
-                od.write(out);
+            MP4ObjectDescriptorCommandImpl& command = commands.AddCommand(std::uint8_t(record.tag));
+            if (record.tag == kCommandObjectDescriptorUpdate)
+                for (std::uint16_t index : indices)
+                    command.AddObjectDescriptor(manager.CreateObjectDescriptor(index)->release());
         }
+        CISOBitBuffer out;
+        commands.Write(out);
         const std::vector<std::uint8_t>& bytes = out.Bytes();
         WriteSample(bytes.data(), std::uint32_t(bytes.size()), duration, 0, 0, nullptr);
         return 0;

@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "fragment_boxes.h"
 #include "media_data.h"
-#include "movie_data.h"
 #include "ptxisoff/iso_movie.h"
+#include "track_boxes.h"
 
 class ISOTrackImpl;
 
@@ -24,7 +25,7 @@ public:
 
     void setMediaData(MediaData* media) { media_ = media; }
     /// Mode 4: the fragment that runs go to (none between fragments); after the movie's header.
-    void setFragment(TrackFragment* fragment) { fragment_ = fragment; }
+    void setFragment(CISOTrackFragment* fragment) { fragment_ = fragment; }
     void setHeaderWritten() { headerWritten_ = true; }
 
     /// Writes the pending samples as one chunk; throws code 3 when the data cannot be written.
@@ -50,7 +51,7 @@ private:
     ISOTrackImpl& track_;
     TrackData& data_;
     MediaData* media_ = nullptr;
-    TrackFragment* fragment_ = nullptr;
+    CISOTrackFragment* fragment_ = nullptr;
     bool headerWritten_ = false;
     std::vector<Pending> pending_;
     std::vector<std::uint8_t> pendingBytes_;

@@ -1,0 +1,412 @@
+#pragma once
+
+// The boxes of a track (ISO/IEC 14496-12, 8.3 to 8.7): track header, media, media information,
+// data information, sample table with its tables, track reference, edits and user data. Each leaf
+// box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
+// for the track object, its reader and its writer.
+
+#include <optional>
+#include <vector>
+
+#include "box.h"
+#include "sample_entry_boxes.h"
+#include "track_data.h"
+
+struct TrackData;
+
+/// "tkhd".
+class CISOTrackHeader final : public CISOFullBox {
+public:
+    CISOTrackHeader() : CISOFullBox(fourcc("tkhd"), 0, 7) {}
+
+    std::uint32_t creationTime = 0;
+    std::uint32_t modificationTime = 0;
+    std::uint32_t trackId = 0;
+    std::uint32_t tkhdFlags = 7; ///< enabled, in movie, in preview
+    std::uint64_t trackDuration = 90000;
+    std::int16_t layer = 0;
+    std::int16_t alternateGroup = 0;
+    std::int16_t volume = 0x0100;
+    std::uint32_t width = 0; ///< 16.16
+    std::uint32_t height = 0;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "mdhd".
+class CISOMediaHeader final : public CISOFullBox {
+public:
+    CISOMediaHeader() : CISOFullBox(fourcc("mdhd"), 0, 0) {}
+
+    std::uint32_t mediaCreationTime = 0;
+    std::uint32_t mediaModificationTime = 0;
+    std::uint32_t timeScale = 0;
+    std::uint64_t mediaDuration = 0;
+    std::uint16_t language = (21 << 10) | (14 << 5) | 4; ///< "und"
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "hdlr" of a track; a handler type this library names is written with its name.
+class CISOTrackHandler final : public CISOFullBox {
+public:
+    CISOTrackHandler() : CISOFullBox(fourcc("hdlr"), 0, 0) {}
+    std::uint32_t handlerType = 0;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "smhd", "vmhd", "hmhd" or "nmhd": the media header of the track type.
+class CISOMediaInformationHeader final : public CISOFullBox {
+public:
+    /// The header box of a track type: 3 "smhd", 4 "vmhd", 6 "hmhd", 7 and 9 "nmhd"; 0 for none.
+    static std::uint32_t TypeFor(int trackType);
+    CISOMediaInformationHeader() : CISOFullBox(fourcc("nmhd"), 0, 0) {}
+    /// Takes the type of a header read from a file.
+    void SetReadType(std::uint32_t type) { SetType(type); }
+
+    int mediaHeaderType = 0; ///< track type of the header: 3, 4, 6, 7 or 9; 0 without one
+    std::uint16_t hintMaxPdu = 0;
+    std::uint16_t hintAvgPdu = 0;
+    std::uint32_t hintMaxBitrate = 0;
+    std::uint32_t hintAvgBitrate = 0;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "dref"; "url " and "alis" entries are shown, one self-contained "url " is written.
+class CISODataReference final : public CISOFullBox {
+public:
+    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
+    bool hasDataReference = false;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + (hasDataReference ? 12 : 0); }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "elst"; the entries of a version 1 list are skipped.
+class CISOEditList final : public CISOFullBox {
+public:
+    CISOEditList() : CISOFullBox(fourcc("elst"), 0, 0) {}
+    bool hasEditList = false;
+    std::vector<EditEntry> edits;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(edits.size()); }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "tref" with the track IDs of its first reference type.
+class CISOTrackReferenceAtom final : public CISOBox {
+public:
+    CISOTrackReferenceAtom() : CISOBox(fourcc("tref")) {}
+    void Read(BoxCursor& payload) override;
+
+    std::optional<std::uint32_t> referenceType; ///< 0: a "tref" of no known type
+    std::vector<std::uint32_t> referenceIds;
+
+private:
+    std::uint64_t PayloadSize() override;
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "udta" of a track.
+class CISOTrackUserData final : public CISOBox {
+public:
+    CISOTrackUserData() : CISOBox(fourcc("udta")) {}
+    void Read(BoxCursor& payload) override;
+    std::optional<UserData> userData;
+
+private:
+    std::uint64_t PayloadSize() override;
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "stsd": the sample entries.
+class CISOSampleDescription final : public CISOFullBox {
+public:
+    CISOSampleDescription() : CISOFullBox(fourcc("stsd"), 0, 0) {}
+    std::vector<SampleEntry> entries;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+
+    std::vector<std::unique_ptr<CISOSampleEntry>> entryBoxes_;
+};
+
+/// "stts" or "ctts": runs of equal values.
+class CISOTimeToSample final : public CISOFullBox {
+public:
+    explicit CISOTimeToSample(std::uint32_t type) : CISOFullBox(type, 0, 0) {}
+    bool present = false; ///< "ctts": read or to be written
+    std::vector<TimeRun> runs;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "stsc".
+class CISOSampleToChunk final : public CISOFullBox {
+public:
+    CISOSampleToChunk() : CISOFullBox(fourcc("stsc"), 0, 0) {}
+    std::vector<ChunkRun> runs;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + 12 * std::uint64_t(runs.size()); }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "stsz", or the compact "stz2" when read; written with one constant size when all are equal.
+class CISOSampleSize final : public CISOFullBox {
+public:
+    CISOSampleSize() : CISOFullBox(fourcc("stsz"), 0, 0) {}
+    /// Reads the compact form next.
+    void SetCompact() { SetType(fourcc("stz2")); }
+
+    std::uint32_t constantSize = 0; ///< 0 when the sizes differ
+    std::uint32_t sampleCount = 0;
+    std::uint32_t maxSampleSize = 0;
+    TableColumn<std::uint32_t> sizes;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    void readCompact(BoxCursor& in);
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+
+    std::uint32_t written_ = 0; ///< the constant size written, 0 for a list
+};
+
+/// "stco", or "co64" when an offset needs 64 bits or the writer asked for it.
+class CISOChunkOffset final : public CISOFullBox {
+public:
+    CISOChunkOffset() : CISOFullBox(fourcc("stco"), 0, 0) {}
+    /// The width of the offsets read next, or written: 4 or 8 bytes.
+    void SetLarge(bool large) { SetType(large ? fourcc("co64") : fourcc("stco")); }
+
+    TableColumn<std::uint64_t> chunkOffsets;
+    bool largeOffsets = false;
+
+private:
+    int width() const { return GetType() == fourcc("co64") ? 8 : 4; }
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "stss".
+class CISOSyncSample final : public CISOFullBox {
+public:
+    CISOSyncSample() : CISOFullBox(fourcc("stss"), 0, 0) {}
+    bool hasStss = false;
+    TableColumn<std::uint32_t> syncSamples;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + 4 * std::uint64_t(syncSamples.values.size()); }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "subs" (written only, version 1).
+class CISOSubSampleInformation final : public CISOFullBox {
+public:
+    CISOSubSampleInformation() : CISOFullBox(fourcc("subs"), 1, 0) {}
+    std::vector<SubSampleEntry> subSamples;
+
+private:
+    void ReadFields(BoxCursor&) override {}
+    std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// A container of a track: its children are boxes of the track's record. When written it lists the
+/// children that the record calls for (Compose).
+class CISOTrackContainer : public CISOBox {
+public:
+    CISOTrackContainer(TrackData& track, std::uint32_t type, CMediator* mediator = nullptr)
+        : CISOBox(type, mediator), t(track)
+    {
+    }
+
+protected:
+    /// Lists the children to write, in file order.
+    virtual void Compose(std::vector<CISOBox*>& children) = 0;
+
+    TrackData& t;
+
+private:
+    std::uint64_t PayloadSize() final;
+    void WritePayload(BoxWriter& out) final;
+
+    std::vector<CISOBox*> children_;
+};
+
+/// "stbl".
+class CISOSampleTable final : public CISOTrackContainer {
+public:
+    explicit CISOSampleTable(TrackData& track) : CISOTrackContainer(track, fourcc("stbl")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// "dinf".
+class CISODataInformation final : public CISOTrackContainer {
+public:
+    explicit CISODataInformation(TrackData& track) : CISOTrackContainer(track, fourcc("dinf")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// "minf".
+class CISOMediaInformation final : public CISOTrackContainer {
+public:
+    explicit CISOMediaInformation(TrackData& track) : CISOTrackContainer(track, fourcc("minf")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    /// The media header box, of the type read (one of four).
+    static CISOBox& header(CISOMediaInformation& b, std::uint32_t type);
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// "mdia".
+class CISOMedia final : public CISOTrackContainer {
+public:
+    explicit CISOMedia(TrackData& track) : CISOTrackContainer(track, fourcc("mdia")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// "edts".
+class CISOEdit final : public CISOTrackContainer {
+public:
+    explicit CISOEdit(TrackData& track) : CISOTrackContainer(track, fourcc("edts")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    void Compose(std::vector<CISOBox*>& children) override;
+};
+
+/// The boxes of a track, and their fields under the names that the track's parts use. Of a box read
+/// twice the later values count.
+struct TrackData {
+    TrackData() = default;
+    TrackData(const TrackData&) = delete;
+    TrackData& operator=(const TrackData&) = delete;
+
+    CISOTrackHeader trackHeader;
+    CISOMedia media{*this};
+    CISOMediaHeader mediaHeaderBox;
+    CISOTrackHandler handler;
+    CISOMediaInformation mediaInformation{*this};
+    CISOMediaInformationHeader mediaInformationHeader;
+    CISODataInformation dataInformation{*this};
+    CISODataReference dataReference;
+    CISOSampleTable sampleTable{*this};
+    CISOSampleDescription sampleDescription;
+    CISOTimeToSample timeToSample{fourcc("stts")};
+    CISOTimeToSample compositionOffsets{fourcc("ctts")};
+    CISOSampleToChunk sampleToChunk;
+    CISOSampleSize sampleSize;
+    CISOChunkOffset chunkOffset;
+    CISOSyncSample syncSample;
+    CISOSubSampleInformation subSampleInformation;
+    CISOTrackReferenceAtom trackReference;
+    CISOEdit edit{*this};
+    CISOEditList editList;
+    CISOTrackUserData trackUserData;
+
+    // "tkhd"
+    std::uint32_t& creationTime = trackHeader.creationTime;
+    std::uint32_t& modificationTime = trackHeader.modificationTime;
+    std::uint32_t& trackId = trackHeader.trackId;
+    std::uint32_t& tkhdFlags = trackHeader.tkhdFlags;
+    std::uint64_t& trackDuration = trackHeader.trackDuration;
+    std::int16_t& layer = trackHeader.layer;
+    std::int16_t& alternateGroup = trackHeader.alternateGroup;
+    std::int16_t& volume = trackHeader.volume;
+    std::uint32_t& width = trackHeader.width;
+    std::uint32_t& height = trackHeader.height;
+    // "mdhd"
+    std::uint32_t& mediaCreationTime = mediaHeaderBox.mediaCreationTime;
+    std::uint32_t& mediaModificationTime = mediaHeaderBox.mediaModificationTime;
+    std::uint32_t& timeScale = mediaHeaderBox.timeScale;
+    std::uint64_t& mediaDuration = mediaHeaderBox.mediaDuration;
+    std::uint16_t& language = mediaHeaderBox.language;
+    // "hdlr" and the media header of "minf"
+    std::uint32_t& handlerType = handler.handlerType;
+    int& mediaHeaderType = mediaInformationHeader.mediaHeaderType;
+    std::uint16_t& hintMaxPdu = mediaInformationHeader.hintMaxPdu;
+    std::uint16_t& hintAvgPdu = mediaInformationHeader.hintAvgPdu;
+    std::uint32_t& hintMaxBitrate = mediaInformationHeader.hintMaxBitrate;
+    std::uint32_t& hintAvgBitrate = mediaInformationHeader.hintAvgBitrate;
+    // "edts", "tref", "udta", "dref"
+    bool& hasEditList = editList.hasEditList;
+    std::vector<EditEntry>& edits = editList.edits;
+    std::optional<std::uint32_t>& referenceType = trackReference.referenceType;
+    std::vector<std::uint32_t>& referenceIds = trackReference.referenceIds;
+    std::optional<UserData>& userData = trackUserData.userData;
+    bool& hasDataReference = dataReference.hasDataReference;
+    // "stbl"
+    std::vector<SampleEntry>& entries = sampleDescription.entries;
+    std::vector<TimeRun>& stts = timeToSample.runs;
+    bool& hasCtts = compositionOffsets.present;
+    std::vector<TimeRun>& ctts = compositionOffsets.runs;
+    std::vector<ChunkRun>& stsc = sampleToChunk.runs;
+    std::uint32_t& constantSize = sampleSize.constantSize;
+    std::uint32_t& sampleCount = sampleSize.sampleCount;
+    std::uint32_t& maxSampleSize = sampleSize.maxSampleSize;
+    TableColumn<std::uint32_t>& sizes = sampleSize.sizes;
+    TableColumn<std::uint64_t>& chunkOffsets = chunkOffset.chunkOffsets;
+    bool& largeOffsets = chunkOffset.largeOffsets;
+    bool& hasStss = syncSample.hasStss;
+    TableColumn<std::uint32_t>& syncSamples = syncSample.syncSamples;
+    std::vector<SubSampleEntry>& subSamples = subSampleInformation.subSamples;
+
+    // Lookups of the reader, prepared after reading.
+    std::vector<std::uint64_t> stscFirstSample; ///< first sample of each run
+    std::vector<std::uint64_t> sttsFirstSample;
+    std::vector<std::uint64_t> cttsFirstSample;
+};
+
+struct TrackRecord {
+    TrackData data;
+};
+
+/// "trak": owns the track's boxes.
+class CISOTrack final : private TrackRecord, public CISOTrackContainer {
+public:
+    explicit CISOTrack(CMediator* mediator = nullptr) : CISOTrackContainer(data, fourcc("trak"), mediator) {}
+    using TrackRecord::data;
+    /// Reads the track and tells the mediator that it has been met.
+    void Read(BoxCursor& payload) override;
+
+private:
+    void Compose(std::vector<CISOBox*>& children) override;
+};

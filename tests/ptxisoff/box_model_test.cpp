@@ -1,0 +1,215 @@
+// The base classes of the box model: headers, full-box fields, the size check of every write, the
+// child loop of containers, and which of a repeated box counts.
+
+#include <gtest/gtest.h>
+
+#include "movie_boxes.h"
+#include "streams.h"
+#include "track.h"
+
+using namespace isotest;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+/// A box that claims a payload size and writes another number of bytes.
+class Claiming final : public CISOBox {
+public:
+    Claiming(std::uint64_t claimed, std::size_t written) : CISOBox(fourcc("skip")), claimed_(claimed), written_(written)
+    {
+    }
+    void Read(BoxCursor&) override {}
+
+private:
+    std::uint64_t PayloadSize() override { return claimed_; }
+    void WritePayload(BoxWriter& out) override { out.zeros(written_); }
+
+    std::uint64_t claimed_;
+    std::size_t written_;
+};
+
+int codeOf(CISOBox& box)
+{
+    BoxWriter out;
+    try {
+        box.Write(out);
+    } catch (const CISOException& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+TEST(BoxModel, HeadersSizesAndTheWriteCheck)
+{
+    Claiming exact(4, 4);
+    BoxWriter out;
+    exact.Write(out);
+    EXPECT_EQ(out.data(), (Bytes{0, 0, 0, 12, 's', 'k', 'i', 'p', 0, 0, 0, 0}));
+    EXPECT_EQ(exact.GetTypeIndex(), boxTypeIndex(fourcc("skip")));
+
+    // A size of 2^32 + 8 takes the 16-byte header; what was written stays in the buffer.
+    Claiming large(std::uint64_t(1) << 32, 0);
+    BoxWriter partial;
+    try {
+        large.Write(partial);
+        ADD_FAILURE() << "a short write was accepted";
+    } catch (const CISOException& e) {
+        EXPECT_EQ(e.code, kISOWriteMismatch);
+    }
+    EXPECT_EQ(partial.data(), (Bytes{0, 0, 0, 1, 's', 'k', 'i', 'p', 0, 0, 0, 1, 0, 0, 0, 0x10}));
+    Claiming longer(4, 5);
+    EXPECT_EQ(codeOf(longer), kISOWriteMismatch);
+
+    // A full box writes version and flags; the movie extends header picks version 1 for 64 bits.
+    CISOMovieExtendsHeader mehd;
+    mehd.fragmentDuration = 0x100000000;
+    BoxWriter full;
+    mehd.Write(full);
+    EXPECT_EQ(full.data(), (Bytes{0, 0, 0, 20, 'm', 'e', 'h', 'd', 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));
+    CISOTrackFragmentHeader tfhd(nullptr, 7);
+    tfhd.SetFlags(kDefaultDurationPresent | kDefaultSizePresent);
+    tfhd.defaultDuration = 1024;
+    BoxWriter flags;
+    tfhd.Write(flags);
+    EXPECT_EQ(Bytes(flags.data().begin() + 8, flags.data().begin() + 12), (Bytes{0, 0, 0, 0x18}));
+    EXPECT_EQ(flags.size(), 8u + 4 + 12);
+}
+
+Bytes box(const char (&type)[5], const Bytes& payload)
+{
+    const auto size = std::uint32_t(payload.size() + 8);
+    Bytes b = {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8), std::uint8_t(size)};
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(BoxModel, ContainersLinkWhatTheyKeepAndNeedTheirMandatoryChildren)
+{
+    CISOMovieHeader written;
+    written.timeScale = 1000;
+    BoxWriter mvhd;
+    written.Write(mvhd);
+    const Bytes mehd = box("mehd", {0, 0, 0, 0, 0, 0, 0, 5});
+    const Bytes moov =
+        box("moov", box("free", {1, 2}) + mvhd.data() + box("mvex", mehd + box("mehd", {0, 0, 0, 0, 0, 0, 0, 9})));
+    MemoryStream stream(moov);
+    SourceStream source(stream);
+    BoxCursor payload(source, 8, moov.size());
+    CISOMovie movie;
+    movie.Read(payload);
+    EXPECT_EQ(movie.header().timeScale, 1000u);
+    ASSERT_TRUE(movie.movieExtends());
+    ASSERT_TRUE(movie.movieExtends()->header());
+    EXPECT_EQ(movie.movieExtends()->header()->fragmentDuration, 9u) << "of two, the later counts";
+    // "free" is not kept; "mvhd" follows it. Below a box without parent, offsets are stream positions.
+    ASSERT_EQ(movie.GetChildCount(), 2u);
+    EXPECT_EQ(std::string(movie.GetFirstChild()->GetDescription().type, 4), "mvhd");
+    EXPECT_EQ(movie.GetFirstChild()->GetDescription().offset, 8u + 10u + 8u);
+    const CISONode* mvex = movie.GetLastChild();
+    EXPECT_EQ(mvex->GetChildCount(), 2u) << "both headers are linked and owned";
+    EXPECT_EQ(mvex->GetChild(1)->GetDepth(), 2u);
+    std::uint32_t cursor = 0;
+    EXPECT_EQ(movie.GetNextChild(cursor), mvex);
+    EXPECT_EQ(movie.GetNextChild(cursor), nullptr);
+    EXPECT_EQ(cursor, 1u);
+
+    const Bytes headless = box("moov", box("mvex", mehd));
+    MemoryStream headlessStream(headless);
+    SourceStream headlessSource(headlessStream);
+    BoxCursor headlessPayload(headlessSource, 8, headless.size());
+    CISOMovie withoutHeader;
+    try {
+        withoutHeader.Read(headlessPayload);
+        ADD_FAILURE() << "a movie box without \"mvhd\" was read";
+    } catch (const CISOException& e) {
+        EXPECT_EQ(e.code, kISOMissingBox);
+    }
+}
+
+Bytes writtenMovie(std::uint32_t trackId, std::uint32_t userDataType)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams params;
+    params.decoderConfig = {0x11, 0x90};
+    params.sampleRate = 48000;
+    ISOTrack* track = movie->AddTrack(trackId);
+    track->AddSampleDescription(&params);
+    const std::uint8_t unit[4] = {1, 2, 3, 4};
+    track->GetWriter()->WriteSample(unit, 4, 1024, 0, 0, nullptr);
+    const std::uint8_t data[2] = {7, 8};
+    movie->AddUserData(data, 2, userDataType);
+    EXPECT_EQ(movie->Finish(), 0);
+    movie.reset();
+    return stream.bytes();
+}
+
+/// The first top-level box of that type, whole.
+Bytes topLevelBox(const Bytes& file, std::uint32_t type)
+{
+    for (std::size_t at = 0; at + 8 <= file.size();) {
+        const std::uint32_t size = std::uint32_t(file[at]) << 24 | std::uint32_t(file[at + 1]) << 16 |
+                                   std::uint32_t(file[at + 2]) << 8 | file[at + 3];
+        const std::uint32_t found = std::uint32_t(file[at + 4]) << 24 | std::uint32_t(file[at + 5]) << 16 |
+                                    std::uint32_t(file[at + 6]) << 8 | file[at + 7];
+        if (found == type)
+            return Bytes(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + size));
+        at += size;
+    }
+    return {};
+}
+
+TEST(BoxModel, ALaterMovieBoxCountsAndTheEarlierStaysInTheTree)
+{
+    const Bytes first = writtenMovie(1, ISOFourCC("aaaa"));
+    const Bytes second = writtenMovie(5, ISOFourCC("bbbb"));
+    MemoryStream stream(first + topLevelBox(second, ISOFourCC("moov")));
+    MoviePtr movie = openMovie(stream);
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->GetTrackCount(), 1);
+    EXPECT_EQ(movie->GetTrack(0)->GetTrackID(), 5u);
+    std::vector<ISOUserDataEntry> list;
+    ASSERT_EQ(movie->GetUserDataList(list), 1);
+    EXPECT_EQ(list[0].type, ISOFourCC("bbbb"));
+    const auto tree = movie->GetBoxTree();
+    std::vector<std::string> top;
+    std::uint32_t cursor = 0;
+    for (ISOBoxNode* node = tree->GetFirstChild(); node; node = tree->GetNextChild(cursor))
+        top.push_back(std::string(node->GetDescription().type, 4));
+    EXPECT_EQ(top, (std::vector<std::string>{"ftyp", "moov", "mdat", "moov"}));
+    // The earlier movie box's subtree is still there to be shown.
+    std::uint32_t at = 0;
+    ISOBoxNode* earlier = tree->GetNextChild(at);
+    ASSERT_TRUE(earlier && earlier->GetFirstChild());
+    EXPECT_EQ(std::string(earlier->GetFirstChild()->GetDescription().type, 4), "mvhd");
+    EXPECT_EQ(std::string(earlier->GetLastChild()->GetDescription().type, 4), "udta");
+}
+
+TEST(BoxModel, TrackExtendsReachTheirTrackWhereverTheyStand)
+{
+    // "mvex" before the track it describes: its "trex" waits for the track.
+    const Bytes file = writtenMovie(1, ISOFourCC("aaaa"));
+    const Bytes moov = topLevelBox(file, ISOFourCC("moov"));
+    const Bytes mvhd(moov.begin() + 8, moov.begin() + 8 + 108);
+    ASSERT_EQ(std::string(mvhd.begin() + 4, mvhd.begin() + 8), "mvhd");
+    const Bytes trex = box("trex", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0, 7, 0, 0, 0, 0});
+    const Bytes rest(moov.begin() + 8 + 108, moov.end());
+    MemoryStream stream(topLevelBox(file, ISOFourCC("ftyp")) + box("moov", mvhd + box("mvex", trex) + rest));
+    MoviePtr movie = openMovie(stream);
+    ASSERT_TRUE(movie);
+    ASSERT_EQ(movie->GetTrackCount(), 1);
+    const CISOTrackExtends* found = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).mediator().trackExtends();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->duration, 1024u);
+    EXPECT_EQ(found->size, 7u);
+}
+
+} // namespace

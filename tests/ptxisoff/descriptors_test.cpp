@@ -1,0 +1,218 @@
+// Descriptor and command objects of the object-descriptor framework, hint entries and the image
+// extensions of QuickTime image descriptions.
+
+#include <gtest/gtest.h>
+
+#include "od_commands.h"
+#include "sample_entry.h"
+#include "streams.h"
+#include "track.h"
+
+using namespace isotest;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes written(MP4DescriptorBase& descriptor)
+{
+    CISOBitBuffer out;
+    descriptor.Write(out);
+    return out.Bytes();
+}
+
+TEST(DescriptorObjects, SlConfigurationKeepsItsValuesAndWritesOnlyThePredefinedByte)
+{
+    constexpr SLConfigDescriptor::Parameters kCustom = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    struct Case {
+        std::uint8_t predefined;
+        SLConfigDescriptor::Parameters expected;
+    } const cases[] = {
+        {0, kCustom},
+        {1, SLConfigDescriptor::kPredefinedParameters},
+        {2, SLConfigDescriptor::kPredefinedParameters},
+    };
+    MP4ObjectDescriptorManager manager;
+    for (const Case& c : cases) {
+        auto es = manager.CreateESDescriptor(0x40, 5, 0, 0, 0);
+        EXPECT_EQ(es->GetDescriptor()->slConfig.parameters, SLConfigDescriptor::kBuiltParameters);
+        es->SetSLConfig(c.predefined, kCustom);
+        EXPECT_EQ(es->GetDescriptor()->slConfig.parameters, c.expected) << int(c.predefined);
+        const Bytes bytes = written(*es);
+        ASSERT_EQ(bytes.size(), 23u);
+        EXPECT_EQ(Bytes(bytes.end() - 3, bytes.end()), (Bytes{0x06, 0x01, c.predefined}));
+    }
+    auto es = manager.CreateESDescriptor(0x40, 5, 0, 0, 0);
+    for (int predefined : {3, 255}) {
+        try {
+            es->SetSLConfig(std::uint8_t(predefined), kCustom);
+            ADD_FAILURE() << predefined << " was accepted";
+        } catch (const CISOException& e) {
+            EXPECT_EQ(e.code, kISOUnsupported);
+        }
+    }
+    EXPECT_EQ(es->GetDescriptor()->slConfig.predefined, 2);
+}
+
+TEST(DescriptorObjects, EsDescriptorGathersItsDecoderSpecificInformation)
+{
+    MP4ObjectDescriptorManager manager;
+    auto es = manager.CreateESDescriptor(0x6B, 5, 0x123456, 192000, 128000);
+    MP4ES_Descriptor* info = reinterpret_cast<MP4ES_Descriptor*>(1);
+    EXPECT_EQ(es->GetDecoderSpecificInfo(info), 0);
+    EXPECT_EQ(info, nullptr);
+    const std::uint8_t first[] = {0x11, 0x90};
+    const std::uint8_t second[] = {0x56, 0xE5};
+    es->SetDecoderSpecificInfo(first, 2);
+    es->SetDecoderSpecificInfo(second, 2);
+    es->SetStreamType(0);
+    EXPECT_EQ(es->GetStreamType(), 5) << "0 is not set";
+    std::uint32_t average = 0, maximum = 0;
+    EXPECT_EQ(es->GetBitrates(average, maximum), 1);
+    EXPECT_EQ(average, 128000u);
+    EXPECT_EQ(maximum, 192000u);
+    EXPECT_EQ(es->GetBufferSizeDB(), 0x123456u);
+    EXPECT_EQ(es->GetSize(), 23u + 6u);
+
+    ASSERT_EQ(es->GetDecoderSpecificInfo(info), 1);
+    EXPECT_EQ(written(*info), (Bytes{0x05, 0x04, 0x11, 0x90, 0x56, 0xE5}));
+    CISOBitBuffer payload;
+    EXPECT_EQ(info->CopyPayloadBits(payload), 32u);
+    EXPECT_EQ(payload.Bytes(), (Bytes{0x11, 0x90, 0x56, 0xE5}));
+    // The operations of an ES descriptor do nothing on its decoder specific information.
+    info->SetBufferSizeDB(7);
+    EXPECT_EQ(info->GetBufferSizeDB(), 0u);
+    EXPECT_EQ(info->GetBitrates(average, maximum), 0);
+    EXPECT_EQ(es->CopyPayloadBits(payload), 0u);
+
+    // Written and read back through a second object.
+    CISOBitBuffer bits;
+    es->Write(bits);
+    CISOBitBuffer in(bits.Bytes());
+    auto back = manager.CreateESDescriptor(0, 0, 0, 0, 0);
+    EXPECT_EQ(back->Read(in), 29u);
+    EXPECT_EQ(back->GetObjectTypeIndication(), 0x6B);
+    EXPECT_EQ(written(*back), bits.Bytes());
+}
+
+/// An object descriptor update holding object descriptors with one ES_ID_Ref each.
+std::unique_ptr<MP4ObjectDescriptorCommandImpl> updateOf(std::initializer_list<std::uint16_t> references)
+{
+    MP4ObjectDescriptorManager manager;
+    auto command = std::make_unique<MP4ObjectDescriptorCommandImpl>();
+    command->Create(kCommandObjectDescriptorUpdate);
+    for (std::uint16_t index : references)
+        command->AddObjectDescriptor(manager.CreateObjectDescriptor(index)->release());
+    return command;
+}
+
+TEST(DescriptorObjects, ObjectDescriptorUpdatesHoldUpTo255DescriptorsInOrder)
+{
+    auto command = updateOf({1, 2, 3});
+    command->RemoveObjectDescriptor(0);
+    ESIDLists lists;
+    command->GetESIDLists(lists);
+    EXPECT_EQ(lists, (ESIDLists{{2}, {3}}));
+    command->RemoveObjectDescriptor(256);
+    EXPECT_EQ(command->GetSize(), 2u + 2 * 8u);
+
+    MP4ObjectDescriptorManager manager;
+    auto full = updateOf({});
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(full->AddObjectDescriptor(manager.CreateObjectDescriptor(1)->release()), std::size_t(i));
+    EXPECT_EQ(full->AddObjectDescriptor(manager.CreateObjectDescriptor(1)->release()), 255u);
+    full->GetESIDLists(lists);
+    EXPECT_EQ(lists.size(), 255u);
+
+    // Slots that SetESDescriptor refuses: past the end, an empty slot, an initial object descriptor.
+    auto es = manager.CreateESDescriptor(0x40, 5, 0, 0, 0);
+    MP4ObjectDescriptor* od = command->GetObjectDescriptor(0);
+    ASSERT_TRUE(od);
+    EXPECT_FALSE(od->SetESDescriptor(256, *es));
+    EXPECT_FALSE(od->SetESDescriptor(1, *es));
+    EXPECT_EQ(command->GetObjectDescriptor(2), nullptr);
+    CMp4ObjectDescriptor initial;
+    initial.children.emplace_back(std::uint16_t(1));
+    EXPECT_FALSE(MP4ObjectDescriptorImpl(initial).SetESDescriptor(0, *es));
+    EXPECT_TRUE(od->SetESDescriptor(0, *es));
+    command->GetESIDLists(lists);
+    EXPECT_EQ(lists, (ESIDLists{{0}, {3}})) << "the ES descriptor's ES_ID in place of the index";
+
+    // A command of another tag is skipped whole and not written.
+    const Bytes unit = {0x03, 0x02, 0xAA, 0xBB, 0x01, 0x00};
+    CISOBitBuffer in(unit);
+    MP4ObjectDescriptorCommandImpl other;
+    other.Create(0x03);
+    EXPECT_EQ(other.Read(in), 4u);
+    EXPECT_EQ(in.ReadBits(8), 0x01u);
+    EXPECT_EQ(other.GetSize(), 0u);
+}
+
+TEST(DescriptorObjects, RewriteKeepsTheDescriptorsWhoseReferencesResolve)
+{
+    CMp4ES_Descriptor referenced;
+    referenced.esId = 7;
+    referenced.SetDecoderSpecificInfo(Bytes{0x11, 0x90});
+    MP4ES_DescriptorImpl answer(referenced);
+    const auto resolve = [&](std::uint16_t index) -> const MP4ES_Descriptor* { return index == 2 ? &answer : nullptr; };
+    auto command = updateOf({1, 2});
+    CISOBitBuffer unit;
+    command->Write(unit);
+    const Bytes rewritten = RewriteODAccessUnit(unit.Bytes(), resolve);
+    CISOBitBuffer in(rewritten);
+    MP4ObjectDescriptorCommandImpl back;
+    back.Create(kCommandObjectDescriptorUpdate);
+    EXPECT_EQ(back.Read(in), rewritten.size());
+    ESIDLists lists;
+    back.GetESIDLists(lists);
+    EXPECT_EQ(lists, (ESIDLists{{7}})) << "the second descriptor, now in slot 0, holds the ES descriptor";
+    EXPECT_EQ(rewritten.size(), 2u + 4u + referenced.totalSize());
+}
+
+TEST(SampleDescription, HintEntriesAreFoundByIndex)
+{
+    SampleEntry audio;
+    SampleEntry hint;
+    hint.entryClass = EntryClass::Hint;
+    hint.trackType = 6;
+    hint.boxType = ISOFourCC("rtp ");
+    hint.data = {1, 2, 3};
+    const std::vector<SampleEntry> entries = {audio, hint};
+    EXPECT_FALSE(GetHintEntry(entries, 0));
+    EXPECT_FALSE(GetHintEntry(entries, 2));
+    const std::optional<HintEntry> found = GetHintEntry(entries, 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->type, ISOFourCC("rtp "));
+    EXPECT_EQ(Bytes(found->data.begin(), found->data.end()), (Bytes{1, 2, 3}));
+}
+
+TEST(SampleDescription, QuickTimeImageExtensionsAreKept)
+{
+    MemoryStream stream(isoFile("v210.mov"));
+    MoviePtr movie = openMovie(stream);
+    ASSERT_TRUE(movie);
+    const QTImageExtensions& image = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).data().entries.front().image;
+    ASSERT_TRUE(image.fields);
+    EXPECT_EQ(*image.fields, (std::array<std::uint8_t, 2>{1, 0}));
+    ASSERT_TRUE(image.pixelAspect);
+    EXPECT_EQ(*image.pixelAspect, (std::array<std::uint32_t, 2>{1, 1}));
+    EXPECT_TRUE(image.cleanAperture);
+    EXPECT_FALSE(image.gamma);
+    EXPECT_FALSE(image.colorParameterType);
+
+    // Gamma counts its fraction in 65535ths and comes back as it was read.
+    const Bytes gama = {0, 0, 0, 12, 'g', 'a', 'm', 'a', 0x00, 0x02, 0x33, 0x33};
+    MemoryStream source(gama);
+    SourceStream cached(source);
+    BoxCursor payload(cached, 8, gama.size());
+    QTImageExtensions read;
+    ASSERT_TRUE(readImageExtension(ISOFourCC("gama"), payload, read));
+    EXPECT_FLOAT_EQ(*read.gamma, 2.2f);
+    read.cleanAperture = true;
+    BoxWriter out;
+    writeImageExtensions(out, read);
+    EXPECT_EQ(Bytes(out.data().begin(), out.data().begin() + 12), gama);
+    EXPECT_EQ(out.size(), 12u + 40u) << "clap: eight zero words";
+}
+
+} // namespace
