@@ -110,8 +110,8 @@ public slots:
     void openServiceSelection();
     void switchLanguage();
     void switchLanguage(QLocale::Language lang);
-    void switchLanguage(QString language);
-    void switchTheme(QString theme);
+    void switchLanguage(const QString& language);
+    void switchTheme(const QString& theme);
     void switchTheme(ZTV::Theme theme);
 
 protected slots:

@@ -95,7 +95,7 @@ void App::switchLanguage(QLocale::Language lang)
     switchLanguage(languageCode(lang));
 }
 
-void App::switchLanguage(QString language)
+void App::switchLanguage(const QString& language)
 {
     if (!isKnownLanguage(language) || language == this->language())
         return;
@@ -151,7 +151,7 @@ void App::switchTheme(ZTV::Theme theme)
         applyTheme(theme);
 }
 
-void App::switchTheme(QString theme)
+void App::switchTheme(const QString& theme)
 {
     for (const ThemeRow& row : kThemes) {
         if (row.theme != 0 && theme == QLatin1String(row.folder)) {

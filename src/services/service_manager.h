@@ -121,7 +121,7 @@ signals:
     void requestBubbleMessage(QString message);
 
 public slots:
-    void urlChanged(QUrl url);
+    void urlChanged(const QUrl& url);
     void onNewTextMessage();
     void onSwitchMute();
     void retranslate();

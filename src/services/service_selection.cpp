@@ -197,7 +197,7 @@ ServiceProvider* ServiceManager::findService(ServiceId id, int ensembleId, int s
     return nullptr;
 }
 
-void ServiceManager::urlChanged(QUrl url)
+void ServiceManager::urlChanged(const QUrl& url)
 {
     const QString path = url.path();
     if (path == QLatin1String("/"))

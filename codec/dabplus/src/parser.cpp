@@ -35,7 +35,8 @@ void dropFrontFrames(DABplusParser* p, int count)
         return;
     const int keep = p->framesInBuffer - count;
     if (keep > 0)
-        std::memmove(p->frameBuffer, frameAt(p, count), static_cast<std::size_t>(keep * p->frameSize));
+        std::memmove(p->frameBuffer, frameAt(p, count),
+                     static_cast<std::size_t>(keep) * static_cast<std::size_t>(p->frameSize));
     p->framesInBuffer = std::max(keep, 0);
 }
 
@@ -226,7 +227,8 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
         const int room = capacityFrames(p) - p->framesInBuffer;
         const int take = std::min({needed, *frames, room});
         if (take > 0) {
-            std::memcpy(frameAt(p, p->framesInBuffer), input, static_cast<std::size_t>(take * p->frameSize));
+            std::memcpy(frameAt(p, p->framesInBuffer), input,
+                        static_cast<std::size_t>(take) * static_cast<std::size_t>(p->frameSize));
             *frames -= take;
             p->framesInBuffer += take;
         }

@@ -56,7 +56,7 @@ struct Tables {
             const int points = 2 << p;
             for (int n = 0; n < 2 * points; ++n)
                 for (int j = 0; j < 2 * points; ++j) {
-                    const double angle = pi * (j - points / 2 + 0.5) * (n - 1.5 * points) / points;
+                    const double angle = pi * (j - 0.5 * points + 0.5) * (n - 1.5 * points) / points;
                     kernelRe[p][n][j] = q(std::cos(angle), 29);
                     kernelIm[p][n][j] = q(std::sin(angle), 29);
                 }
@@ -70,7 +70,7 @@ struct Tables {
             for (int i = 0; i < 7 * slots / 16; ++i)
                 start[slots + i] = 1.0;
             for (int m = slots / 8; m < slots / 4; ++m)
-                start[slots + 7 * slots / 16 + m - slots / 8] = std::sin(pi * (m + 0.5) / (slots / 4));
+                start[slots + 7 * slots / 16 + m - slots / 8] = std::sin(pi * (m + 0.5) / (0.25 * slots));
             for (int i = 0; i < n; ++i) {
                 longD[l][0][i] = q(q14(std::sin(pi * (i + 0.5) / n)), 28);
                 longD[l][1][i] = q(q14(start[i]), 28);

@@ -25,7 +25,7 @@ bool isContinuation(unsigned char c)
     return c >= 0x80 && c <= 0xBF;
 }
 
-QByteArray cutAtZero(QByteArray bytes)
+QByteArray cutAtZero(const QByteArray& bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
     return zero < 0 ? bytes : bytes.left(zero);

@@ -194,7 +194,7 @@ bool NSJAPIProvider::getObjectCache(QByteArray& image)
     // Objects that expired while the image was written leave an unwritten tail.
     std::uint32_t records;
     std::memcpy(&records, data, 4);
-    image.truncate(static_cast<qsizetype>(4 + records));
+    image.truncate(4 + static_cast<qsizetype>(records));
     return true;
 }
 

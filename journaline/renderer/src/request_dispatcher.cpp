@@ -42,8 +42,8 @@ bool leavesFolder(const QString& path)
 
 } // namespace
 
-RUZRendererHTML::RUZRendererHTML(bool showTemplateInstructions, bool reloadTemplates, std::string styleRootText,
-                                 std::string themeText)
+RUZRendererHTML::RUZRendererHTML(bool showTemplateInstructions, bool reloadTemplates, const std::string& styleRootText,
+                                 const std::string& themeText)
     : d(std::make_unique<Private>())
 {
     d->showTemplateInstructions = showTemplateInstructions;

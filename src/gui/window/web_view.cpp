@@ -337,7 +337,7 @@ void WebView::reload()
     reload(false);
 }
 
-void WebView::loadUrl(QUrl url)
+void WebView::loadUrl(const QUrl& url)
 {
     ZTV_LOG(LogNone, LogMainWindow,
             QStringLiteral("MainWindow::loadUrl() -> '") + url.toString() + QStringLiteral("'"));
@@ -535,7 +535,7 @@ void WebView::minimizeToTray()
     }
 }
 
-void WebView::showTrayMessage(QString message, int icon, int timeout)
+void WebView::showTrayMessage(const QString& message, int icon, int timeout)
 {
     if (!trayIcon_)
         return;
@@ -564,7 +564,7 @@ void WebView::checkTrayIcon()
         trayIcon_->hide();
 }
 
-void WebView::setTrayToolTip(QString toolTip)
+void WebView::setTrayToolTip(const QString& toolTip)
 {
     if (trayIcon_)
         trayIcon_->setToolTip(toolTip.isEmpty() ? tr("No Service Selected") : toolTip);

@@ -34,11 +34,11 @@ public:
 public slots:
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void minimizeToTray();
-    void showTrayMessage(QString message, int icon, int timeout);
+    void showTrayMessage(const QString& message, int icon, int timeout);
     void showTrayMessage(QString message, int icon);
     void showTrayMessage(QString message);
-    void setTrayToolTip(QString toolTip);
-    void loadUrl(QUrl url);
+    void setTrayToolTip(const QString& toolTip);
+    void loadUrl(const QUrl& url);
     void reload(bool refreshCurrentPage);
     void reload();
     void showServiceSelection();

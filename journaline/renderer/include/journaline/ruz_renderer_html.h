@@ -29,7 +29,8 @@ struct RUZStringTable {
 
 class RUZRendererHTML : public RUZRenderer {
 public:
-    RUZRendererHTML(bool showTemplateInstructions, bool reloadTemplates, std::string styleRoot, std::string theme);
+    RUZRendererHTML(bool showTemplateInstructions, bool reloadTemplates, const std::string& styleRoot,
+                    const std::string& theme);
     ~RUZRendererHTML() override;
 
     bool onObjectNotification(int objectId, int flags) override;
