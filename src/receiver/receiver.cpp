@@ -1,6 +1,7 @@
 #include "receiver/receiver.h"
 
 #include <QCoreApplication>
+#include <new>
 
 #include "common/log/logger.h"
 #include "dabdecoder/packet_decoder.h"
@@ -53,7 +54,16 @@ Receiver* Receiver::instance()
         ZTV_LOG(LogError, LogSingleton, QStringLiteral("Receiver::instance() -> already instantiated!"));
         return existing;
     }
-    auto* receiver = new Receiver();
+    auto* receiver = new (std::nothrow) Receiver();
+    if (receiver == nullptr) {
+        const auto size = static_cast<qulonglong>(sizeof(Receiver));
+        ZTV_LOG(LogError, LogSingleton,
+                QStringLiteral("Receiver::instance() -> fatal error: out of memory - could not request %1 bytes")
+                    .arg(size));
+        ZTV_LOG(LogFatal, LogSingleton, tr("Fatal Error: Out of memory - could not request %1 bytes").arg(size));
+        QCoreApplication::exit(-1);
+        return nullptr;
+    }
     singleton_.store(receiver);
     return receiver;
 }
@@ -164,6 +174,11 @@ void Receiver::attachStreamHandler(StreamHandler* handler, int)
     if (key >= kDabEnsembleKeyLimit || usb_ == nullptr)
         return;
     handler->streamAddRef();
+    attachStreamHandlerLocked(handler, key);
+}
+
+void Receiver::attachStreamHandlerLocked(StreamHandler* handler, int key)
+{
     const std::lock_guard lock(usb_->streamMutex);
     attachHandlerToStreamMap(handler, usb_->streams[key], key);
 }
@@ -245,6 +260,11 @@ void Receiver::detachStreamHandler(StreamHandler* handler)
     const int key = ensembleKeyOf(handler);
     if (key >= kDabEnsembleKeyLimit || usb_ == nullptr)
         return;
+    detachStreamHandlerLocked(handler, key);
+}
+
+void Receiver::detachStreamHandlerLocked(StreamHandler* handler, int key)
+{
     const std::lock_guard lock(usb_->streamMutex);
     const auto map = usb_->streams.find(key);
     if (map != usb_->streams.end())

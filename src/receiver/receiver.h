@@ -230,8 +230,11 @@ private:
     void dispatchSubchannelData(int key, int subChId, const unsigned char* data, int length);
     void DAB_parseSubchannel(const StreamSlotList& slotList, const unsigned char* data, int length);
     StreamSlotList findStreamSlots(int key, int subChId);
+    void attachStreamHandlerLocked(StreamHandler* handler, int key);
+    void detachStreamHandlerLocked(StreamHandler* handler, int key);
     void attachHandlerToStreamMap(StreamHandler* handler, QMap<int, StreamSlotList>& map, int key);
     void detachHandlerFromStreamMap(StreamHandler* handler, QMap<int, StreamSlotList>& map);
+    QVector<Ensemble> copyEnsembles();
 
     ReceiverAnswer ask(ReceiverQuestion question);
 

@@ -585,9 +585,14 @@ bool Receiver::containsDuplicateService(int ensembleId, int serviceId)
 
 QVector<Ensemble> Receiver::ensembles()
 {
-    QVector<Ensemble> copies;
     if (usb_ == nullptr)
-        return copies;
+        return {};
+    return copyEnsembles();
+}
+
+QVector<Ensemble> Receiver::copyEnsembles()
+{
+    QVector<Ensemble> copies;
     const std::lock_guard lock(usb_->dataMutex);
     for (Ensemble* ensemble : std::as_const(usb_->ensembles)) {
         copies.append(*ensemble);

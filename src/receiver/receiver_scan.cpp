@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <new>
 
 #include "common/log/logger.h"
 #include "receiver/channel_grid.h"
@@ -204,7 +205,13 @@ void Receiver::rtkOpenScanDialog()
     if (usb_ == nullptr || !hasWidgets() || settings_ == nullptr || !settings_->hasGraphicalUI())
         return;
     if (usb_->scanDialog == nullptr) {
-        auto* dialog = new QProgressDialog(QString(), tr("Stop Scan"), 0, 100, QApplication::activeWindow());
+        auto* dialog =
+            new (std::nothrow) QProgressDialog(QString(), tr("Stop Scan"), 0, 100, QApplication::activeWindow());
+        if (dialog == nullptr) {
+            ZTV_LOG(LogFatal, LogStick, tr("Fatal Error: Could not create Window Dialog!"));
+            QCoreApplication::exit(-1);
+            return;
+        }
         dialog->setWindowTitle(tr("Scanning through ensembles") + QStringLiteral(".."));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setMinimumWidth(400);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSettings>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -315,6 +316,25 @@ TEST(ReceiverStick, AtMostOneStreamAndTwoPacketSubchannelsAreActivated)
 } // namespace
 
 namespace {
+
+TEST(ReceiverStick, StoppingTheScanTunesTheChannelLastScanned)
+{
+    const fs::path folder = ensemblesFolder();
+    test::ReceiverRun run;
+    ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    // 5C (key 0) carries services; the empty channels after it pass quickly.
+    constexpr int kStopAt = 3;
+    ASSERT_TRUE(run.drive([&] { return run.receiver().currentEnsembleKey() == kStopAt; }, 20000,
+                          [&] { return run.receiver().currentEnsembleKey() > 0; }));
+    run.receiver().rtkOnAbortScan();
+    EXPECT_FALSE(run.receiver().isScanning());
+    ASSERT_TRUE(run.drive([&] { return run.receiver().stickState() == StickState::Running; }, 5000));
+    EXPECT_EQ(run.receiver().currentEnsembleKey(), kStopAt);
+    EXPECT_EQ(QSettings().value(QStringLiteral("DAB/lastEnsemble")).toInt(), kStopAt);
+    EXPECT_THAT(run.questions,
+                testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanAbortedWithServices));
+}
 
 TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
 {

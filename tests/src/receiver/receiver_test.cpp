@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -311,6 +312,49 @@ TEST(Receiver, PacketAddressesReachOnlyTheirOwnHandlers)
         run.receiver().detachStreamHandler(handler);
     for (Handler* handler : {&low, &middle, &high, &highToo, &stream})
         EXPECT_EQ(handler->references, 0);
+}
+
+TEST(Receiver, RefusedHandlersKeepNoReference)
+{
+    test::seedDatabase(k11D);
+    test::ReceiverRun run;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    Handler beyondDab(64, 9, -1);
+    Handler addressWithoutPacketMode(k11D, 9, 44, false);
+    // One decoder opens at most 15 addresses; the sixteenth handler is refused.
+    std::vector<std::unique_ptr<Handler>> addresses;
+    for (int address = 1; address <= 16; ++address)
+        addresses.push_back(std::make_unique<Handler>(k11D, 9, address, true));
+    run.receiver().attachStreamHandler(&beyondDab);
+    run.receiver().attachStreamHandler(&addressWithoutPacketMode);
+    for (auto& handler : addresses)
+        run.receiver().attachStreamHandler(handler.get());
+    EXPECT_EQ(beyondDab.references, 0);
+    EXPECT_EQ(addressWithoutPacketMode.references, 0);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(addresses[static_cast<std::size_t>(i)]->references, 1) << "address " << i + 1;
+    EXPECT_EQ(addresses[15]->references, 0);
+
+    const std::uint8_t group[] = {7, 8};
+    for (const int address : {15, 16, 44})
+        run.receiver().dispatchPacketData(group, 2, k11D, 9, address);
+    run.receiver().dispatchPacketData(group, 2, 64, 9, 1);
+    EXPECT_EQ(addresses[14]->count(), 1u);
+    EXPECT_EQ(addresses[15]->count(), 0u);
+    EXPECT_EQ(addressWithoutPacketMode.count(), 0u);
+    EXPECT_EQ(beyondDab.count(), 0u);
+
+    // Detaching the refused ones changes nothing; detaching the rest releases every reference.
+    run.receiver().detachStreamHandler(&beyondDab);
+    run.receiver().detachStreamHandler(&addressWithoutPacketMode);
+    for (auto& handler : addresses)
+        run.receiver().detachStreamHandler(handler.get());
+    EXPECT_EQ(beyondDab.references, 0);
+    EXPECT_EQ(addressWithoutPacketMode.references, 0);
+    for (auto& handler : addresses)
+        EXPECT_EQ(handler->references, 0);
+    run.receiver().dispatchPacketData(group, 2, k11D, 9, 15);
+    EXPECT_EQ(addresses[14]->count(), 1u);
 }
 
 } // namespace
