@@ -3,7 +3,8 @@
 // records and rescans. Every request must be answered and the program must end in order.
 //
 // In the release build it is a stress test. Under the thread sanitizer it shows races and deadlocks in our
-// code (reports inside Qt alone, which is built without the sanitizer, are suppressed by tsan.supp):
+// code. Qt is built without the sanitizer: the program runs with tests/e2e/tsan_locks preloaded, which shows
+// the sanitizer Qt's recursive mutex and read-write lock, and tsan.supp suppresses what lies inside Qt alone:
 //
 //   cmake --preset tsan && cmake --build build-tsan -j3
 //   export TSAN_OPTIONS="suppressions=$PWD/tests/e2e/threads/tsan.supp halt_on_error=0 exitcode=66"
@@ -107,6 +108,9 @@ public:
         for (char** variable = environ; *variable != nullptr; ++variable)
             environment.emplace_back(*variable);
         environment.push_back("ZTV_ENSEMBLES=" + test::binPath("ensembles").string());
+#ifdef ZTV_TSAN_QT_LOCKS
+        environment.push_back(std::string("LD_PRELOAD=") + ZTV_TSAN_QT_LOCKS);
+#endif
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
