@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWriteLocker>
 #include <cmath>
+#include <cstdio>
 
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
@@ -721,9 +723,19 @@ void ServiceManager::onRequestRecordingDirectoryOpen()
 
 void ServiceManager::doRescan()
 {
-    QMessageBox box(QMessageBox::Question, tr("Update Service List"),
-                    tr("Scanning for currently available radio services will take a few minutes.") +
-                        QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"));
+    const QString title = tr("Update Service List");
+    const QString text = tr("Scanning for currently available radio services will take a few minutes.");
+    // Offscreen nobody can answer the box, which would wait for ever: the scan goes ahead as the box
+    // suggests, keeping the services and with L-Band.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+        const QMutexLocker lock(&receiverMutex_);
+        if (receiver_)
+            receiver_->rescan(true, true);
+        return;
+    }
+    QMessageBox box(QMessageBox::Question, title,
+                    text + QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"));
     QPushButton* yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
     box.addButton(tr("No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

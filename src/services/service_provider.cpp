@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QSettings>
+#include <QThread>
 
 #include "common/log/logger.h"
 #include "common/settings/settings.h"
@@ -71,6 +72,19 @@ FavouriteCache& favourites()
 ServiceProvider::ServiceProvider(bool isData) : settings_(Settings::global()), isData_(isData) {}
 
 ServiceProvider::~ServiceProvider() = default;
+
+void ServiceProvider::destroy()
+{
+    // A service's timers belong to its thread. The last reference may go in a connection's thread or the
+    // stick's: deleted there, the timers would stay registered in the service's thread and fire on the freed
+    // object. The service is deleted in its own thread instead, unless the application is ending.
+    if (thread() != QThread::currentThread() && QCoreApplication::instance() != nullptr &&
+        !QCoreApplication::closingDown()) {
+        deleteLater();
+        return;
+    }
+    delete this;
+}
 
 void ServiceProvider::init(const ServiceInfo& info)
 {

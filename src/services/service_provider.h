@@ -129,6 +129,8 @@ public slots:
     void receiveCheckTimeout();
 
 protected:
+    void destroy() override;
+
     Settings* settings_;
 
 private:

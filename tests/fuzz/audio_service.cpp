@@ -1,12 +1,16 @@
 // Sub-channel bytes through the audio service's decoder driving: the search for a superframe or Layer II
 // start, decoding, and the PAD of every frame (dynamic label, DL Plus, intelliText, an X-PAD child). The first
-// byte chooses the sub-channel index, the second the frames per packet.
+// byte chooses the sub-channel index, the second the frames per packet (bits 0-2), surround (bit 7) and
+// whether the protection of every superframe is made right first (bit 6), so that the PAD in the access units
+// is reached.
 
 #include <QRecursiveMutex>
 
 #include <cstdint>
+#include <vector>
 
 #include "services/audio/dab_audio_decoder.h"
+#include "superframe_protection.h"
 
 namespace {
 
@@ -38,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.setChildRegistration([&child](ZTV::PadHandler& pad) { pad.registerPadApplication(&child, false); });
     if (!decoder.openDecoder(n, (data[1] & 0x80) != 0, true, -1))
         return 0;
+    std::vector<std::uint8_t> bytes(data, data + size);
+    if ((data[1] & 0x40) != 0) {
+        std::vector<std::uint8_t> stream(data + 2, data + size);
+        fuzz::protectSuperframes(stream, n);
+        std::copy(stream.begin(), stream.end(), bytes.begin() + 2);
+    }
+    data = bytes.data();
     Discard sink;
     for (std::size_t at = 2; at < size; at += static_cast<std::size_t>(packet)) {
         const std::size_t length = std::min(size - at, static_cast<std::size_t>(packet));

@@ -1,9 +1,12 @@
-// One cache file's bytes, read as a scheduler cache and as a Journaline cache. Must never crash, hang or
-// allocate by a count the file claims.
+// One stored file's bytes, read back as each file the program keeps: the scheduler cache, a Journaline cache,
+// the DAB ensemble database (and its legacy form, which is imported) and a session file. Must never crash, hang
+// or allocate by a count the file claims.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QVector>
 
 #include <cstddef>
@@ -11,8 +14,12 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "common/session/session_file.h"
+#include "common/storage/dab_ensemble_cache.h"
 #include "common/storage/journaline_cache.h"
 #include "common/storage/scheduler_cache.h"
+#include "receiver/channel_grid.h"
+#include "receiver/dab_model.h"
 
 namespace {
 
@@ -53,5 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cache.isValid())
             cache.read(objects);
     }
+    ZTV::initChannelGrids();
+    using EnsembleCache = ZTV::DABEnsembleCacheT<ZTV::Ensemble, ZTV::ServiceKey>;
+    for (const QString& name : {QStringLiteral("DAB.default.ztv"), QStringLiteral("DAB.dat")}) {
+        QFile::remove(folder() + QStringLiteral("DAB.default.ztv"));
+        writeInput(name, data, size);
+        EnsembleCache cache(folder(), QStringLiteral("DAB.default.ztv"));
+        QString label;
+        QVector<ZTV::ServiceKey> keys;
+        EnsembleCache::EnsembleMap ensembles;
+        if (cache.isValid())
+            cache.read(label, keys, ensembles);
+        EnsembleCache::clear(keys, ensembles);
+        QFile::remove(folder() + QStringLiteral("DAB.dat"));
+    }
+    const QString sessions = folder() + QStringLiteral("sessions/");
+    QDir().mkpath(sessions);
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1767000000, Qt::UTC);
+    const QString session = ZTV::SessionFile::fileName(sessions, start);
+    writeInput(QStringLiteral("sessions/") + QFileInfo(session).fileName(), data, size);
+    ZTV::SessionInfo info;
+    ZTV::SessionFile::read(session, info);
+    ZTV::SessionFile::closedSessions(sessions, start.addSecs(3600));
     return 0;
 }

@@ -2,3 +2,6 @@
 if(TARGET ztv_services)
     ztv_add_fuzzer(audio_service LINK ztv_services)
 endif()
+if(TARGET fuzz_audio_service)
+    target_include_directories(fuzz_audio_service PRIVATE ${PROJECT_SOURCE_DIR}/codec/dabplus/src)
+endif()

@@ -90,7 +90,7 @@ void HttpRequestHandler::release(int n)
         }
     }
     if (last)
-        delete this;
+        destroy();
 }
 
 int HttpRequestHandler::referenceCount() const

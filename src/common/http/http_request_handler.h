@@ -59,6 +59,10 @@ public:
     void stop() { stopped_.store(true); }
     bool isStopped() const { return stopped_.load(); }
 
+protected:
+    /// Ends the handler once its last reference is gone: by default at once, in the releasing thread.
+    virtual void destroy() { delete this; }
+
 private:
     std::atomic<bool> stopped_{false};
     mutable QMutex countMutex_;

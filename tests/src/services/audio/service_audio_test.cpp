@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QThread>
 
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -187,4 +190,22 @@ TEST_F(ServiceAudioTest, AnMp4RecordingOfThePlayingServiceHoldsItsAccessUnits)
     EXPECT_TRUE(bytes.contains("moov"));
     EXPECT_GT(bytes.size(), input.size() / 2);
     service->release();
+}
+
+TEST_F(ServiceAudioTest, TheLastReleaseInAnotherThreadDeletesTheServiceInItsOwnThread)
+{
+    // Deleted in the releasing thread, the service's recording check timer stayed registered in the main
+    // thread and fired on the freed service.
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    const QPointer<QObject> alive(service);
+    QThread* deletedIn = nullptr;
+    QObject::connect(service, &QObject::destroyed, [&deletedIn] { deletedIn = QThread::currentThread(); });
+    std::thread([service] { service->release(); }).join();
+    ASSERT_FALSE(alive.isNull());
+    QElapsedTimer watch;
+    watch.start();
+    while (!alive.isNull() && watch.elapsed() < 5000)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(deletedIn, QCoreApplication::instance()->thread());
 }
