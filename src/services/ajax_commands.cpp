@@ -725,13 +725,13 @@ void ServiceManager::doRescan()
 {
     const QString title = tr("Update Service List");
     const QString text = tr("Scanning for currently available radio services will take a few minutes.");
-    // Offscreen nobody can answer the box, which would wait for ever: the scan goes ahead as the box
-    // suggests, keeping the services and with L-Band.
+    // Without a display nobody can answer the box, which would wait for ever: the scan goes ahead,
+    // keeping the services and without L-Band, as the receiver's own unanswerable questions do.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
         const QMutexLocker lock(&receiverMutex_);
         if (receiver_)
-            receiver_->rescan(true, true);
+            receiver_->rescan(true, false);
         return;
     }
     QMessageBox box(QMessageBox::Question, title,
