@@ -342,6 +342,23 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
 }
 
+TEST(Program, ShutDownUnloadsTheStickLibraryAfterTheServices)
+{
+    ZentavioProcess program;
+    program.start({});
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("successfully loaded RTK modules"), 60000));
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("finished initialising process."), 60000));
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    ASSERT_TRUE(program.waitForExit(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString log = ZentavioProcess::newestLog();
+    const qsizetype manager = log.indexOf(QStringLiteral("stopping service manager.."));
+    const qsizetype stick = log.indexOf(QStringLiteral("stopping RTK system.."));
+    ASSERT_GE(manager, 0);
+    EXPECT_GT(stick, manager);
+    EXPECT_GT(log.indexOf(QStringLiteral("finished shutdown process.")), stick);
+}
+
 TEST(Program, FailedStartUpEndsWithNonZero)
 {
     QTcpServer taken;
@@ -384,6 +401,8 @@ TEST(Program, CrashRestartsWithAMinidumpAndStopsWhenItCrashesAgainTooFast)
     ASSERT_TRUE(dump.startsWith("MDMP"));
     const QString dumpPath = QString::fromStdString((test::homePath() / "crash.dmp").string());
     test::writeFile(dumpPath.toStdString(), test::Bytes(dump.begin(), dump.end()));
+    EXPECT_THAT(ZentavioProcess::newestLog().toStdString(),
+                HasSubstr("ExceptionHandler: a first hand exception is being ignored!"));
     EXPECT_THAT(ZentavioProcess::newestLog().toStdString(), HasSubstr("ExceptionHandler: application has crashed!"));
 
     // A debugger reads the dump and finds the crashing thread in the program's main function.
