@@ -123,6 +123,7 @@ bool App::init()
     if (headless_)
         settings_->setHasGraphicalUI(false);
     settings_->setThemeSwitch([this](const QString& theme) { switchTheme(theme); });
+    settings_->setApplicationNameSource([this] { return applicationNameText(); });
     if (crashRestart && !runCrashRestartMode())
         return false;
     settings_->parseCommandLine(arguments_);
