@@ -24,6 +24,11 @@
 
 namespace ZTV {
 
+// The stick library's reference count, kept by the receiver (its header speaks the stick's own interface,
+// which only the receiver sees).
+bool rtkIsLibraryLoaded();
+bool rtkUnloadLibrary();
+
 namespace {
 
 App* gApp = nullptr;
@@ -104,8 +109,11 @@ bool App::init()
     Logger::setGlobal(new Logger(dataFolder_));
     installUserNotice();
     ZTV_LOG(LogNone, LogApp, QStringLiteral("App::init()"));
-    if (crashedBefore_)
+    if (crashedBefore_) {
+        // The signal handler itself may not log; its two entries are written here, in their order.
+        ZTV_LOG(LogDetail, LogCrash, QStringLiteral("ExceptionHandler: a first hand exception is being ignored!"));
         ZTV_LOG(LogDetail, LogCrash, QStringLiteral("ExceptionHandler: application has crashed!"));
+    }
 
     settings_ = Settings::instance();
     if (settings_ == nullptr) {
@@ -115,6 +123,7 @@ bool App::init()
     if (headless_)
         settings_->setHasGraphicalUI(false);
     settings_->setThemeSwitch([this](const QString& theme) { switchTheme(theme); });
+    settings_->setApplicationNameSource([this] { return applicationNameText(); });
     if (crashRestart && !runCrashRestartMode())
         return false;
     settings_->parseCommandLine(arguments_);
@@ -267,6 +276,12 @@ App::~App()
         audioSystem_ = nullptr;
     }
     Receiver::setThemeApplier(nullptr);
+    if (rtkIsLibraryLoaded()) {
+        logApp(LogNone, QStringLiteral("stopping RTK system.."));
+        // Each call drops one reference; the last one frees the library.
+        while (!rtkUnloadLibrary()) {
+        }
+    }
 
     if (sessionStarted_) {
         logApp(LogNone, QStringLiteral("sending closed sessions.."));

@@ -82,6 +82,8 @@ public:
 
     /// Where theme names from the configuration file and the command line go (the application's theme switch).
     void setThemeSwitch(std::function<void(const QString&)> themeSwitch) { themeSwitch_ = std::move(themeSwitch); }
+    /// The application's name as the current theme gives it, for the titles of the help and version windows.
+    void setApplicationNameSource(std::function<QString()> source) { applicationNameSource_ = std::move(source); }
     /// The folder searched first for a configuration file named "/...": the program folder by default.
     void setProgramFolder(const QString& folder);
 
@@ -201,6 +203,9 @@ private:
     std::atomic<int> serverPort_{-1};
     QString httpRootUrl_;
     std::function<void(const QString&)> themeSwitch_;
+    std::function<QString()> applicationNameSource_;
+
+    QString windowTitle(const QString& what) const;
 };
 
 } // namespace ZTV

@@ -210,9 +210,15 @@ void Settings::showHelp()
     ZTV_LOG(LogNone, LogSettings, QStringLiteral("Settings::showHelp()"));
     const QString text = helpText();
     if (hasGraphicalUI())
-        showTextDialog(QCoreApplication::applicationName() + QStringLiteral(" - ") + tr("Help"), text);
+        showTextDialog(windowTitle(tr("Help")), text);
     else
         writeDebug(text);
+}
+
+QString Settings::windowTitle(const QString& what) const
+{
+    const QString name = applicationNameSource_ ? applicationNameSource_() : QCoreApplication::applicationName();
+    return name + QStringLiteral(" - ") + what;
 }
 
 QString Settings::versionText()
@@ -245,9 +251,7 @@ void Settings::showVersion()
         writeDebug(versionText());
         return;
     }
-    QMessageBox box(QMessageBox::Information,
-                    QCoreApplication::applicationName() + QStringLiteral(" - ") + tr("Version"), versionText(),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, windowTitle(tr("Version")), versionText(), QMessageBox::Ok);
     box.setFont(fixedFont());
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(640, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,

@@ -342,6 +342,57 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
 }
 
+TEST(Program, VersionWindowOnADisplayCarriesTheThemesApplicationName)
+{
+    const test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    ZentavioProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    program.process().setProcessEnvironment(environment);
+    program.start({QStringLiteral("-t"), QStringLiteral("KV"), QStringLiteral("-v")});
+    QByteArray box;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            box = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                          QStringLiteral("KV DAB Sonavell - ")});
+            return !box.isEmpty();
+        },
+        20000));
+    EXPECT_EQ(
+        display
+            .run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(box.split('\n')[0])})
+            .trimmed(),
+        QByteArray("KV DAB Sonavell - Version"));
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(box.split('\n')[0])});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(program.waitForExit());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(Program, ShutDownUnloadsTheStickLibraryAfterTheServices)
+{
+    // Runs in the same minute share one log file: only what this run writes counts.
+    const QString before = ZentavioProcess::newestLog();
+    ZentavioProcess program;
+    program.start({});
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("successfully loaded RTK modules"), 60000));
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("finished initialising process."), 60000));
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    ASSERT_TRUE(program.waitForExit(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+    QString log = ZentavioProcess::newestLog();
+    if (log.startsWith(before))
+        log.remove(0, before.size());
+    const qsizetype manager = log.lastIndexOf(QStringLiteral("stopping service manager.."));
+    const qsizetype stick = log.lastIndexOf(QStringLiteral("stopping RTK system.."));
+    ASSERT_GE(manager, 0);
+    EXPECT_GT(stick, manager);
+    EXPECT_GT(log.lastIndexOf(QStringLiteral("finished shutdown process.")), stick);
+}
+
 TEST(Program, FailedStartUpEndsWithNonZero)
 {
     QTcpServer taken;
@@ -384,6 +435,8 @@ TEST(Program, CrashRestartsWithAMinidumpAndStopsWhenItCrashesAgainTooFast)
     ASSERT_TRUE(dump.startsWith("MDMP"));
     const QString dumpPath = QString::fromStdString((test::homePath() / "crash.dmp").string());
     test::writeFile(dumpPath.toStdString(), test::Bytes(dump.begin(), dump.end()));
+    EXPECT_THAT(ZentavioProcess::newestLog().toStdString(),
+                HasSubstr("ExceptionHandler: a first hand exception is being ignored!"));
     EXPECT_THAT(ZentavioProcess::newestLog().toStdString(), HasSubstr("ExceptionHandler: application has crashed!"));
 
     // A debugger reads the dump and finds the crashing thread in the program's main function.
