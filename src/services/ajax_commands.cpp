@@ -23,6 +23,7 @@
 #include "receiver/receiver.h"
 #include "services/service_manager.h"
 #include "services/service_provider.h"
+#include "services/theme_switch.h"
 
 namespace ZTV {
 
@@ -136,7 +137,7 @@ public:
     {
         int theme = 0;
         if (readInt(c.value, theme))
-            QMetaObject::invokeMethod(qApp, "switchTheme", Qt::QueuedConnection, Q_ARG(QString, c.value));
+            queueThemeSwitch(qApp, static_cast<quint32>(theme));
     }
     static void selectDirected(ServiceManager& m, CommandCall& c);
     static void clearNotify(ServiceManager& m, CommandCall& c)
