@@ -704,7 +704,7 @@ void ServiceManager::onSwitchMute()
 
 void ServiceManager::onRequestRecordingDirectoryChange()
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, tr("Change Recording Directory"),
+    const QString folder = QFileDialog::getExistingDirectory(mainWindow(), tr("Change Recording Directory"),
                                                              settings_ ? settings_->recordingDirectory() : QString(),
                                                              QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty() && settings_)
@@ -724,7 +724,8 @@ void ServiceManager::doRescan()
 {
     QMessageBox box(QMessageBox::Question, tr("Update Service List"),
                     tr("Scanning for currently available radio services will take a few minutes.") +
-                        QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"));
+                        QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"),
+                    QMessageBox::NoButton, mainWindow());
     QPushButton* yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
     box.addButton(tr("No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

@@ -247,16 +247,21 @@ void ServiceManager::stopReceiver()
     receiver_ = nullptr;
 }
 
+QWidget* ServiceManager::mainWindow()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
+            return widget;
+    return nullptr;
+}
+
 void ServiceManager::connectTrayMessages()
 {
-    // The main window is the top-level widget that shows tray messages.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
-            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
-                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
-            return;
-        }
-    }
+    if (QWidget* window = mainWindow())
+        connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), window, SLOT(showTrayMessage(QString, int, int)),
+                Qt::UniqueConnection);
 }
 
 QString ServiceManager::randomString(int length)
