@@ -664,6 +664,14 @@ void ServiceManager::checkDirties()
 
 namespace {
 
+/// The build flags word that the application publishes and reports (bits 63, 61, 59, 55 and 52), as sixteen
+/// lower-case hexadecimal digits.
+QString buildFlagsText()
+{
+    constexpr quint64 kBuildFlags = 0xA890000000000000ULL;
+    return QStringLiteral("%1").arg(kBuildFlags, 16, 16, QLatin1Char('0'));
+}
+
 /// A value of the audio output times 100, rounded half up.
 QString percent(float value)
 {
@@ -695,7 +703,7 @@ void ServiceManager::fillIndexAndSelection()
     indexTemplate_.setOutsideText(QStringLiteral("HOMECALL_ID"), settings_ ? settings_->homecallID() : QString());
     const std::pair<QString, QString> moreValues[] = {
         {QStringLiteral("ZTV_VERSION"), QStringLiteral("4.1.0")},
-        {QStringLiteral("ZTV_CFLAGS"), QString()},
+        {QStringLiteral("ZTV_CFLAGS"), buildFlagsText()},
         {QStringLiteral("SERVER-ID"), serverId()},
         {QStringLiteral("SERVER-REMOTE"), QStringLiteral("false")},
         {QStringLiteral("SELECTED-SERVICE-ID"), QString::number(selectedId())},
