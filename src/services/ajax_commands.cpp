@@ -25,6 +25,7 @@
 #include "receiver/receiver.h"
 #include "services/service_manager.h"
 #include "services/service_provider.h"
+#include "services/theme_switch.h"
 
 namespace ZTV {
 
@@ -138,7 +139,7 @@ public:
     {
         int theme = 0;
         if (readInt(c.value, theme))
-            QMetaObject::invokeMethod(qApp, "switchTheme", Qt::QueuedConnection, Q_ARG(QString, c.value));
+            queueThemeSwitch(qApp, static_cast<quint32>(theme));
     }
     static void selectDirected(ServiceManager& m, CommandCall& c);
     static void clearNotify(ServiceManager& m, CommandCall& c)
@@ -705,7 +706,7 @@ void ServiceManager::onSwitchMute()
 
 void ServiceManager::onRequestRecordingDirectoryChange()
 {
-    const QString folder = QFileDialog::getExistingDirectory(nullptr, tr("Change Recording Directory"),
+    const QString folder = QFileDialog::getExistingDirectory(mainWindow(), tr("Change Recording Directory"),
                                                              settings_ ? settings_->recordingDirectory() : QString(),
                                                              QFileDialog::ShowDirsOnly);
     if (!folder.isEmpty() && settings_)
@@ -735,7 +736,8 @@ void ServiceManager::doRescan()
         return;
     }
     QMessageBox box(QMessageBox::Question, title,
-                    text + QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"));
+                    text + QStringLiteral("\n\n") + tr("Continue?") + QStringLiteral("\n"), QMessageBox::NoButton,
+                    mainWindow());
     QPushButton* yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
     box.addButton(tr("No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);

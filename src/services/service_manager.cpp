@@ -247,16 +247,21 @@ void ServiceManager::stopReceiver()
     receiver_ = nullptr;
 }
 
+QWidget* ServiceManager::mainWindow()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0)
+            return widget;
+    return nullptr;
+}
+
 void ServiceManager::connectTrayMessages()
 {
-    // The main window is the top-level widget that shows tray messages.
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->metaObject()->indexOfSlot("showTrayMessage(QString,int,int)") >= 0) {
-            connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), widget,
-                    SLOT(showTrayMessage(QString, int, int)), Qt::UniqueConnection);
-            return;
-        }
-    }
+    if (QWidget* window = mainWindow())
+        connect(this, SIGNAL(requestBubbleMessage(QString, int, int)), window, SLOT(showTrayMessage(QString, int, int)),
+                Qt::UniqueConnection);
 }
 
 QString ServiceManager::randomString(int length)
@@ -659,6 +664,14 @@ void ServiceManager::checkDirties()
 
 namespace {
 
+/// The build flags word that the application publishes and reports (bits 63, 61, 59, 55 and 52), as sixteen
+/// lower-case hexadecimal digits.
+QString buildFlagsText()
+{
+    constexpr quint64 kBuildFlags = 0xA890000000000000ULL;
+    return QStringLiteral("%1").arg(kBuildFlags, 16, 16, QLatin1Char('0'));
+}
+
 /// A value of the audio output times 100, rounded half up.
 QString percent(float value)
 {
@@ -690,7 +703,7 @@ void ServiceManager::fillIndexAndSelection()
     indexTemplate_.setOutsideText(QStringLiteral("HOMECALL_ID"), settings_ ? settings_->homecallID() : QString());
     const std::pair<QString, QString> moreValues[] = {
         {QStringLiteral("ZTV_VERSION"), QStringLiteral("4.1.0")},
-        {QStringLiteral("ZTV_CFLAGS"), QString()},
+        {QStringLiteral("ZTV_CFLAGS"), buildFlagsText()},
         {QStringLiteral("SERVER-ID"), serverId()},
         {QStringLiteral("SERVER-REMOTE"), QStringLiteral("false")},
         {QStringLiteral("SELECTED-SERVICE-ID"), QString::number(selectedId())},

@@ -23,6 +23,8 @@
 #include "services/service_info.h"
 #include "services/service_manager_peers.h"
 
+class QWidget;
+
 namespace ZTV {
 
 class HttpServer;
@@ -145,6 +147,8 @@ protected slots:
     void doCheckDabData();
 
 private:
+    /// The main window (the top-level widget that shows tray messages), or null without one.
+    static QWidget* mainWindow();
     /// Logs that an object of that size could not be allocated and asks the application to exit with -1.
     static void logOutOfMemory(std::size_t bytes);
     /// Selects the service after (forward) or before the current one in the sorted list.

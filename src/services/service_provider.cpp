@@ -172,13 +172,13 @@ void ServiceProvider::receiveCheckTimeout()
     }
 }
 
-QString ServiceProvider::idText() const
+QString ServiceProvider::idText(const QString& labelTag) const
 {
     const QString eid = QString::number(static_cast<uint>(ensembleIdentifier()), 16);
-    return QStringLiteral("label[%1], id[%2:%3]").arg(label(), eid, eid);
+    return QStringLiteral("%1[%2], id[%3:%4]").arg(labelTag, label(), eid, eid);
 }
 
-bool ServiceProvider::setText(QString& field, const QString& value, const QString& logText)
+bool ServiceProvider::setText(QString& field, const QString& value, const QString& logText, const QString& labelTag)
 {
     const QString trimmed = value.trimmed();
     {
@@ -187,7 +187,8 @@ bool ServiceProvider::setText(QString& field, const QString& value, const QStrin
             return false;
         field = trimmed;
     }
-    logBase(LogNone, logText.arg(trimmed) + QStringLiteral(" (") + idText() + QStringLiteral(")"));
+    if (!logText.isEmpty())
+        logBase(LogNone, logText.arg(trimmed) + QStringLiteral(" (") + idText(labelTag) + QStringLiteral(")"));
     return true;
 }
 
@@ -260,7 +261,8 @@ bool ServiceProvider::setServiceECC(const unsigned short& ecc)
 
 bool ServiceProvider::setServiceLogo(const QString& logo)
 {
-    return setText(logo_, logo, QStringLiteral("ServiceProvider::setServiceLogo() -> new service logo name: '%1'"));
+    return setText(logo_, logo, QStringLiteral("ServiceProvider::setServiceLogo() -> new service logo name: '%1'"),
+                   QStringLiteral("logo"));
 }
 
 bool ServiceProvider::setServiceLabel(const QString& label)
@@ -299,12 +301,19 @@ bool ServiceProvider::setServiceLanguage(const QString& language)
 
 bool ServiceProvider::setServiceCountry(const QString& country)
 {
-    const bool a =
-        setText(country_, country, QStringLiteral("ServiceProvider::setServiceCountry() -> new service country: '%1'"));
-    const QMutexLocker lock(&textMutex_);
-    const QString translated = translateDab(country_);
-    const bool b = translated != countryText_;
-    countryText_ = translated;
+    const bool a = setText(country_, country, QString());
+    QString name, translated;
+    bool b = false;
+    {
+        const QMutexLocker lock(&textMutex_);
+        name = country_;
+        translated = translateDab(country_);
+        b = translated != countryText_;
+        countryText_ = translated;
+    }
+    if (a)
+        logBase(LogNone, QStringLiteral("ServiceProvider::setServiceCountry() -> new service country: '%1|%2' (%3)")
+                             .arg(name, translated, idText()));
     return a || b;
 }
 
@@ -354,11 +363,7 @@ void ServiceProvider::setParentPath(const QString& path)
 
 int ServiceProvider::componentIdentifier() const
 {
-    if (kind_ == kKindDab)
-        return shortId_;
-    if (kind_ == 2)
-        return packetId_;
-    return -1;
+    return kind_ == kKindDab ? shortId_ : -1;
 }
 
 QString ServiceProvider::label() const
@@ -526,6 +531,21 @@ ServiceProvider* ServiceProvider::findByRequestPath(const QString& path)
             return found;
     for (ServiceProvider* secondary : std::as_const(secondaries))
         if (ServiceProvider* found = secondary->findByRequestPath(path))
+            return found;
+    return nullptr;
+}
+
+ServiceProvider* ServiceProvider::findByStreamId(const unsigned char& streamId, const bool& isAudio)
+{
+    if (isStopped())
+        return nullptr;
+    if (this->streamId() == streamId && isData_ != isAudio)
+        return this;
+    for (ServiceProvider* child : std::as_const(children))
+        if (ServiceProvider* found = child->findByStreamId(streamId, isAudio))
+            return found;
+    for (ServiceProvider* secondary : std::as_const(secondaries))
+        if (ServiceProvider* found = secondary->findByStreamId(streamId, isAudio))
             return found;
     return nullptr;
 }

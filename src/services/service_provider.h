@@ -116,6 +116,9 @@ public:
     void markDirtyRecursive();
     ServiceProvider* findSubService(const int& secondary, const int& data);
     ServiceProvider* findByRequestPath(const QString& path);
+    /// This service or the first one below it (children, then secondaries) fed from that sub-channel whose
+    /// kind (audio or data) matches.
+    ServiceProvider* findByStreamId(const unsigned char& streamId, const bool& isAudio);
 
     /// The tree below this service; changed only by the service manager under its map lock.
     QVector<ServiceProvider*> secondaries;
@@ -135,8 +138,10 @@ protected:
 
 private:
     void updateDisplayId();
-    QString idText() const;
-    bool setText(QString& field, const QString& value, const QString& logText);
+    QString idText(const QString& labelTag = QStringLiteral("label")) const;
+    /// Stores the trimmed value; on a change logs logText (unless empty) and returns true.
+    bool setText(QString& field, const QString& value, const QString& logText,
+                 const QString& labelTag = QStringLiteral("label"));
     QString text(const QString& field) const;
 
     mutable QRecursiveMutex mutex_; // guards textMessage_

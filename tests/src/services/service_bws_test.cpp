@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 
 #include "common/http/http_request.h"
-#include "dabdecoder/crc.h"
+#include "mot_groups.h"
 #include "services/bws/service_bws.h"
 #include "ztv_resources.h"
 
 namespace {
 
 using Bytes = QByteArray;
+using test::dataGroup;
+using test::motHeaderCore;
+using test::put16;
+using test::putParameter;
 
 struct Object {
     quint16 transportId;
@@ -19,20 +23,6 @@ struct Object {
     quint32 announcedSize = 0; ///< 0: the body's size
 };
 
-void put16(Bytes& out, unsigned value)
-{
-    out += static_cast<char>((value >> 8) & 0xFF);
-    out += static_cast<char>(value & 0xFF);
-}
-
-/// A parameter with a data-field length indicator (PLI 3, 7-bit length).
-void putParameter(Bytes& out, int id, const QByteArray& data)
-{
-    out += static_cast<char>(0xC0 | id);
-    out += static_cast<char>(data.size());
-    out += data;
-}
-
 Bytes motHeader(const Object& object)
 {
     Bytes extension;
@@ -40,12 +30,7 @@ Bytes motHeader(const Object& object)
     if (!object.mime.isEmpty())
         putParameter(extension, 16, object.mime); // MimeType
     const quint32 bodySize = object.announcedSize ? object.announcedSize : static_cast<quint32>(object.body.size());
-    const quint64 headerSize = 7 + static_cast<quint64>(extension.size());
-    const quint64 core = (static_cast<quint64>(bodySize) << 28) | (headerSize << 15) | (1ULL << 9) | 0;
-    Bytes out;
-    for (int shift = 48; shift >= 0; shift -= 8)
-        out += static_cast<char>((core >> shift) & 0xFF);
-    return out + extension;
+    return motHeaderCore(bodySize, extension, 1, 0);
 }
 
 Bytes directory(const QVector<Object>& objects, const QByteArray& index)
@@ -66,23 +51,6 @@ Bytes directory(const QVector<Object>& objects, const QByteArray& index)
     put16(out, 0);              // SegmentSize
     put16(out, static_cast<unsigned>(extension.size()));
     return out + extension + entries;
-}
-
-/// One data group carrying the whole payload as segment 0, with CRC.
-Bytes dataGroup(int type, quint16 transportId, const Bytes& payload)
-{
-    Bytes out;
-    out += static_cast<char>(0x70 | type); // CRC, segment and user access flags
-    out += '\0';
-    put16(out, 0x8000);             // last segment, number 0
-    out += static_cast<char>(0x12); // transport id flag, length 2
-    put16(out, transportId);
-    put16(out, static_cast<unsigned>(payload.size()));
-    out += payload;
-    const auto crc =
-        Crc16Ccitt(reinterpret_cast<const std::uint8_t*>(out.constData()), static_cast<std::size_t>(out.size()));
-    put16(out, crc);
-    return out;
 }
 
 class BwsTest : public testing::Test {

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <gmock/gmock.h>
 
 #include "common/http/http_request.h"
@@ -19,6 +20,8 @@ protected:
     static void SetUpTestSuite() { ztvInitResources(); }
     void SetUp() override
     {
+        // Each test starts from an empty store: sort order and favourites are kept there.
+        QSettings().clear();
         settings_ = ZTV::Settings::instance();
         settings_->parseCommandLine(
             {QStringLiteral("zentavio"), QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")});

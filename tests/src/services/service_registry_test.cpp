@@ -84,6 +84,24 @@ TEST_F(RegistryTest, BuildsTopLevelSecondaryAndDataServicesWithTheirIds)
     EXPECT_FALSE(manager_->updateFromEnsembles(demoEnsembles()));
 }
 
+TEST_F(RegistryTest, FindsTheServiceOfAStreamByItsKind)
+{
+    manager_->updateFromEnsembles(demoEnsembles());
+    ZTV::ServiceProvider* beta = manager_->findService(makeServiceId(kKey, 0, 0, 0), -1, -1);
+    ZTV::ServiceProvider* alpha = manager_->findService(makeServiceId(kKey, 1, 0, 0), -1, -1);
+    ASSERT_TRUE(beta && alpha);
+    // The X-PAD slideshow shares the audio's sub-channel: the kind tells them apart.
+    EXPECT_EQ(beta->findByStreamId(1, true), beta);
+    ASSERT_EQ(beta->children.size(), 1);
+    EXPECT_EQ(beta->findByStreamId(1, false), beta->children[0]);
+    ASSERT_EQ(alpha->secondaries.size(), 2);
+    EXPECT_EQ(alpha->findByStreamId(4, true), alpha->secondaries[1]);
+    EXPECT_EQ(alpha->findByStreamId(4, false), nullptr);
+    EXPECT_EQ(alpha->findByStreamId(1, true), nullptr);
+    beta->release();
+    alpha->release();
+}
+
 TEST_F(RegistryTest, RemovalRenumbersAndTheSelectionFollowsItsService)
 {
     manager_->updateFromEnsembles(demoEnsembles());
