@@ -125,6 +125,10 @@ int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std:
                              MpegTransport* transport, int count);
 /// Brings every window to one common exponent.
 void AacDecoder_RescaleSpectrum(ChannelStream* channel);
+/// The common exponent of a long block: every band shifted to the loudest band's exponent (+3 with TNS).
+void AacDecoder_RescaleSpectrumLong(ChannelStream* channel);
+/// The same per window group of a short block; each window gets the group's common exponent.
+void AacDecoder_RescaleSpectrumShort(ChannelStream* channel);
 /// Number of lines in band b of the channel's block type.
 const BandTable& AacDecoder_BandTable(const ChannelStream* channel);
 /// Lines from one short window to the next: 120 in frames of 960 lines, 128 in frames of 1024.
