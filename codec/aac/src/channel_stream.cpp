@@ -662,6 +662,14 @@ int AacDecoder_ReadPairElement(KsvBitReader* reader, ChannelStream* first, Chann
     return status;
 }
 
+void AacDecoder_SetTables960(BandTables* bands, int samplingFrequencyIndex, int frameLength)
+{
+    if (frameLength != 960 || samplingFrequencyIndex < 0 || samplingFrequencyIndex >= 13)
+        return;
+    bands->longBands = &kBandOffsets960[samplingFrequencyIndex];
+    bands->shortBands = &kBandOffsets120[samplingFrequencyIndex];
+}
+
 void AacDecoder_RescaleSpectrum(ChannelStream* channel)
 {
     if (isShort(channel))

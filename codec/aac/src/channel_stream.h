@@ -81,6 +81,10 @@ struct BandTables {
     const BandTable* shortBands = nullptr;
 };
 
+/// Points the tables at the ISO/IEC 14496-3 band offsets of 960-line frames (long) and 120-line windows
+/// (short) for a sampling-frequency index; other frame lengths or indices set nothing.
+void AacDecoder_SetTables960(BandTables* bands, int samplingFrequencyIndex, int frameLength);
+
 /// One channel's individual channel stream: side information and spectrum. A spectral line m of
 /// window w stands for m x 2^(windowExponent[w] - 30) in the units of ISO/IEC 14496-3.
 struct ChannelStream {
