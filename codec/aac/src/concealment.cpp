@@ -104,8 +104,14 @@ void AacDecoder_InterpolateBands(ConcealState* state, ChannelStream* channel)
             scaleBand(p + start, count, std::clamp(en - ep, -120, 120));
         }
     }
-    if (pShort)
+    // Both short: Kaiser-Bessel-derived eight-short; both long: a sine only-long frame, which fits after any
+    // long predecessor (a repeated stop frame would open with a short slope on a long one).
+    if (pShort) {
         channel->ics.windowShape = 1;
+    } else {
+        channel->ics.windowShape = 0;
+        channel->ics.windowSequence = kOnlyLong;
+    }
 }
 
 void randomiseSigns(ConcealState* state, ChannelStream* channel)
