@@ -79,7 +79,7 @@ int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
     return 0;
 }
 
-int configChanged(AacDecoder* d, const MpegTransportConfig* config)
+int AacDecoder_ConfigChanged(AacDecoder* d, const MpegTransportConfig* config)
 {
     const int status = AacDecoder_CoreInit(d, config);
     if (status != 0)
@@ -97,9 +97,9 @@ int configChanged(AacDecoder* d, const MpegTransportConfig* config)
     return status2;
 }
 
-int transportCallback(void* user, const MpegTransportConfig* config)
+int AacDecoder_TransportCallback(void* user, const MpegTransportConfig* config)
 {
-    const int status = configChanged(static_cast<AacDecoder*>(user), config);
+    const int status = AacDecoder_ConfigChanged(static_cast<AacDecoder*>(user), config);
     if (status == 0)
         return 0;
     return status >= 0x2000 && status <= 0x200C ? kMpegTransportUnsupportedObject : kMpegTransportUnsupported;
@@ -152,7 +152,7 @@ AacDecoder* AacDecoder_Open(std::uint32_t format)
         AacDecoder_Close(d);
         return nullptr;
     }
-    MpegTransport_RegisterCallback(opened, transportCallback, d);
+    MpegTransport_RegisterCallback(opened, AacDecoder_TransportCallback, d);
     d->lowPowerRequested = -1;
     d->lowPowerInUse = 0;
     d->delaySwitch = d->conceal.method == kConcealInterpolate ? 1 : 0;
@@ -200,6 +200,16 @@ int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_
                            static_cast<std::int32_t>(8 * std::min(count, kMaxAccessUnitBytes)), kKsvBitRead);
     *bytesValid = 0;
     return 0;
+}
+
+void AacDecoder_FeedBitReader(KsvBitReader* reader, const std::uint8_t* bytes, std::uint32_t size, int* bytesValid)
+{
+    if (reader == nullptr || bytes == nullptr || bytesValid == nullptr || *bytesValid <= 0)
+        return;
+    KsvTools_BitReaderSync(reader);
+    std::uint32_t left = std::min(static_cast<std::uint32_t>(*bytesValid), size);
+    KsvTools_BitBufferFeed(&reader->buffer, bytes, size, &left);
+    *bytesValid = static_cast<int>(left);
 }
 
 int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)

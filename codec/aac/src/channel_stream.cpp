@@ -209,8 +209,7 @@ int readToolData(KsvBitReader* reader, ChannelStream* channel, std::uint32_t syn
         return status;
     if (epConfig >= 0) {
         if ((syntaxFlags & kSpectralDataResilience) != 0) {
-            channel->reorderedLength = std::min(static_cast<int>(bits(reader, 14)), 12288);
-            channel->longestCodeword = std::min(static_cast<int>(bits(reader, 6)), 49);
+            AacDecoder_HcrReadLengths(reader, channel);
         }
         if (channel->tns.present)
             readTnsData(reader, channel);
@@ -605,8 +604,7 @@ int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std:
         channel->globalGain = static_cast<std::uint8_t>(bits(reader, 8));
         status = readBandData(reader, channel, syntaxFlags);
         if (status == 0 && epConfig >= 0 && (syntaxFlags & kSpectralDataResilience) != 0) {
-            channel->reorderedLength = std::min(static_cast<int>(bits(reader, 14)), count == 2 ? 12288 : 6144);
-            channel->longestCodeword = std::min(static_cast<int>(bits(reader, 6)), 49);
+            AacDecoder_HcrReadLengths(reader, channel);
         }
     }
     for (int c = 0; c < count && status == 0; ++c) {
@@ -664,11 +662,27 @@ int AacDecoder_ReadPairElement(KsvBitReader* reader, ChannelStream* first, Chann
     return status;
 }
 
+void AacDecoder_SetTables960(BandTables* bands, int samplingFrequencyIndex, int frameLength)
+{
+    if (frameLength != 960 || samplingFrequencyIndex < 0 || samplingFrequencyIndex >= 13)
+        return;
+    bands->longBands = &kBandOffsets960[samplingFrequencyIndex];
+    bands->shortBands = &kBandOffsets120[samplingFrequencyIndex];
+}
+
 void AacDecoder_RescaleSpectrum(ChannelStream* channel)
+{
+    if (isShort(channel))
+        AacDecoder_RescaleSpectrumShort(channel);
+    else
+        AacDecoder_RescaleSpectrumLong(channel);
+}
+
+void AacDecoder_RescaleSpectrumLong(ChannelStream* channel)
 {
     const BandTable& table = AacDecoder_BandTable(channel);
     const int headroom = channel->tns.present ? 3 : 0;
-    if (!isShort(channel)) {
+    {
         int common = kSilentBand;
         for (int b = 0; b < channel->ics.maxSfb; ++b)
             common = std::max<int>(common, channel->bandExponent[b]);
@@ -688,8 +702,13 @@ void AacDecoder_RescaleSpectrum(ChannelStream* channel)
             AacDecoder_ScaleValues(channel->spectrum + start, stop - start, shift);
         }
         channel->windowExponent[0] = static_cast<std::int16_t>(common);
-        return;
     }
+}
+
+void AacDecoder_RescaleSpectrumShort(ChannelStream* channel)
+{
+    const BandTable& table = AacDecoder_BandTable(channel);
+    const int headroom = channel->tns.present ? 3 : 0;
     int window = 0;
     for (int g = 0; g < channel->ics.numGroups; ++g) {
         const int length = channel->ics.groupLength[g];

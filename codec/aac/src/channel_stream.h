@@ -81,6 +81,10 @@ struct BandTables {
     const BandTable* shortBands = nullptr;
 };
 
+/// Points the tables at the ISO/IEC 14496-3 band offsets of 960-line frames (long) and 120-line windows
+/// (short) for a sampling-frequency index; other frame lengths or indices set nothing.
+void AacDecoder_SetTables960(BandTables* bands, int samplingFrequencyIndex, int frameLength);
+
 /// One channel's individual channel stream: side information and spectrum. A spectral line m of
 /// window w stands for m x 2^(windowExponent[w] - 30) in the units of ISO/IEC 14496-3.
 struct ChannelStream {
@@ -125,6 +129,10 @@ int AacDecoder_ReadErElement(KsvBitReader* reader, ChannelStream* channels, std:
                              MpegTransport* transport, int count);
 /// Brings every window to one common exponent.
 void AacDecoder_RescaleSpectrum(ChannelStream* channel);
+/// The common exponent of a long block: every band shifted to the loudest band's exponent (+3 with TNS).
+void AacDecoder_RescaleSpectrumLong(ChannelStream* channel);
+/// The same per window group of a short block; each window gets the group's common exponent.
+void AacDecoder_RescaleSpectrumShort(ChannelStream* channel);
 /// Number of lines in band b of the channel's block type.
 const BandTable& AacDecoder_BandTable(const ChannelStream* channel);
 /// Lines from one short window to the next: 120 in frames of 960 lines, 128 in frames of 1024.

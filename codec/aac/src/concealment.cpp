@@ -48,7 +48,7 @@ void scaleBand(std::int32_t* lines, int count, int r)
 
 /// Rebuilds the lost frame from P (the channel, repeated) and N (in store): each band gets the
 /// geometric mean of the two frames' energies.
-void interpolate(ConcealState* state, ChannelStream* channel)
+void AacDecoder_InterpolateBands(ConcealState* state, ChannelStream* channel)
 {
     const bool pShort = channel->ics.windowSequence == kEightShort;
     const bool nShort = state->ics.windowSequence == kEightShort;
@@ -104,8 +104,14 @@ void interpolate(ConcealState* state, ChannelStream* channel)
             scaleBand(p + start, count, std::clamp(en - ep, -120, 120));
         }
     }
-    if (pShort)
+    // Both short: Kaiser-Bessel-derived eight-short; both long: a sine only-long frame, which fits after any
+    // long predecessor (a repeated stop frame would open with a short slope on a long one).
+    if (pShort) {
         channel->ics.windowShape = 1;
+    } else {
+        channel->ics.windowShape = 0;
+        channel->ics.windowSequence = kOnlyLong;
+    }
 }
 
 void randomiseSigns(ConcealState* state, ChannelStream* channel)
@@ -202,7 +208,7 @@ void updateState(ConcealState* s, bool outputGood, bool frameGood, bool neighbou
     }
 }
 
-void comfortNoise(ConcealState* state, ChannelStream* channel, NoiseState* noise)
+void AacDecoder_SetupComfortNoise(ConcealState* state, ChannelStream* channel, NoiseState* noise)
 {
     const int level = state->params->comfortLevel;
     if (level > kComfortNoiseOff)
@@ -227,7 +233,7 @@ void comfortNoise(ConcealState* state, ChannelStream* channel, NoiseState* noise
     AacDecoder_RescaleSpectrum(channel);
 }
 
-void concealInterpolating(ConcealState* s, ChannelStream* channel, NoiseState* noise, bool frameGood)
+void AacDecoder_ConcealInterpolating(ConcealState* s, ChannelStream* channel, NoiseState* noise, bool frameGood)
 {
     if (frameGood) {
         std::swap_ranges(channel->spectrum, channel->spectrum + 1024, s->spectrum);
@@ -245,7 +251,7 @@ void concealInterpolating(ConcealState* s, ChannelStream* channel, NoiseState* n
     updateState(s, outputGood, frameGood, neighboursGood);
     if (!outputGood) {
         if (neighboursGood)
-            interpolate(s, channel);
+            AacDecoder_InterpolateBands(s, channel);
         randomiseSigns(s, channel);
     }
     const ConcealParams* p = s->params;
@@ -270,7 +276,7 @@ void concealInterpolating(ConcealState* s, ChannelStream* channel, NoiseState* n
         s->windowSequence = channel->ics.windowSequence;
         std::memset(channel->spectrum, 0, sizeof(std::int32_t) * 1024);
         std::memset(channel->windowExponent, 0, sizeof(channel->windowExponent));
-        comfortNoise(s, channel, noise);
+        AacDecoder_SetupComfortNoise(s, channel, noise);
         break;
     }
     default:
@@ -378,7 +384,7 @@ int AacDecoder_Conceal(ConcealState* state, ChannelStream* channel, NoiseState* 
 {
     if (state->params->method == kConcealInterpolate) {
         const bool outputGood = state->goodLast != 0;
-        concealInterpolating(state, channel, noise, frameGood);
+        AacDecoder_ConcealInterpolating(state, channel, noise, frameGood);
         return outputGood && state->state == kConcealNormal ? 0 : 1;
     }
     if (frameGood) {

@@ -180,6 +180,15 @@ void AacDecoder_HcrSetElementType(HcrState* state, int elementId)
         state->elementType = elementId;
 }
 
+void AacDecoder_HcrReadLengths(KsvBitReader* reader, ChannelStream* channel)
+{
+    const bool pair = channel->hcr != nullptr && channel->hcr->elementType == 1;
+    const int length = static_cast<int>(KsvTools_BitReaderReadBits(reader, 14));
+    const int longest = static_cast<int>(KsvTools_BitReaderReadBits(reader, 6));
+    channel->reorderedLength = std::min(length, pair ? 12288 : 6144);
+    channel->longestCodeword = std::min(longest, 49);
+}
+
 std::uint32_t AacDecoder_HcrInit(HcrState* state, const ChannelStream* channel)
 {
     state->errors = 0;

@@ -61,6 +61,9 @@ struct HcrState {
 };
 
 void AacDecoder_HcrSetElementType(HcrState* state, int elementId);
+/// Reads the 14-bit reordered length (at most 6144 bits, 12288 in a channel pair) and the 6-bit longest
+/// codeword length (at most 49) of an error-resilient channel stream.
+void AacDecoder_HcrReadLengths(KsvBitReader* reader, ChannelStream* channel);
 /// Builds and checks the section list; nonzero flags refuse the channel.
 std::uint32_t AacDecoder_HcrInit(HcrState* state, const ChannelStream* channel);
 /// Decodes the reordered spectral data at the reader's position into the channel's quantised values

@@ -141,6 +141,11 @@ const Trees& trees()
 
 } // namespace
 
+void AacDecoder_InitCodebooks()
+{
+    static_cast<void>(trees());
+}
+
 const HuffmanTree& AacDecoder_SpectralTree(int codebook)
 {
     return trees().trees[codebook >= 1 && codebook <= 11 ? codebook : 11];

@@ -23,6 +23,9 @@ struct HuffmanBitTree {
     const std::int16_t* next;
 };
 
+/// Builds the code trees of every codebook once per process; later calls return at once.
+void AacDecoder_InitCodebooks();
+
 const HuffmanBitTree& AacDecoder_SpectralBitTree(int codebook);
 
 /// Trees of the spectral codebooks 1..11 (index 0 unused) and of the scale-factor codebook.

@@ -25,7 +25,7 @@ std::uint64_t squareRoot(std::uint64_t value)
 }
 
 /// Fills count lines with noise of the energy value; returns the band exponent.
-std::int16_t generateNoise(std::int32_t* lines, int count, int energy, std::uint32_t* seed)
+std::int16_t AacDecoder_GenerateNoise(std::int32_t* lines, int count, int energy, std::uint32_t* seed)
 {
     std::uint64_t sum = 0;
     for (int i = 0; i < count; ++i) {
@@ -81,11 +81,11 @@ void AacDecoder_ApplyPns(ChannelStream* channel, int row, const ChannelStream* f
                 if (row > 0 && first != nullptr && first->noiseCorrelated[slot] != 0) {
                     std::uint32_t seed = noise->bandSeed[seedSlot];
                     channel->bandExponent[exponentSlot] =
-                        generateNoise(channel->spectrum + start, count, energy, &seed);
+                        AacDecoder_GenerateNoise(channel->spectrum + start, count, energy, &seed);
                 } else {
                     noise->bandSeed[seedSlot] = noise->seed;
                     channel->bandExponent[exponentSlot] =
-                        generateNoise(channel->spectrum + start, count, energy, &noise->seed);
+                        AacDecoder_GenerateNoise(channel->spectrum + start, count, energy, &noise->seed);
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "aac_decoder_internal.h"
+#include "huffman.h"
 #include "ksv/crc.h"
 
 // ISO/IEC 14496-3, 4.4.2.1 (raw_data_block) and the elements in it, for frame length 960.
@@ -266,6 +267,8 @@ void resetChannelState(AacDecoder* d, int c)
     auto* d = new (std::nothrow)::AacDecoder;
     if (d == nullptr)
         return nullptr;
+    // The trees are built here, not while the first frame is decoded.
+    AacDecoder_InitCodebooks();
     d->interleave = 1;
     d->transportFormat = format;
     d->accessUnitBits = -1;
@@ -373,8 +376,7 @@ int AacDecoder_CoreInit(::AacDecoder* d, const MpegTransportConfig* config)
     info.coreSampleRate = config->samplingFrequency;
     info.coreFrameLength = kSupportedFrameLength;
     if (changed) {
-        d->bands.longBands = &kBandOffsets960[index];
-        d->bands.shortBands = &kBandOffsets120[index];
+        AacDecoder_SetTables960(&d->bands, index, kSupportedFrameLength);
         for (int c = 0; c < channels; ++c) {
             AacDecoder_ResetFilterBank(&d->persistent[c]->filterBank);
             AacDecoder_DrcResetChannel(&d->persistent[c]->drc);

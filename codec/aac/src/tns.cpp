@@ -46,7 +46,7 @@ inline std::int32_t saturate(std::int64_t v)
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-void latticeFilter(std::int32_t* lines, int count, int step, const std::int32_t* k, int order)
+void AacDecoder_TnsLatticeFilter(std::int32_t* lines, int count, int step, const std::int32_t* k, int order)
 {
     std::int32_t state[kMaxTnsOrder]{};
     for (int n = 0; n < count; ++n) {
@@ -88,9 +88,9 @@ void AacDecoder_ApplyTns(ChannelStream* channel)
             if (start >= stop)
                 continue;
             if (filter.direction > 0)
-                latticeFilter(spectrum + start, stop - start, 1, k, filter.order);
+                AacDecoder_TnsLatticeFilter(spectrum + start, stop - start, 1, k, filter.order);
             else
-                latticeFilter(spectrum + stop - 1, stop - start, -1, k, filter.order);
+                AacDecoder_TnsLatticeFilter(spectrum + stop - 1, stop - start, -1, k, filter.order);
         }
     }
 }

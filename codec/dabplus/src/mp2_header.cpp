@@ -11,19 +11,26 @@ constexpr int kMaxFrameBytes = 1152;
 
 } // namespace
 
+bool DABplusParser_CheckMp2Header(const std::uint8_t* bytes)
+{
+    if (bytes[0] != 0xFF || (bytes[1] & 0xF0) != 0xF0)
+        return false;
+    const int layer = (bytes[1] >> 1) & 3;
+    if (layer != 2) // binary 10 is Layer II
+        return false;
+    const int bitRateIndex = bytes[2] >> 4;
+    const int frequencyIndex = (bytes[2] >> 2) & 3;
+    // Index 1 is 48 kHz for MPEG-1 and 24 kHz for the low sampling frequencies.
+    return frequencyIndex == 1 && bitRateIndex != 0 && bitRateIndex != 15;
+}
+
 Mp2HeaderInfo DABplusParser_ReadMp2Header(const std::uint8_t* bytes)
 {
     Mp2HeaderInfo info{};
-    if (bytes[0] != 0xFF || (bytes[1] & 0xF0) != 0xF0)
+    if (!DABplusParser_CheckMp2Header(bytes))
         return info;
     const int id = (bytes[1] >> 3) & 1;
-    const int layer = (bytes[1] >> 1) & 3;
-    if (layer != 2) // binary 10 is Layer II
-        return info;
     const int bitRateIndex = bytes[2] >> 4;
-    const int frequencyIndex = (bytes[2] >> 2) & 3;
-    if (frequencyIndex != 1 || bitRateIndex == 0 || bitRateIndex == 15)
-        return info;
     info.sampleRate = id == 1 ? 48000 : 24000;
     info.bitRateKbps = kLayer2BitRateKbps[id][bitRateIndex];
     info.frameBytes = (id == 1 ? 24 : 48) * (info.bitRateKbps / 8);

@@ -48,7 +48,7 @@ int capacityFrames(const DABplusParser* p)
 // Search check of five buffered frames as a superframe; the header byte, or -1 when not taken. A header
 // that is clean only after the Reed-Solomon correction is taken too, so that a stream whose every codeword
 // carries errors is found at its first superframe.
-int checkSuperframe(DABplusParser* p)
+int DABplusParser_CheckSuperframe(DABplusParser* p)
 {
     DABplusUnitRecord& unit = p->header->unit;
     const FirecodeResult fire = DABplusParser_FirecodeCheck(p->frameBuffer, false);
@@ -250,7 +250,7 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
     }
     if (p->syncState == ParserSyncState::Searching && p->framesInBuffer >= kSuperframeFrames) {
         clearUnit(p);
-        if (checkSuperframe(p) >= 0) {
+        if (DABplusParser_CheckSuperframe(p) >= 0) {
             if (p->header->streamKind < kDABplusModeAacLc)
                 p->headerByte = -1;
             p->framesPerUnit = kSuperframeFrames;

@@ -66,6 +66,8 @@ struct Mp2HeaderInfo {
     std::int32_t frameBytes;
     std::int32_t channels;
 };
+/// Sync word, Layer II, 48 or 24 kHz and a usable bit-rate index in the 4 header bytes.
+bool DABplusParser_CheckMp2Header(const std::uint8_t* bytes);
 Mp2HeaderInfo DABplusParser_ReadMp2Header(const std::uint8_t* bytes);
 /// 0 the same header; 1 a different valid one; -1 an invalid one.
 int DABplusParser_CompareMp2Header(const std::uint8_t* stored, const std::uint8_t* frame);

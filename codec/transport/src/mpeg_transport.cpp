@@ -151,7 +151,7 @@ int readEldSpecificConfig(KsvBitReader* reader, MpegTransportConfig* c)
     return 0;
 }
 
-int parseAudioSpecificConfig(KsvBitReader* reader, MpegTransportConfig* c)
+int parseAudioSpecificConfig(KsvBitReader* reader, MpegTransportConfig* c, MpegTransport* transport)
 {
     const std::int32_t start = KsvTools_BitReaderGetValidBits(reader);
     c->audioObjectType = readObjectType(reader);
@@ -175,6 +175,11 @@ int parseAudioSpecificConfig(KsvBitReader* reader, MpegTransportConfig* c)
         result = readGaSpecificConfig(reader, c, start);
         break;
     case 30:
+        // The extension's own configuration follows at once; the callback reads it from here.
+        result = transport->extensionCallback != nullptr
+                     ? transport->extensionCallback(transport->extensionUser, reader)
+                     : kMpegTransportUnsupportedObject;
+        break;
     case 37:
     case 38:
     case 39:
@@ -377,12 +382,7 @@ int MpegTransport_ParseConfig(MpegTransport* transport, const std::uint8_t* byte
     if (transport->format == kMpegTransportDrm) {
         result = parseDrmAudioInformation(&reader, c);
     } else {
-        result = parseAudioSpecificConfig(&reader, c);
-        if (result == 0 && c->audioObjectType == 30) {
-            result = transport->extensionCallback != nullptr
-                         ? transport->extensionCallback(transport->extensionUser, &reader)
-                         : kMpegTransportUnsupportedObject;
-        }
+        result = parseAudioSpecificConfig(&reader, c, transport);
     }
     if (result != 0)
         return result;

@@ -89,6 +89,36 @@ TEST(MpegTransport, AnExplicitFrequencyCutShortIsMinusOne)
     EXPECT_EQ(parsed.config.samplingFrequency, -1);
 }
 
+int readExtension(void* user, KsvBitReader* reader)
+{
+    *static_cast<std::uint32_t*>(user) = KsvTools_BitReaderReadBits(reader, 16);
+    return 0;
+}
+
+TEST(MpegTransport, AnExtensionConfigurationIsReadRightAfterItsHeader)
+{
+    // Object type 30, index 3, channel configuration 2, then the extension's 16 bits 0xA5C3 and padding.
+    std::vector<std::uint8_t> bytes(6, 0);
+    int bit = 0;
+    const auto put = [&](std::uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i, ++bit)
+            bytes[bit / 8] |= static_cast<std::uint8_t>(((v >> i) & 1) << (7 - bit % 8));
+    };
+    put(30, 5), put(3, 4), put(2, 4), put(0xA5C3, 16);
+    MpegTransport* transport = MpegTransport_Open(kMpegTransportRaw);
+    Parsed parsed;
+    std::uint32_t extension = 0;
+    MpegTransport_RegisterCallback(transport, keep, &parsed);
+    EXPECT_EQ(MpegTransport_ParseConfig(transport, bytes.data(), 6), kMpegTransportUnsupportedObject);
+    EXPECT_EQ(parsed.calls, 0);
+    MpegTransport_RegisterExtensionCallback(transport, readExtension, &extension);
+    EXPECT_EQ(MpegTransport_ParseConfig(transport, bytes.data(), 6), 0);
+    EXPECT_EQ(extension, 0xA5C3u);
+    EXPECT_EQ(parsed.calls, 1);
+    EXPECT_EQ(parsed.config.audioObjectType, 30);
+    MpegTransport_Close(&transport);
+}
+
 TEST(MpegTransport, ProgramConfigElementMapsItsElements)
 {
     // Tag 1, one front pair element of tag 2, no comment: ISO/IEC 14496-3 program_config_element.

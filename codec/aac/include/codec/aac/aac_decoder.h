@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ksv/bit_buffer.h"
 #include "ksv/system.h"
 
 /// Status codes of the AAC decoder library.
@@ -95,6 +96,9 @@ void AacDecoder_Close(AacDecoder* decoder);
 int AacDecoder_ConfigRaw(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_t length);
 /// Points the decoder at one access unit; the bytes must stay untouched until it is decoded.
 int AacDecoder_Fill(AacDecoder* decoder, const std::uint8_t* bytes, std::uint32_t size, int* bytesValid);
+/// Syncs a cached bit reader in read mode and appends to its ring as many of the *bytesValid bytes still
+/// to be taken (the last ones of bytes[0..size)) as fit; *bytesValid is lowered by the count taken.
+void AacDecoder_FeedBitReader(KsvBitReader* reader, const std::uint8_t* bytes, std::uint32_t size, int* bytesValid);
 /// Decodes one access unit into pcm (at least 2 x 1920 16-bit samples).
 int AacDecoder_DecodeFrame(AacDecoder* decoder, std::int16_t* pcm, int flags);
 AacStreamInfo* AacDecoder_GetStreamInfo(AacDecoder* decoder);
