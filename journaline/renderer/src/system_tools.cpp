@@ -1,9 +1,11 @@
 #include "journaline/system_tools.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "journaline/string_tools.h"
 
@@ -104,13 +106,25 @@ CTimeF::CTimeF()
 
 RecursiveMutex::RecursiveMutex(const bool& recursive) : recursive_(recursive) {}
 
+unsigned RecursiveMutex::handleId() const
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&handle_));
+}
+
 void RecursiveMutex::P()
 {
     if (recursive_ && owner_ == std::this_thread::get_id()) {
         ++depth_;
         return;
     }
-    handle_.lock();
+    try {
+        handle_.lock();
+    } catch (const std::system_error&) {
+        std::fprintf(stderr, "unable to P() mutex %x\n", handleId());
+        std::exit(1);
+    }
+    holder_ = std::this_thread::get_id();
+    ++holds_;
     if (recursive_) {
         owner_ = std::this_thread::get_id();
         ++depth_;
@@ -131,6 +145,12 @@ void RecursiveMutex::V()
             return;
         owner_ = std::thread::id{};
     }
+    if (holder_ != std::this_thread::get_id()) {
+        std::fprintf(stderr, "unable to V() mutex %08x, %d\n", handleId(), EPERM);
+        std::exit(1);
+    }
+    if (--holds_ == 0)
+        holder_ = std::thread::id{};
     handle_.unlock();
 }
 

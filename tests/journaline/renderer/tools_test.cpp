@@ -94,6 +94,56 @@ TEST(JournalineSystemTools, TimeStampsAndMutexes)
     none.relock();
 }
 
+TEST(JournalineSystemToolsDeathTest, ReleasingAMutexNotHeldEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecursiveMutex mutex(true);
+            mutex.V();
+        },
+        testing::ExitedWithCode(1), "unable to V\\(\\) mutex [0-9a-f]{8}, [0-9]+");
+    EXPECT_EXIT(
+        {
+            Mutex mutex;
+            mutex.V();
+        },
+        testing::ExitedWithCode(1), "unable to V\\(\\) mutex");
+    EXPECT_EXIT(
+        {
+            Mutex mutex;
+            std::thread([&mutex] { mutex.P(); }).join();
+            mutex.V();
+        },
+        testing::ExitedWithCode(1), "unable to V\\(\\) mutex");
+    EXPECT_EXIT(
+        {
+            RecursiveMutex mutex(true);
+            mutex.P();
+            std::thread([&mutex] { mutex.V(); }).join();
+        },
+        testing::ExitedWithCode(1), "trying to unlock a mutex which is locked in another thread!");
+}
+
+TEST(JournalineSystemTools, APlainMutexIsTakenAgainByItsHolderAndReleasedPerTaking)
+{
+    Mutex mutex;
+    mutex.P();
+    mutex.P();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        mutex.P();
+        taken = true;
+        mutex.V();
+    });
+    mutex.V();
+    sleepMs(20);
+    EXPECT_FALSE(taken);
+    mutex.V();
+    other.join();
+    EXPECT_TRUE(taken);
+}
+
 TEST(JournalineProfiling, StatisticsAndEmbeddedFiles)
 {
     ProfilingStats stats;

@@ -48,8 +48,14 @@ public:
     void V();
 
 private:
-    std::mutex handle_;
-    std::atomic<std::thread::id> owner_{}; ///< written only by the holder, read by any thread
+    unsigned handleId() const;
+
+    // Like a system mutex, the handle may be taken again by the thread that holds it, and only
+    // that thread may release it; a release by any other thread ends the process.
+    std::recursive_mutex handle_;
+    std::atomic<std::thread::id> holder_{}; ///< the thread that holds the handle
+    unsigned holds_ = 0;                    ///< times the holder took the handle
+    std::atomic<std::thread::id> owner_{};  ///< written only by the holder, read by any thread
     bool recursive_;
     unsigned depth_ = 0;
 };
@@ -72,9 +78,10 @@ private:
 /// A plain, non-recursive mutex.
 class Mutex {
 public:
-    void P() { handle_.lock(); }
-    void V() { handle_.unlock(); }
+    void P() { handle_.P(); }
+    /// Releasing it from a thread that does not hold it ends the process with status 1.
+    void V() { handle_.V(); }
 
 private:
-    std::mutex handle_;
+    RecursiveMutex handle_{false};
 };
