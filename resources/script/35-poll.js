@@ -159,6 +159,7 @@
 
   /* A page opened on its own is shown inside the frameset, which carries the texts. */
   if (!ztv.host && window.top === window) {
+    ztv.leaving = true;
     window.location.replace("/#" + window.location.pathname + window.location.search);
   }
 })();
