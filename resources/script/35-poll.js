@@ -76,8 +76,16 @@
       if (ztv.page.refresh) ztv.page.refresh();
     }
     var autoId = String(config.autoServiceId === undefined ? "-1" : config.autoServiceId);
-    if (autoId !== "-1" && autoId !== String(info.selectedSID) && (!memory.autoServed || ztv.isTrue(config.autoServiceFixed))) {
+    /* Served once per server id, also across reloads of the frameset; already playing counts as served,
+       so that a later choice of the listener is not taken back. */
+    function served() {
       memory.autoServed = true;
+      if (config.serverId) ztv.cookie("ztvAutoServed", config.serverId);
+    }
+    if (config.serverId && ztv.cookie("ztvAutoServed") === config.serverId) memory.autoServed = true;
+    if (autoId !== "-1" && autoId === String(info.selectedSID)) served();
+    if (autoId !== "-1" && autoId !== String(info.selectedSID) && (!memory.autoServed || ztv.isTrue(config.autoServiceFixed))) {
+      served();
       ztv.command("selectService=" + autoId, function () {
         var target = ztv.isTrue(config.autoServiceIsAudio) || !config.autoServiceUrl ? "/?selection" : config.autoServiceUrl;
         if (document.body.getAttribute("data-page") === "selection" && target === "/?selection") { if (ztv.page.refresh) ztv.page.refresh(); }
