@@ -22,7 +22,7 @@
   function setOffline(offline) {
     var banner = document.getElementById("ztv-offline");
     if (offline && !banner) {
-      banner = ztv.el("div", { cls: "offline-banner", id: "ztv-offline", role: "alert", text: ztv.plain(ztv.t("HOMECALL.ERROR_SERVER")).replace(/\n/g, " ") || "Server Error" });
+      banner = ztv.el("div", { cls: "offline-banner", id: "ztv-offline", role: "alert", text: ztv.plain(ztv.t("HOMECALL.ERROR_SERVER")).replace(/\n/, ": ").replace(/\n/g, " ") || "Server Error" });
       document.body.appendChild(banner);
     } else if (!offline && banner) banner.remove();
     document.body.classList.toggle("offline", offline);
