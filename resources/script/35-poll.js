@@ -148,6 +148,8 @@
       var key = event.key;
       if ((key === " " || key === "Spacebar") && tag !== "button" && tag !== "a") {
         var muted = ztv.lastInfo && ztv.lastInfo.audioSetup && ztv.isTrue(ztv.lastInfo.audioSetup.audioMuted);
+        // Kept at once, so that a second press before the next answer toggles back.
+        if (ztv.lastInfo && ztv.lastInfo.audioSetup) ztv.lastInfo.audioSetup.audioMuted = !muted;
         ztv.command("setAudioMuted=" + (muted ? 0 : 1), ztv.poll);
       } else if (key === "ArrowLeft") ztv.command("adjustVolume=0", ztv.poll);
       else if (key === "ArrowRight") ztv.command("adjustVolume=1", ztv.poll);

@@ -197,6 +197,18 @@ try {
   await until('the recording stops', async () => (await json('getServerInfo')).audioRecording === false);
   await until('the recording indicator goes', async () => (await frame().locator('#ztv-rec').getAttribute('class')).includes('hidden'));
 
+  // The page's keys: down and up step through the list and back, Space mutes and unmutes.
+  await frame().evaluate(() => document.activeElement && document.activeElement.blur());
+  const playing = (await json('getServerInfo')).selectedSID;
+  await page.keyboard.press('ArrowDown');
+  await until('down selects the next service', async () => (await json('getServerInfo')).selectedSID !== playing, 10000);
+  await page.keyboard.press('ArrowUp');
+  await until('up selects the station again', async () => (await json('getServerInfo')).selectedSID === playing, 10000);
+  await page.keyboard.press(' ');
+  await until('Space mutes', async () => (await json('getServerInfo')).audioSetup.audioMuted === true, 10000);
+  await page.keyboard.press(' ');
+  await until('Space unmutes', async () => (await json('getServerInfo')).audioSetup.audioMuted === false, 10000);
+
   // Order by ensemble from the tools menu: the pages reload in the new order.
   await frame().click('#ztv-tools');
   const before = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent).join('|'));
