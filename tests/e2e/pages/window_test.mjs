@@ -126,11 +126,19 @@ try {
   await send('Runtime.enable');
   await send('Log.enable');
 
-  // The window's pixels: it must be mapped and have the size the interface is made for.
-  const windows = execFileSync(xdotool, ['search', '--sync', '--onlyvisible', '--pid', String(child.pid)], { env }).toString().trim().split('\n');
-  const win = windows[windows.length - 1];
-  const geometry = execFileSync(xdotool, ['getwindowgeometry', win], { env }).toString();
-  check(/Geometry: 860x720/.test(geometry), 'the window is 860 x 720 (' + geometry.replace(/\s+/g, ' ').trim() + ')');
+  // The window's pixels: it must be mapped and have the size the interface is made for. The scan's
+  // progress window may show first; the main window is the largest of the program's windows.
+  const mainWindow = () => {
+    let best = null;
+    for (const id of execFileSync(xdotool, ['search', '--onlyvisible', '--pid', String(child.pid)], { env }).toString().trim().split('\n')) {
+      const size = /Geometry: (\d+)x(\d+)/.exec(execFileSync(xdotool, ['getwindowgeometry', id], { env }).toString());
+      if (size && (!best || size[1] * size[2] > best.area)) best = { id, area: size[1] * size[2], text: size[0] };
+    }
+    return best;
+  };
+  const found = await until('the main window shows', () => { try { const w = mainWindow(); return w && w.area >= 860 * 720 ? w : null; } catch (e) { return null; } }, 60000);
+  const win = found ? found.id : '';
+  check(found && found.text === 'Geometry: 860x720', 'the window is 860 x 720 (' + (found ? found.text : 'none') + ')');
 
   const clickOn = async (selector) => {
     // The point in the window: the frame's place in the top page plus the element's place in the frame.
