@@ -142,8 +142,12 @@ try {
 
   const clickOn = async (selector) => {
     // The point in the window: the frame's place in the top page plus the element's place in the frame.
+    // An element below the fold is first scrolled to the middle of the page's own scrolling area.
     const spot = await evaluate(inFrame(`const e = d.querySelector(${JSON.stringify(selector)}); if (!e) return null;
-      const f = document.getElementById('ztvContentFrame').getBoundingClientRect(); const r = e.getBoundingClientRect();
+      const main = d.getElementById('ztv-main'); let r = e.getBoundingClientRect();
+      if (main && main.contains(e) && (r.top < main.getBoundingClientRect().top || r.bottom > main.getBoundingClientRect().bottom)) {
+        main.scrollTop += r.top - main.getBoundingClientRect().top - main.clientHeight / 2; r = e.getBoundingClientRect(); }
+      const f = document.getElementById('ztvContentFrame').getBoundingClientRect();
       return { x: (f.left + r.left + r.width / 2) * devicePixelRatio, y: (f.top + r.top + r.height / 2) * devicePixelRatio };`));
     if (!spot) return false;
     execFileSync(xdotool, ['mousemove', '--window', win, String(Math.round(spot.x)), String(Math.round(spot.y)), 'click', '1'], { env });
@@ -173,6 +177,20 @@ try {
   check(await clickOn('#window-test-station'), 'the station is on the page');
   await until('the program plays the clicked station', async () => (await json('getServerInfo')).selectedSID === station.ID, 15000);
   await until('its box shows it selected', () => evaluate(inFrame(`return d.getElementById('window-test-station').closest('.svc').classList.contains('selected');`)), 10000);
+  // A news service opens in the window too: its menu arrives and its header shows previous, up and next
+  // once an item is open.
+  await evaluate(inFrame(`const box = [...d.querySelectorAll('.svc')].find((b) => b.querySelector('.name').textContent === 'Upland News');
+    box.querySelector('.sub').id = 'window-test-news'; return true;`));
+  check(await clickOn('#window-test-news'), 'the news service is on the page');
+  const menuTitle = await until('the news menu shows in the window', () => evaluate(inFrame(`const t = d.querySelector('.nj_title'); return t && t.textContent.trim() === 'Upland News' ? t.textContent : null;`)), 90000);
+  if (menuTitle) {
+    const opened = await until('an item opens with a click', async () => {
+      await clickOn('.nj_body_menu_item_label');
+      await new Promise((r) => setTimeout(r, 750));
+      return evaluate(inFrame(`return d.querySelectorAll('.jnav a').length === 3 && d.querySelector('.nj_navibar a') !== null;`));
+    }, 20000);
+    check(opened, 'the news menu and an item open in the window, with previous, up and next in the header');
+  }
   if (process.env.ZTV_SHOTS) {
     try { execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'x11grab', '-video_size', '1280x1024', '-i', displayName, '-frames:v', '1', path.join(process.env.ZTV_SHOTS, 'window.png')]); } catch (e) {}
   }
