@@ -127,7 +127,9 @@ ztv.config = function () {
   return (ztv.host && ztv.host.ztvConfig) || {};
 };
 
+/* Runs fn once the page is parsed; not at all on a page that is being replaced (see 35-poll.js). */
 ztv.ready = function (fn) {
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", fn);
-  else fn();
+  function run() { if (!ztv.leaving && document.body) fn(); }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", run);
+  else run();
 };

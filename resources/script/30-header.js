@@ -99,6 +99,7 @@
     scheduler: function () { ztv.openScheduler(); },
     mute: function () {
       var muted = state.info && state.info.audioSetup && ztv.isTrue(state.info.audioSetup.audioMuted);
+      if (state.info && state.info.audioSetup) state.info.audioSetup.audioMuted = !muted;
       ztv.command("setAudioMuted=" + (muted ? 0 : 1), ztv.poll);
     },
     rescan: function () { ztv.command("requestRescan=1"); },

@@ -22,7 +22,7 @@
   function setOffline(offline) {
     var banner = document.getElementById("ztv-offline");
     if (offline && !banner) {
-      banner = ztv.el("div", { cls: "offline-banner", id: "ztv-offline", role: "alert", text: ztv.plain(ztv.t("HOMECALL.ERROR_SERVER")).replace(/\n/g, " ") || "Server Error" });
+      banner = ztv.el("div", { cls: "offline-banner", id: "ztv-offline", role: "alert", text: ztv.plain(ztv.t("HOMECALL.ERROR_SERVER")).replace(/\n/, ": ").replace(/\n/g, " ") || "Server Error" });
       document.body.appendChild(banner);
     } else if (!offline && banner) banner.remove();
     document.body.classList.toggle("offline", offline);
@@ -76,8 +76,16 @@
       if (ztv.page.refresh) ztv.page.refresh();
     }
     var autoId = String(config.autoServiceId === undefined ? "-1" : config.autoServiceId);
-    if (autoId !== "-1" && autoId !== String(info.selectedSID) && (!memory.autoServed || ztv.isTrue(config.autoServiceFixed))) {
+    /* Served once per server id, also across reloads of the frameset; already playing counts as served,
+       so that a later choice of the listener is not taken back. */
+    function served() {
       memory.autoServed = true;
+      if (config.serverId) ztv.cookie("ztvAutoServed", config.serverId);
+    }
+    if (config.serverId && ztv.cookie("ztvAutoServed") === config.serverId) memory.autoServed = true;
+    if (autoId !== "-1" && autoId === String(info.selectedSID)) served();
+    if (autoId !== "-1" && autoId !== String(info.selectedSID) && (!memory.autoServed || ztv.isTrue(config.autoServiceFixed))) {
+      served();
       ztv.command("selectService=" + autoId, function () {
         var target = ztv.isTrue(config.autoServiceIsAudio) || !config.autoServiceUrl ? "/?selection" : config.autoServiceUrl;
         if (document.body.getAttribute("data-page") === "selection" && target === "/?selection") { if (ztv.page.refresh) ztv.page.refresh(); }
@@ -140,6 +148,8 @@
       var key = event.key;
       if ((key === " " || key === "Spacebar") && tag !== "button" && tag !== "a") {
         var muted = ztv.lastInfo && ztv.lastInfo.audioSetup && ztv.isTrue(ztv.lastInfo.audioSetup.audioMuted);
+        // Kept at once, so that a second press before the next answer toggles back.
+        if (ztv.lastInfo && ztv.lastInfo.audioSetup) ztv.lastInfo.audioSetup.audioMuted = !muted;
         ztv.command("setAudioMuted=" + (muted ? 0 : 1), ztv.poll);
       } else if (key === "ArrowLeft") ztv.command("adjustVolume=0", ztv.poll);
       else if (key === "ArrowRight") ztv.command("adjustVolume=1", ztv.poll);
@@ -159,6 +169,7 @@
 
   /* A page opened on its own is shown inside the frameset, which carries the texts. */
   if (!ztv.host && window.top === window) {
+    ztv.leaving = true;
     window.location.replace("/#" + window.location.pathname + window.location.search);
   }
 })();

@@ -51,14 +51,14 @@
     var memory = ztv.memory();
     var saved = memory.feedback || { type: "1", email: "", content: "", sentAt: 0 };
     memory.feedback = saved;
-    var type = ztv.el("select", { id: "fb-type" });
+    var type = ztv.el("select", { id: "fb-type", "aria-label": ztv.plain(ztv.t("HOMECALL.FEEDBACK_TITLE")) });
     var markup = ztv.t("HOMECALL.FEEDBACK_TYPES");
     var pattern = /<option value='(\d)'>([^<]*)<\/option>/g;
     var match;
     while ((match = pattern.exec(markup))) type.appendChild(ztv.el("option", { value: match[1], text: ztv.plain(match[2]) }));
     type.value = saved.type;
     var email = ztv.el("input", { type: "email", id: "fb-email", value: saved.email, autocomplete: "email" });
-    var content = ztv.el("textarea", { id: "fb-content", rows: "6", placeholder: ztv.plain(ztv.t("HOMECALL.FEEDBACK_PLACEHOLDER")), "aria-label": ztv.plain(ztv.t("HOMECALL.FEEDBACK_PLACEHOLDER")) });
+    var content = ztv.el("textarea", { id: "fb-content", rows: "6", placeholder: ztv.plain(ztv.t("HOMECALL.FEEDBACK_PLACEHOLDER")) });
     content.value = saved.content;
     var message = ztv.el("div", { role: "status", "aria-live": "polite" });
     function keep() { saved.type = type.value; saved.email = email.value; saved.content = content.value; }
@@ -73,9 +73,9 @@
     description.appendChild(ztv.markup(ztv.t("HOMECALL.FEEDBACK_DESCRIPTION")));
     ztv.dialog({
       id: "ztv-feedback", title: ztv.plain(ztv.t("HOMECALL.FEEDBACK_TITLE")),
-      body: [description, ztv.el("label", { cls: "field" }, [ztv.el("span", { text: ztv.plain(ztv.t("DESCRIPTION")) }), type]),
+      body: [description, ztv.el("div", { cls: "field" }, [type]),
         ztv.el("label", { cls: "field" }, [ztv.el("span", { text: "E-Mail" }), email]),
-        ztv.el("div", { cls: "field" }, [content]), message],
+        ztv.el("label", { cls: "field" }, [ztv.el("span", { text: ztv.plain(ztv.t("DESCRIPTION")) }), content]), message],
       buttons: [{ text: ztv.plain(ztv.t("SEND")), primary: true, action: function () {
         keep();
         if (!saved.content.trim()) { say("HOMECALL.ERROR_FEEDBACK_NO_CONTENT", "", true); return false; }

@@ -289,11 +289,19 @@
         <translation>Design</translation>
     </message>
     <message>
+        <source>Theme Settings</source>
+        <translation>Design</translation>
+    </message>
+    <message>
         <source>You can change themes at runtime. Just choose one, but remember that the changes take effect immediately.</source>
         <translation>Das Design lässt sich im laufenden Betrieb wechseln. Die Änderung wirkt sofort.</translation>
     </message>
     <message>
         <source>Notify Settings</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Notification Settings</source>
         <translation>Benachrichtigungen</translation>
     </message>
     <message>
@@ -314,6 +322,10 @@
     </message>
     <message>
         <source>Crash Handling Settings</source>
+        <translation>Verhalten bei Abstürzen</translation>
+    </message>
+    <message>
+        <source>Crash Handling</source>
         <translation>Verhalten bei Abstürzen</translation>
     </message>
     <message>

@@ -289,11 +289,19 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Theme Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>You can change themes at runtime. Just choose one, but remember that the changes take effect immediately.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Notify Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notification Settings</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -314,6 +322,10 @@
     </message>
     <message>
         <source>Crash Handling Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crash Handling</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -289,11 +289,19 @@
         <translation>テーマ</translation>
     </message>
     <message>
+        <source>Theme Settings</source>
+        <translation>テーマ</translation>
+    </message>
+    <message>
         <source>You can change themes at runtime. Just choose one, but remember that the changes take effect immediately.</source>
         <translation>テーマは実行中に切り替えられます。変更はすぐに反映されます。</translation>
     </message>
     <message>
         <source>Notify Settings</source>
+        <translation>通知</translation>
+    </message>
+    <message>
+        <source>Notification Settings</source>
         <translation>通知</translation>
     </message>
     <message>
@@ -314,6 +322,10 @@
     </message>
     <message>
         <source>Crash Handling Settings</source>
+        <translation>クラッシュ時の動作</translation>
+    </message>
+    <message>
+        <source>Crash Handling</source>
         <translation>クラッシュ時の動作</translation>
     </message>
     <message>

@@ -3,11 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
 #include <new>
@@ -360,11 +358,9 @@ ReceiverAnswer Receiver::ask(ReceiverQuestion question)
         message.button(QMessageBox::No)->setText(tr("No"));
         auto* lBand = new QCheckBox(tr("Scan additional frequencies (L-Band)"));
         lBand->setChecked(true);
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(10, 10, 10, 10);
-        layout->addWidget(lBand);
-        if (auto* grid = qobject_cast<QGridLayout*>(message.layout()))
-            grid->addLayout(layout, 1, 1);
+        // The box's own place for a check box, below the text: a cell of its grid of our choosing can
+        // squeeze the text into a narrow column.
+        message.setCheckBox(lBand);
         const bool yes = message.exec() == QMessageBox::Yes;
         return {yes, lBand->isChecked()};
     }

@@ -749,8 +749,9 @@ void ServiceManager::doRescan()
         check->setContentsMargins(10, 10, 10, 10);
         column->addWidget(check);
     }
+    // Below the text, in its column: the box's first columns hold the icon and a narrow indent.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addLayout(column, 1, 1);
+        grid->addLayout(column, 1, grid->columnCount() - 1);
     box.exec();
     if (box.clickedButton() != static_cast<QAbstractButton*>(yes))
         return;

@@ -35,12 +35,22 @@ if (slowness > 1) {
 }
 delete env.DISPLAY;
 delete env.WAYLAND_DISPLAY;
-const child = spawn(program, ['-hp', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
 let output = '';
-child.stdout.on('data', (d) => { output += d; });
-child.stderr.on('data', (d) => { output += d; });
+function startProgram() {
+  const started = spawn(program, ['-hp', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  started.stdout.on('data', (d) => { output += d; });
+  started.stderr.on('data', (d) => { output += d; });
+  return started;
+}
+let child = startProgram();
+const exited = (proc) => new Promise((resolve) => {
+  if (proc.exitCode !== null) resolve(proc.exitCode);
+  proc.on('exit', resolve);
+  setTimeout(() => resolve(-1), 20000);
+});
 
 let browser = null;
+let page = null;
 let failures = 0;
 const problems = [];
 async function finish(code) {
@@ -78,12 +88,76 @@ function getText(url) {
 }
 const json = async (query) => JSON.parse(await getText(`${base}/ajax?${query}`));
 
+// The two news services of the demo ensemble 11D and their objects, as broadcast.
+const ensemble = JSON.parse(fs.readFileSync(new URL('../../data/ensembles/11D.json', import.meta.url)));
+const newsServices = ensemble.services.filter((s) => s.components.some((c) => c.application === 'journaline')).map((s) => {
+  const objects = new Map(s.components.find((c) => c.application === 'journaline').objects.map((o) => [o.id, o]));
+  return { label: s.label, sid: s.sid, objects };
+});
+const escapeText = (t) => t.replace(/&/g, '&#38;').replace(/</g, '&#60;').replace(/>/g, '&#62;');
+const squeeze = (t) => t.replace(/\s+/g, ' ').trim();
+
+// Opens a news service from the list and walks its menus depth first. Each object page must show the
+// object as broadcast, the titles of the menus above it in the history bar, and the common frame.
+async function readNews(news) {
+  const objects = news.objects;
+  const frame = () => page.frame({ name: 'ztvContentFrame' });
+  const title = async () => { try { return await frame().$eval('.nj_title, .nj_title_only', (h) => h.textContent.trim()); } catch (e) { return null; } };
+  await frame().goto(base + '/?selection');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await frame().locator('.svc', { hasText: news.label }).first().locator('.sub').first().click();
+  await until(`the page of ${news.label} opens`, async () => /\/journaline-\d+\/$/.test(frame().url()));
+  await until(`the main menu of ${news.label} arrives`, async () => (await title()) === objects.get(0).title, 90000);
+  let complete = true;
+  const shown = new Set();
+  async function visit(id, trail) {
+    const object = objects.get(id);
+    if (!await until(`${news.label} shows "${object.title}"`, async () => (await title()) === object.title, 20000)) { complete = false; return; }
+    shown.add(id);
+    const f = frame();
+    const history = await f.$$eval('.nj_navibar a', (a) => a.map((x) => x.textContent.trim()));
+    const header = await f.$eval('#ztv-title', (t) => t.textContent.trim());
+    const footer = await f.$eval('.jfooter img', (i) => i.complete && i.naturalWidth === 140);
+    let body = true;
+    if (object.type === 'article') body = squeeze(await f.$eval('#ruz_text_body', (b) => b.innerText)) === squeeze(object.text);
+    if (object.type === 'list') body = JSON.stringify(await f.$$eval('.nj_body_list tr', (r) => r.map((x) => [...x.cells].map((c) => c.textContent.trim())))) === JSON.stringify(object.rows);
+    if (object.type === 'menu') body = JSON.stringify(await f.$$eval('.nj_body_menu_item_label', (l) => l.map((x) => x.textContent.trim()))) === JSON.stringify(object.links.map((l) => l.text));
+    if (JSON.stringify(history) !== JSON.stringify(trail) || header !== object.title || !footer || !body) {
+      complete = false;
+      console.log(`FAIL ${news.label} object ${id}: history ${JSON.stringify(history)}, header "${header}", footer ${footer}, content ${body}`);
+    }
+    if (object.type !== 'menu') return;
+    for (const link of object.links) {
+      await frame().locator('.nj_body_menu_item_label', { hasText: link.text }).first().click();
+      await visit(link.id, [...trail, object.title]);
+      // Back up through the history bar: its last entry is this menu.
+      if (trail.length + 1 === (await frame().$$('.nj_navibar a')).length) await frame().locator('.nj_navibar a').last().click();
+      if (!await until(`back to "${object.title}"`, async () => (await title()) === object.title, 20000)) { complete = false; return; }
+    }
+  }
+  await visit(0, []);
+  check(complete && shown.size === objects.size, `${news.label} shows all ${objects.size} objects with their history`);
+
+  // Previous, up and next in the header move through the menu the page was opened from, with wrap-around.
+  const root = objects.get(0);
+  const names = root.links.map((l) => objects.get(l.id).title);
+  await frame().locator('.nj_body_menu_item_label', { hasText: root.links[0].text }).first().click();
+  await until('the first item opens', async () => (await title()) === names[0]);
+  const steps = [['next', names[1 % names.length]], ['prev', names[0]], ['prev', names[names.length - 1]], ['up', root.title]];
+  let moved = true;
+  for (const [where, expected] of steps) {
+    await frame().click(`.jnav a[href$="nav_${where}"]`);
+    moved = await until(`${where} shows "${expected}"`, async () => (await title()) === expected, 20000) && moved;
+  }
+  check(moved, `${news.label}: previous, up and next move through the menu`);
+}
+
 try {
   const up = await until('the program listens', async () => { try { await json('getServerInfo'); return true; } catch (e) { return false; } }, 30000);
   if (!up) { console.log(output); await finish(1); }
   browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox', '--disable-gpu'] });
   const context = await browser.newContext({ viewport: { width: 860, height: 720 } });
-  const page = await context.newPage();
+  page = await context.newPage();
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text() + ' ' + JSON.stringify(m.location())); });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('dialog', (d) => { problems.push('browser dialog: ' + d.message()); d.dismiss(); });
@@ -123,6 +197,18 @@ try {
   await until('the recording stops', async () => (await json('getServerInfo')).audioRecording === false);
   await until('the recording indicator goes', async () => (await frame().locator('#ztv-rec').getAttribute('class')).includes('hidden'));
 
+  // The page's keys: down and up step through the list and back, Space mutes and unmutes.
+  await frame().evaluate(() => document.activeElement && document.activeElement.blur());
+  const playing = (await json('getServerInfo')).selectedSID;
+  await page.keyboard.press('ArrowDown');
+  await until('down selects the next service', async () => (await json('getServerInfo')).selectedSID !== playing, 10000);
+  await page.keyboard.press('ArrowUp');
+  await until('up selects the station again', async () => (await json('getServerInfo')).selectedSID === playing, 10000);
+  await page.keyboard.press(' ');
+  await until('Space mutes', async () => (await json('getServerInfo')).audioSetup.audioMuted === true, 10000);
+  await page.keyboard.press(' ');
+  await until('Space unmutes', async () => (await json('getServerInfo')).audioSetup.audioMuted === false, 10000);
+
   // Order by ensemble from the tools menu: the pages reload in the new order.
   await frame().click('#ztv-tools');
   const before = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent).join('|'));
@@ -141,6 +227,9 @@ try {
   await frame().click('[data-act=home]');
   await until('back home', async () => (await frame().$$('.svc')).length >= 5);
 
+  // Journaline: every object of both news services, reached through the menus, with the history bar and
+  // the header's previous, up and next; every page has the interface's header and the news footer.
+  for (const news of newsServices) await readNews(news);
 
   // The recording scheduler, when the program has one: a notice for a recording in the past, then an
   // entry added and removed with the question.
@@ -214,10 +303,47 @@ try {
   await until('the texts are German', async () => (await frame().getAttribute('#ztv-tools', 'aria-label')) !== 'Open Tools', 10000);
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));
+  await page.goto('about:blank');
+  problems.length = 0;
   const bye = await json('shutDownApplication');
   check(bye.success === true, 'the program is asked to end');
-  const code = await new Promise((resolve) => { if (child.exitCode !== null) resolve(child.exitCode); child.on('exit', resolve); setTimeout(() => resolve(-1), 20000); });
+  const code = await exited(child);
   check(code === 0, 'the program ends cleanly (exit ' + code + ')');
+
+  // The news is kept: each service's store is written at the end and read again at the next start, so the
+  // pages show every object before the broadcast could have brought it again.
+  const caches = fs.readdirSync(path.join(work, '.ztv', 'cache', 'journaline'));
+  for (const news of newsServices) {
+    const stored = caches.some((d) => d.endsWith('.' + news.sid.slice(2).toLowerCase()) && fs.existsSync(path.join(work, '.ztv', 'cache', 'journaline', d, 'last.ztv')));
+    check(stored, `the news of ${news.label} is stored at the end`);
+  }
+  child = startProgram();
+  await until('the program listens again', async () => { try { return (await json('getServerInfo')).success; } catch (e) { return false; } }, 30000);
+  for (const news of newsServices) {
+    const root = await until(`${news.label} is registered again`, async () =>
+      (await json('getServiceList')).services.find((x) => x.label === news.label)?.SUB?.find((x) => x.shortname === 'journaline')?.requestPath, 30000);
+    if (!root) continue;
+    const titles = [...news.objects.values()].map((o) => o.title);
+    const pages = await Promise.all([...news.objects.keys()].map((id) => getText(`${base}${root}${id}.html`)));
+    check(titles.every((t, i) => pages[i].includes(escapeText(t))), `every object of ${news.label} is there right after the restart`);
+  }
+  // After a start the page selects the service played last, once: a station chosen afterwards stays
+  // selected when the interface reloads.
+  const last = (await json('getServerInfo')).serverConfig.autoServiceId;
+  await page.goto(base + '/');
+  await until('the service played last is selected again', async () => (await json('getServerInfo')).selectedSID === last);
+  await frame().goto(base + '/?selection');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await box('Tidewater Pop').locator('.name button').click();
+  await until('the station is chosen', async () => (await box('Tidewater Pop').getAttribute('class')).includes('selected'));
+  const chosen = (await json('getServerInfo')).selectedSID;
+  await page.goto(base + '/');
+  await until('the interface is back', async () => (await frame().$$('.svc')).length >= 5);
+  await new Promise((r) => setTimeout(r, 3000));
+  check((await json('getServerInfo')).selectedSID === chosen, 'a reload keeps the station the listener chose');
+  check(problems.length === 0, 'no console error after the restart:\n  ' + problems.join('\n  '));
+  await json('shutDownApplication');
+  check(await exited(child) === 0, 'the restarted program ends cleanly');
 } catch (e) {
   failures++;
   console.log('FAIL ' + (e && e.stack ? e.stack : e));
