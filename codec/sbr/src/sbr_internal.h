@@ -165,10 +165,6 @@ struct SbrChannel {
     std::int32_t* mpsIm[kMaxSlotRows]{};
     std::int32_t degreeOfAliasing[kQmfBands]{}; ///< real-valued mode, Q31: from the transposer to the adjuster
     ::SbrQmfGain qmfGain;
-    /// Single-precision rows of the parametric-stereo decoder's float entry point (two history rows
-    /// first); the signal path itself does not use them.
-    float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
-    float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
 };
 
 struct PsDecoder;
