@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ksv/dct.h"
 #include "ksv/fix_ops.h"
 #include "ksv/qmf.h"
+#include "qmf_output.h"
 #include "qmf_tables.h"
 
 #if defined(__SSE2__)
@@ -168,6 +170,13 @@ void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int s
         for (int i = 0; i < m; ++i)
             g[i] = KsvFix_MulQ31(g[i], bank->outGain);
     }
+    KsvTools_QmfOutputStage(g, m, shift, pcm, stride);
+}
+
+} // namespace
+
+void KsvTools_QmfOutputStageScalar(const std::int32_t* g, int m, int shift, std::int16_t* pcm, int stride)
+{
     for (int i = 0; i < m; ++i) {
         const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g[i]) >> shift, 32767u);
         const auto limited = static_cast<std::int32_t>(magnitude);
@@ -175,7 +184,36 @@ void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int s
     }
 }
 
-} // namespace
+void KsvTools_QmfOutputStage(const std::int32_t* g, int m, int shift, std::int16_t* pcm, int stride)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (shift >= 1 && shift <= 31) {
+        // The same symmetric rounding and limit eight samples at a time: below 2^31 after the shift, so the
+        // saturating pack gives the limit of 32767.
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        alignas(16) std::int16_t out[8];
+        for (; i + 8 <= m; i += 8) {
+            const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i + 4));
+            const __m128i s0 = _mm_srai_epi32(x0, 31);
+            const __m128i s1 = _mm_srai_epi32(x1, 31);
+            const __m128i m0 = _mm_srl_epi32(_mm_sub_epi32(_mm_xor_si128(x0, s0), s0), count);
+            const __m128i m1 = _mm_srl_epi32(_mm_sub_epi32(_mm_xor_si128(x1, s1), s1), count);
+            const __m128i sign = _mm_packs_epi32(s0, s1);
+            const __m128i magnitude = _mm_packs_epi32(m0, m1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi16(_mm_xor_si128(magnitude, sign), sign));
+            if (stride == 1) {
+                std::memcpy(pcm + i, out, sizeof(out));
+            } else {
+                for (int n = 0; n < 8; ++n)
+                    pcm[(i + n) * stride] = out[n];
+            }
+        }
+    }
+#endif
+    KsvTools_QmfOutputStageScalar(g + i, m - i, shift, pcm + i * stride, stride);
+}
 
 void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const std::int32_t* im, int lowShift,
                                int highShift, std::int16_t* pcm, int stride, std::int32_t* work)
