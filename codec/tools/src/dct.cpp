@@ -151,24 +151,64 @@ inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
 
 } // namespace
 
+namespace {
+
+/// The DCT-IV (sine false) or DST-IV of a QMF kernel in one pass each: the pre-rotation reads the input
+/// (reversed for the DST-IV, as DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k]) and writes its points straight
+/// to their bit-reversed places, and the post-rotation writes the DST-IV's alternating signs.
+template <bool Sine>
+void qmfKernel(std::int32_t* data, int length)
+{
+    const int points = length / 2;
+    const std::int16_t* table = preRotationTable(length);
+    const std::uint8_t* order = bitReversedIndex(points);
+    const auto in = [&](int i) { return Sine ? data[length - 1 - i] : data[i]; };
+    std::int32_t work[2 * kQmfTableSize];
+    for (int k = 0; k < length / 4; ++k) {
+        const std::int32_t a = in(2 * k), b = in(length - 1 - 2 * k);
+        const std::int32_t a2 = in(length - 2 - 2 * k), b2 = in(2 * k + 1);
+        // Front: angle pi (4k + 1) / (4N); back (complex N/2 - 1 - k): pi/2 - pi (4k + 3) / (4N).
+        std::int32_t* front = work + 2 * order[k];
+        std::int32_t* back = work + 2 * order[points - 1 - k];
+        rotate(a, b, table[length - 1 - 2 * k], table[2 * k], front[0], front[1]);
+        rotate(a2, b2, table[2 * k + 1], table[length - 2 - 2 * k], back[0], back[1]);
+    }
+    fftReordered(work, points);
+    const std::int16_t* quarterSine = qmfQuarterSine();
+    const int step = kQmfTableSize / points;
+    const int size = step * points;
+    for (int k = 0; k < points / 2; ++k) {
+        const int m = points - 1 - k;
+        const std::int32_t zr = work[2 * k], zi = work[2 * k + 1];
+        const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
+        std::int32_t yr, yi;
+        if (k == 0) {
+            yr = zr >> 1;
+            yi = zi >> 1;
+        } else {
+            rotate(zr, zi, quarterSine[size - step * k], quarterSine[step * k], yr, yi);
+        }
+        std::int32_t vr, vi;
+        rotate(wr, wi, quarterSine[step * (k + 1)], quarterSine[size - step * (k + 1)], vr, vi);
+        data[2 * k] = yr;
+        data[length - 1 - 2 * k] = Sine ? yi : neg(yi);
+        data[length - 2 - 2 * k] = vr;
+        data[2 * k + 1] = Sine ? vi : neg(vi);
+    }
+}
+
+} // namespace
+
 void KsvTools_QmfDct4(std::int32_t* data, int length)
 {
-    if (!qmfLength(length))
-        return;
-    KsvTools_Dct4PreRotate(length, preRotationTable(length), data);
-    qmfFft(data, length / 2);
-    KsvTools_Dct4PostRotate(length, qmfQuarterSine(), kQmfTableSize / (length / 2), data);
+    if (qmfLength(length))
+        qmfKernel<false>(data, length);
 }
 
 void KsvTools_QmfDst4(std::int32_t* data, int length)
 {
-    if (!qmfLength(length))
-        return;
-    // DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k].
-    std::reverse(data, data + length);
-    KsvTools_QmfDct4(data, length);
-    for (int k = 1; k < length; k += 2)
-        data[k] = neg(data[k]);
+    if (qmfLength(length))
+        qmfKernel<true>(data, length);
 }
 
 void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)

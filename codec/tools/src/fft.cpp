@@ -559,3 +559,45 @@ void KsvTools_Fft(int length, std::int32_t* data, int* scale)
         break;
     }
 }
+
+namespace codec::tools::transform {
+
+void fftReordered(std::int32_t* data, int points)
+{
+    switch (points) {
+    case 16:
+        radix2Fixed<4>(data);
+        break;
+    case 32:
+        radix2Fixed<5>(data);
+        break;
+    case 64:
+        radix2Fixed<6>(data);
+        break;
+    default:
+        break;
+    }
+}
+
+const std::uint8_t* bitReversedIndex(int points)
+{
+    struct Tables {
+        std::uint8_t index[3][64]{};
+        Tables()
+        {
+            for (int t = 0; t < 3; ++t) {
+                const int m = 4 + t;
+                for (int i = 0; i < (1 << m); ++i) {
+                    int r = 0;
+                    for (int b = 0; b < m; ++b)
+                        r |= ((i >> b) & 1) << (m - 1 - b);
+                    index[t][i] = static_cast<std::uint8_t>(r);
+                }
+            }
+        }
+    };
+    static const Tables tables;
+    return tables.index[points == 16 ? 0 : points == 32 ? 1 : 2];
+}
+
+} // namespace codec::tools::transform

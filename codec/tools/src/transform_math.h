@@ -39,4 +39,9 @@ inline std::int32_t mulQ31(std::int32_t value, std::int32_t constant)
     return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * constant) >> 31);
 }
 
+/// The complex FFT of 16, 32 or 64 points (gain 2^-(log2 N - 1)) on data already in bit-reversed order.
+void fftReordered(std::int32_t* data, int points);
+/// Bit-reversed index of each point of a 16-, 32- or 64-point FFT.
+const std::uint8_t* bitReversedIndex(int points);
+
 } // namespace codec::tools::transform
