@@ -180,6 +180,11 @@ void PsDecoder_Mix(PsDecoder* ps, std::int32_t* subRe, std::int32_t* subIm, cons
                    const std::int32_t* dIm, std::int32_t* rightSubRe, std::int32_t* rightSubIm, std::int32_t* rightRe,
                    std::int32_t* rightIm);
 
+/// QMF bands in use: up to the SBR range's top (all 64 before the first envelope).
+inline int PsDecoder_ActiveBands(const PsDecoder* ps)
+{
+    return ps->prevUsb != 0 ? ps->prevUsb : 64;
+}
 /// The same parameters decoding for a frame of the given slot count.
 void Ps_DecodeParameters(PsDecoder* ps, int slots);
 

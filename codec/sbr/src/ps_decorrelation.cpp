@@ -99,6 +99,9 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
                            std::int32_t* qmfIm, std::int32_t* dSubRe, std::int32_t* dSubIm, std::int32_t* dRe,
                            std::int32_t* dIm)
 {
+    // Bands from the SBR range's top up are silent and never synthesised: their state waits, and is cleared
+    // when they come into use again (PsDecoder_UpdateMixing).
+    const int top = PsDecoder_ActiveBands(ps);
     std::int32_t energy[kParBands]{};
     for (int g = 0; g < kHybridGroups; ++g) {
         const int s = kGroupSubband[g];
@@ -106,7 +109,8 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
     }
     for (int g = kHybridGroups; g < kGroups; ++g) {
         std::int32_t sum = 0;
-        for (int k = kGroupStart[g - kHybridGroups]; k < kGroupStart[g - kHybridGroups + 1]; ++k)
+        const int end = std::min(kGroupStart[g - kHybridGroups + 1], top);
+        for (int k = kGroupStart[g - kHybridGroups]; k < end; ++k)
             sum = KsvFix_AddSat(sum, power(qmfRe[k], qmfIm[k]));
         energy[kGroupParBand[g]] = sum;
     }
@@ -123,7 +127,8 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
     }
     for (int g = kHybridGroups; g < kGroups; ++g) {
         const std::int32_t transient = gain[kGroupParBand[g]];
-        for (int k = kGroupStart[g - kHybridGroups]; k < kGroupStart[g - kHybridGroups + 1]; ++k) {
+        const int end = std::min(kGroupStart[g - kHybridGroups + 1], top);
+        for (int k = kGroupStart[g - kHybridGroups]; k < end; ++k) {
             std::int32_t re, im;
             if (k < kAllpassBands) {
                 allpass(ps, kHybridGroups + k - 3, qmfRe[k], qmfIm[k], &re, &im);
@@ -161,12 +166,14 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
         dSubRe[s] >>= 2;
         dSubIm[s] >>= 2;
     }
-    for (int k = 3; k < 64; ++k) {
+    for (int k = 3; k < top; ++k) {
         qmfRe[k] >>= 2;
         qmfIm[k] >>= 2;
         dRe[k] >>= 2;
         dIm[k] >>= 2;
     }
+    for (int k = std::max(top, 3); k < 64; ++k)
+        qmfRe[k] = qmfIm[k] = dRe[k] = dIm[k] = 0;
 }
 
 } // namespace codec::sbr
