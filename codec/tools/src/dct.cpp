@@ -108,13 +108,6 @@ void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
 
 namespace {
 
-/// The complex FFT of the QMF kernels (16, 32 or 64 points, gain 2^-(log2 N - 1)).
-inline void qmfFft(std::int32_t* data, int points)
-{
-    int scale = 0;
-    KsvTools_Fft(points, data, &scale);
-}
-
 /// The quarter-wave table of the QMF kernels, looked up once.
 const std::int16_t* qmfQuarterSine()
 {
@@ -141,12 +134,17 @@ struct QuarterAngles {
     }
 };
 
-inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
+/// The cosines and sines of one length.
+struct AngleRow {
+    const std::int16_t* c;
+    const std::int16_t* s;
+};
+
+AngleRow quarterAngles(int length)
 {
     static const QuarterAngles angles;
     const int t = length == 64 ? 1 : 0;
-    c = angles.c[t][k];
-    s = angles.s[t][k];
+    return AngleRow{angles.c[t], angles.s[t]};
 }
 
 } // namespace
@@ -215,20 +213,22 @@ void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
 {
     if (!qmfLength(length))
         return;
-    // Even inputs in order, odd inputs in reverse order, as one complex FFT of N points (J. Makhoul, 1980).
+    // Even inputs in order, odd inputs in reverse order, as one complex FFT of N points (J. Makhoul, 1980),
+    // written straight to their bit-reversed places.
+    const std::uint8_t* order = bitReversedIndex(length);
     for (int n = 0; n < length / 2; ++n) {
-        work[2 * n] = data[2 * n];
-        work[2 * (length - 1 - n)] = data[2 * n + 1];
-        work[2 * n + 1] = 0;
-        work[2 * (length - 1 - n) + 1] = 0;
+        std::int32_t* even = work + 2 * order[n];
+        std::int32_t* odd = work + 2 * order[length - 1 - n];
+        even[0] = data[2 * n];
+        odd[0] = data[2 * n + 1];
+        even[1] = 0;
+        odd[1] = 0;
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     // X[k] = Re(V[k] exp(-j pi k / (2N))), halved by the Q15 products.
-    for (int k = 0; k < length; ++k) {
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
-        data[k] = add(mulHalf(work[2 * k], c), mulHalf(work[2 * k + 1], s));
-    }
+    const AngleRow angle = quarterAngles(length);
+    for (int k = 0; k < length; ++k)
+        data[k] = add(mulHalf(work[2 * k], angle.c[k]), mulHalf(work[2 * k + 1], angle.s[k]));
 }
 
 void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
@@ -237,17 +237,19 @@ void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
         return;
     // conj(V[k]) with V[k] = (x[k] - j x[N-k]) exp(j pi k / (2N)) / 2, and V[0] = x[0]; its forward FFT
     // gives the real inverse (J. Makhoul, 1980).
+    const std::uint8_t* order = bitReversedIndex(length);
+    const AngleRow angle = quarterAngles(length);
     work[0] = data[0];
     work[1] = 0;
     for (int k = 1; k < length; ++k) {
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
+        const std::int16_t c = angle.c[k], s = angle.s[k];
         const std::int32_t a = data[k], b = neg(data[length - k]);
         // (a + j b)(c + j s) = (a c - b s) + j (a s + b c); conjugated.
-        work[2 * k] = sub(mulHalf(a, c), mulHalf(b, s));
-        work[2 * k + 1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
+        std::int32_t* v = work + 2 * order[k];
+        v[0] = sub(mulHalf(a, c), mulHalf(b, s));
+        v[1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     for (int n = 0; n < length / 2; ++n) {
         data[2 * n] = work[2 * n] >> 1;
         data[2 * n + 1] = work[2 * (length - 1 - n)] >> 1;
@@ -258,14 +260,19 @@ void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
 {
     if (!qmfLength(length))
         return;
-    // Both reordered real sequences as one complex FFT: a in the real, b in the imaginary part.
+    // Both reordered real sequences as one complex FFT: a in the real, b in the imaginary part, written
+    // straight to their bit-reversed places.
+    const std::uint8_t* order = bitReversedIndex(length);
     for (int n = 0; n < length / 2; ++n) {
-        work[2 * n] = a[2 * n];
-        work[2 * n + 1] = b[2 * n];
-        work[2 * (length - 1 - n)] = a[2 * n + 1];
-        work[2 * (length - 1 - n) + 1] = b[2 * n + 1];
+        std::int32_t* even = work + 2 * order[n];
+        std::int32_t* odd = work + 2 * order[length - 1 - n];
+        even[0] = a[2 * n];
+        even[1] = b[2 * n];
+        odd[0] = a[2 * n + 1];
+        odd[1] = b[2 * n + 1];
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
+    const AngleRow angle = quarterAngles(length);
     // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2.
     for (int k = 0; k < length; ++k) {
         const int m = (length - k) & (length - 1);
@@ -273,8 +280,7 @@ void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
         const std::int32_t ar = add(zr >> 1, wr >> 1), ai = sub(zi >> 1, wi >> 1);
         const std::int32_t br = add(zi >> 1, wi >> 1), bi = sub(wr >> 1, zr >> 1);
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
+        const std::int16_t c = angle.c[k], s = angle.s[k];
         // The values of work[] below k are still needed for their partners: write into the outputs only.
         a[k] = add(mulHalf(ar, c), mulHalf(ai, s));
         b[k] = add(mulHalf(br, c), mulHalf(bi, s));
@@ -287,14 +293,15 @@ void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         return;
     // The two Hermitian sequences of KsvTools_Dct3 as a + j b: their transforms are real, so the real
     // part of the FFT gives the first and the imaginary part the second.
+    const AngleRow angle = quarterAngles(length);
+    const std::uint8_t* order = bitReversedIndex(length);
     const auto spectrum = [&](const std::int32_t* data, int k, std::int32_t& re, std::int32_t& im) {
         if (k == 0) {
             re = data[0];
             im = 0;
             return;
         }
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
+        const std::int16_t c = angle.c[k], s = angle.s[k];
         const std::int32_t x = data[k], y = neg(data[length - k]);
         re = sub(mulHalf(x, c), mulHalf(y, s));
         im = neg(add(mulHalf(x, s), mulHalf(y, c)));
@@ -303,10 +310,11 @@ void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         std::int32_t ar, ai, br, bi;
         spectrum(a, k, ar, ai);
         spectrum(b, k, br, bi);
-        work[2 * k] = sub(ar >> 1, bi >> 1);
-        work[2 * k + 1] = add(ai >> 1, br >> 1);
+        std::int32_t* v = work + 2 * order[k];
+        v[0] = sub(ar >> 1, bi >> 1);
+        v[1] = add(ai >> 1, br >> 1);
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     for (int n = 0; n < length / 2; ++n) {
         a[2 * n] = work[2 * n];
         a[2 * n + 1] = work[2 * (length - 1 - n)];
