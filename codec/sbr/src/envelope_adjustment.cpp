@@ -56,19 +56,42 @@ int headroom(const SbrChannel* channel, int low, int high, int first, int last, 
     return SbrQmf_Headroom(channel->qmfRe + first, real ? nullptr : channel->qmfIm + first, low, high, 0, last - first);
 }
 
-/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
-/// shift brings the envelope's loudest value below 2^26.
-SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+/// Sum of squares of rows [first, last) of one band, each value shifted left by shift (which the rows'
+/// headroom allows, so no value wraps) or right by -shift.
+template <bool Real>
+std::int64_t sumOfSquares(const SbrChannel* channel, int k, int first, int last, int shift)
 {
     std::int64_t sum = 0;
-    for (int row = first; row < last; ++row) {
-        const std::int64_t r = KsvFix_ShiftWrap(channel->qmfRe[row][k], shift);
-        sum += r * r;
-        if (!real) {
-            const std::int64_t i = KsvFix_ShiftWrap(channel->qmfIm[row][k], shift);
-            sum += i * i;
+    if (shift >= 0) {
+        const int up = std::min(shift, 31);
+        for (int row = first; row < last; ++row) {
+            const std::int64_t r = static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfRe[row][k]) << up);
+            sum += r * r;
+            if (!Real) {
+                const std::int64_t i =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfIm[row][k]) << up);
+                sum += i * i;
+            }
+        }
+    } else {
+        for (int row = first; row < last; ++row) {
+            const std::int64_t r = KsvFix_Shr(channel->qmfRe[row][k], -shift);
+            sum += r * r;
+            if (!Real) {
+                const std::int64_t i = KsvFix_Shr(channel->qmfIm[row][k], -shift);
+                sum += i * i;
+            }
         }
     }
+    return sum;
+}
+
+/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
+/// shift brings the envelope's loudest value below 2^26 (the rows' headroom allows it).
+SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+{
+    const std::int64_t sum =
+        real ? sumOfSquares<true>(channel, k, first, last, shift) : sumOfSquares<false>(channel, k, first, last, shift);
     // A real-valued sample counts twice. X = v 2^-(g + 16).
     return SbrLevel_FromInt64(sum, (real ? 1 : 0) - 2 * shift - 2 * (g + 16));
 }
@@ -285,6 +308,7 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         env.first = kTimeStep * info.borders[e];
         env.last = kTimeStep * info.borders[e + 1];
         const int count = std::max(env.last - env.first, 1);
+        const SbrLevel countLevel = SbrLevel_FromInt64(count, 0);
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
         env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
 
@@ -307,7 +331,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             for (int j = low; j < high; ++j) {
                 const SbrLevel sum =
                     hv >= 31 ? SbrLevel{} : bandEnergy(channel, j + kx, env.first, env.last, g, energyShift, real);
-                eCurr[j] = SbrLevel_Divide(sum, SbrLevel_FromInt64(count, 0));
+                if (h->interpolFreq != 0)
+                    eCurr[j] = SbrLevel_Divide(sum, countLevel);
                 bandSum = SbrLevel_Add(bandSum, sum);
             }
             if (h->interpolFreq == 0) {

@@ -273,17 +273,24 @@ void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
     }
     fftReordered(work, length);
     const AngleRow angle = quarterAngles(length);
-    // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2.
-    for (int k = 0; k < length; ++k) {
-        const int m = (length - k) & (length - 1);
-        const std::int32_t zr = work[2 * k], zi = work[2 * k + 1];
-        const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
-        const std::int32_t ar = add(zr >> 1, wr >> 1), ai = sub(zi >> 1, wi >> 1);
-        const std::int32_t br = add(zi >> 1, wi >> 1), bi = sub(wr >> 1, zr >> 1);
-        const std::int16_t c = angle.c[k], s = angle.s[k];
-        // The values of work[] below k are still needed for their partners: write into the outputs only.
-        a[k] = add(mulHalf(ar, c), mulHalf(ai, s));
-        b[k] = add(mulHalf(br, c), mulHalf(bi, s));
+    // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2. The
+    // partners k and N - k share their sums (with the imaginary parts' signs turned): one pass serves both.
+    const auto output = [&](int k, std::int32_t ar, std::int32_t ai, std::int32_t br, std::int32_t bi) {
+        a[k] = add(mulHalf(ar, angle.c[k]), mulHalf(ai, angle.s[k]));
+        b[k] = add(mulHalf(br, angle.c[k]), mulHalf(bi, angle.s[k]));
+    };
+    for (const int k : {0, length / 2}) {
+        const std::int32_t zr = work[2 * k] >> 1, zi = work[2 * k + 1] >> 1;
+        output(k, add(zr, zr), sub(zi, zi), add(zi, zi), sub(zr, zr));
+    }
+    for (int k = 1; k < length / 2; ++k) {
+        const int m = length - k;
+        const std::int32_t zr = work[2 * k] >> 1, zi = work[2 * k + 1] >> 1;
+        const std::int32_t wr = work[2 * m] >> 1, wi = work[2 * m + 1] >> 1;
+        const std::int32_t ar = add(zr, wr), ai = sub(zi, wi);
+        const std::int32_t br = add(zi, wi), bi = sub(wr, zr);
+        output(k, ar, ai, br, bi);
+        output(m, ar, neg(ai), br, neg(bi));
     }
 }
 

@@ -39,21 +39,6 @@ void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, in
 
 namespace {
 
-/// Real-valued mode: the DCT-II output Y laid out around its middle into the 2M values v.
-void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
-{
-    const int h = m / 2;
-    for (int n = 0; n < h; ++n)
-        v[n] = y[h - n];
-    for (int n = h; n < m; ++n)
-        v[n] = y[n - h];
-    for (int n = 0; n < h; ++n)
-        v[m + n] = y[h + n];
-    v[m + h] = 0;
-    for (int j = 1; j < h; ++j)
-        v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
-}
-
 /// The synthesis window by tap and output sample: a[k][i] = c of row p i, b[k][i] = c of row 64 - p i,
 /// for row step 1 (64 bands) and row step 2 (32 bands).
 struct SynthesisRows {
@@ -175,6 +160,60 @@ void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int s
 
 } // namespace
 
+#if defined(__SSE2__)
+
+namespace {
+
+/// Four values in reverse order.
+inline __m128i reversed(const std::int32_t* x)
+{
+    return _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+} // namespace
+
+#endif
+
+void KsvTools_QmfLayOutReal(const std::int32_t* y, int m, std::int32_t* v)
+{
+    const int h = m / 2;
+#if defined(__SSE2__)
+    if (h % 4 == 0) {
+        // The same layout four values at a time: v[n] = y[h - n], v[h + n] = y[n], v[m + n] = y[h + n],
+        // v[m + h] = 0 and v[m + h + j] = -y[m - j].
+        const __m128i zero = _mm_setzero_si128();
+        for (int n = 0; n < h; n += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + n), reversed(y + h - n - 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + h + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + n)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + m + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + h + n)));
+        }
+        v[m + h] = 0;
+        for (int j = 1; j < 4; ++j)
+            v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
+        for (int j = 4; j < h; j += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + m + h + j), _mm_sub_epi32(zero, reversed(y + m - j - 3)));
+        return;
+    }
+#endif
+    KsvTools_QmfLayOutRealScalar(y, m, v);
+}
+
+void KsvTools_QmfLayOutRealScalar(const std::int32_t* y, int m, std::int32_t* v)
+{
+    const int h = m / 2;
+    for (int n = 0; n < h; ++n)
+        v[n] = y[h - n];
+    for (int n = h; n < m; ++n)
+        v[n] = y[n - h];
+    for (int n = 0; n < h; ++n)
+        v[m + n] = y[h + n];
+    v[m + h] = 0;
+    for (int j = 1; j < h; ++j)
+        v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
+}
+
 void KsvTools_QmfOutputStageScalar(const std::int32_t* g, int m, int shift, std::int16_t* pcm, int stride)
 {
     for (int i = 0; i < m; ++i) {
@@ -225,7 +264,7 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const s
     if ((bank->flags & kKsvQmfRealValued) != 0) {
         std::int32_t scratch[2 * kKsvQmfMaxBands];
         KsvTools_Dct2(a, scratch, m);
-        layOutReal(a, m, v);
+        KsvTools_QmfLayOutReal(a, m, v);
     } else {
         std::int32_t* b = work + m;
         scaleInput(bank, im, lowShift, highShift, b);
@@ -272,9 +311,9 @@ void KsvTools_QmfSynthesis(KsvQmfBank* bank, const std::int32_t* const* re, cons
         scaleInput(bank, re[i], i < overlapSlots ? overlapLow : newLow, high, a);
         scaleInput(bank, re[i + 1], i + 1 < overlapSlots ? overlapLow : newLow, high, b);
         KsvTools_Dct2Pair(a, b, work, m);
-        layOutReal(a, m, v);
+        KsvTools_QmfLayOutReal(a, m, v);
         windowOut(bank, v, pcm + i * stride * m, stride);
-        layOutReal(b, m, v);
+        KsvTools_QmfLayOutReal(b, m, v);
         windowOut(bank, v, pcm + (i + 1) * stride * m, stride);
     }
     if (i < slots)

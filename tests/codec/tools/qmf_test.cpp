@@ -277,6 +277,16 @@ TEST(Qmf, OutputStageVectorAndScalarFormsAgree)
             }
         }
     }
+    // The real-valued layout around the middle, for both band counts, with the extreme values.
+    for (const int m : {64, 32}) {
+        std::vector<std::int32_t> y(64), vector(128, 7), scalar(128, 7);
+        for (std::int32_t& x : y)
+            x = static_cast<std::int32_t>(random());
+        y[m - 1] = std::numeric_limits<std::int32_t>::min();
+        KsvTools_QmfLayOutReal(y.data(), m, vector.data());
+        KsvTools_QmfLayOutRealScalar(y.data(), m, scalar.data());
+        ASSERT_EQ(vector, scalar) << m;
+    }
     // The scalar form itself: symmetric, limited.
     const std::int32_t sums[4] = {-(3 << 7) - 5, (3 << 7) + 5, std::numeric_limits<std::int32_t>::min(), 1 << 30};
     std::int16_t out[4];
