@@ -24,13 +24,25 @@ inline std::int32_t half(std::int16_t c, std::int32_t x)
     return static_cast<std::int32_t>((static_cast<std::int64_t>(c) * x) >> 16);
 }
 
+/// out[i] = KsvFix_ShiftWrap(in[i], shift) for i in [first, last), with the direction decided once.
+void shiftRange(const std::int32_t* in, int first, int last, int shift, std::int32_t* out)
+{
+    if (shift >= 0) {
+        const int n = std::min(shift, 31);
+        for (int i = first; i < last; ++i)
+            out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[i]) << n);
+    } else {
+        const int n = std::min(-shift, 31);
+        for (int i = first; i < last; ++i)
+            out[i] = in[i] >> n;
+    }
+}
+
 void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, int highShift, std::int32_t* out)
 {
     const int lsb = std::clamp(bank->lsb, 0, bank->usb);
-    for (int i = 0; i < lsb; ++i)
-        out[i] = KsvFix_ShiftWrap(in[i], lowShift);
-    for (int i = lsb; i < bank->usb; ++i)
-        out[i] = KsvFix_ShiftWrap(in[i], highShift);
+    shiftRange(in, 0, lsb, lowShift, out);
+    shiftRange(in, lsb, bank->usb, highShift, out);
     for (int i = bank->usb; i < bank->bands; ++i)
         out[i] = 0;
 }
