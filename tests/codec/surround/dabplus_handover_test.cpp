@@ -144,29 +144,39 @@ TEST(DABplusSurround, AnHeAacServiceCarriesItsSurroundDataToTheIntendedSpeakers)
         EXPECT_LT(channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
-// Parametric stereo widens the mono core before the hand-over. The six look-ahead rows are not mixed yet: their
-// low band keeps the analysis exponent (at the mixed rows' exponent the left speakers played noise 15 dB above
-// the signal), and both channels read them as mono, which bounds the agreement with the stereo decode.
-TEST(DABplusSurround, AParametricStereoServiceHandsItsWidenedRowsToTheSurroundDecoder)
+// The other cores hand over too. A mono core feeds both downmix channels of the rows, as it does both
+// channels of its PCM (the right speaker stayed silent without that). Parametric stereo widens the mono core
+// before the hand-over; the six look-ahead rows are not mixed yet: their low band keeps the analysis
+// exponent (at the mixed rows' exponent the left speakers played noise 15 dB above the signal), and both
+// channels read them as mono, which bounds the agreement with the stereo decode.
+TEST(DABplusSurround, MonoAndParametricStereoCoresHandTheirRowsToTheSurroundDecoder)
 {
+    struct Case {
+        const char* stream;
+        int n;              ///< superframe size of the stream before the payload is added
+        double left, right; ///< least SNR of the left pair and of the right speaker
+    };
     mpstest::Config config;
     config.frameLength = 29;
     config.matrixMode = 0;
     config.gainSur = 0;
     config.gainLfe = 0;
     const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, leftToLeftSurroundFrame());
-    const mpstest::SurroundSubChannel sub =
-        mpstest::addSurround(test::readFile(test::dataPath("audio/dabplus-ps-48k-stereo-40.sub")), 5, payload);
-    const Decoded stereo = decodeBytes(sub.bytes, sub.n, false);
-    const Decoded six = decodeBytes(sub.bytes, sub.n, true);
-    ASSERT_EQ(six.channels, 6);
-    ASSERT_EQ(six.pcm.size() / 6, stereo.pcm.size() / 2);
-    constexpr std::size_t kDelay = 320; // complex processing for the mono core
-    EXPECT_GT(channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 17.0);
-    EXPECT_GT(channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 17.0);
-    EXPECT_GT(channelSnr(six, stereo, 1, 1, 1.0, kDelay), 13.0);
-    for (int ch : {2, 3, 5})
-        EXPECT_LT(channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
+    for (const Case c :
+         {Case{"dabplus-sbr-48k-mono-32", 4, 40.0, 40.0}, Case{"dabplus-ps-48k-stereo-40", 5, 17.0, 13.0}}) {
+        const mpstest::SurroundSubChannel sub = mpstest::addSurround(
+            test::readFile(test::dataPath(std::string("audio/") + c.stream + ".sub")), c.n, payload);
+        const Decoded stereo = decodeBytes(sub.bytes, sub.n, false);
+        const Decoded six = decodeBytes(sub.bytes, sub.n, true);
+        ASSERT_EQ(six.channels, 6) << c.stream;
+        ASSERT_EQ(six.pcm.size() / 6, stereo.pcm.size() / 2) << c.stream;
+        constexpr std::size_t kDelay = 320; // complex processing for a mono core
+        EXPECT_GT(channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), c.left) << c.stream;
+        EXPECT_GT(channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), c.left) << c.stream;
+        EXPECT_GT(channelSnr(six, stereo, 1, 1, 1.0, kDelay), c.right) << c.stream;
+        for (int ch : {2, 3, 5})
+            EXPECT_LT(channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << c.stream << " channel " << ch;
+    }
 }
 
 } // namespace
