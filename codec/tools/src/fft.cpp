@@ -9,9 +9,19 @@
 
 #include "transform_math.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace codec::tools::transform;
 
 namespace {
+
+#if defined(__SSE2__)
+constexpr bool kHaveSse2 = true;
+#else
+constexpr bool kHaveSse2 = false;
+#endif
 
 constexpr int kMaxQuarter = 512;
 
@@ -177,9 +187,139 @@ inline void twiddle(const std::int32_t* x, std::int16_t c, std::int16_t s, std::
     im = sub(mulHalf(x[1], c), mulHalf(x[0], s));
 }
 
-/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
-/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel.
+#if defined(__SSE2__)
+
+/// Twiddle factors of the vector passes, for two neighbouring points at a time: the cosines and sines
+/// duplicated over each point's real and imaginary lane, as zero-extended 16-bit values (for the 16-bit
+/// products) and as value x 2^15 (for their correction).
+struct alignas(16) TwiddlePair {
+    __m128i cz, c15, sz, s15;
+};
+
+TwiddlePair makePair(const std::int16_t* tw, int e0, int e1)
+{
+    const auto lanes = [](std::int32_t a, std::int32_t b) { return _mm_set_epi32(b, b, a, a); };
+    const std::int32_t c0 = tw[2 * e0], c1 = tw[2 * e1], s0 = tw[2 * e0 + 1], s1 = tw[2 * e1 + 1];
+    return TwiddlePair{lanes(c0 & 0xFFFF, c1 & 0xFFFF), lanes(c0 * 32768, c1 * 32768), lanes(s0 & 0xFFFF, s1 & 0xFFFF),
+                       lanes(s0 * 32768, s1 * 32768)};
+}
+
+/// floor(x c / 65536) in each 32-bit lane, exactly, from 16-bit products: x = h 65536 + l with l unsigned;
+/// (l - 32768) c + 32768 c is l c.
+inline __m128i mulHalf4(__m128i h, __m128i l, __m128i cz, __m128i c15)
+{
+    const __m128i high = _mm_madd_epi16(h, cz);
+    const __m128i low = _mm_add_epi32(_mm_madd_epi16(l, cz), c15);
+    return _mm_add_epi32(high, _mm_srai_epi32(low, 16));
+}
+
+/// Negates the imaginary lanes.
+inline __m128i negateOdd(__m128i x)
+{
+    const __m128i mask = _mm_set_epi32(-1, 0, -1, 0);
+    return _mm_sub_epi32(_mm_xor_si128(x, mask), mask);
+}
+
+/// Two complex points times their twiddles, halved: as twiddle() lane by lane.
+inline __m128i twiddle2(__m128i x, const TwiddlePair& w)
+{
+    const __m128i h = _mm_srai_epi32(x, 16);
+    const __m128i l = _mm_xor_si128(_mm_and_si128(x, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(0x8000));
+    const __m128i pc = mulHalf4(h, l, w.cz, w.c15); // re c, im c
+    const __m128i ps = mulHalf4(h, l, w.sz, w.s15); // re s, im s
+    // re c + im s, im c - re s.
+    return _mm_add_epi32(pc, negateOdd(_mm_shuffle_epi32(ps, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+
+/// The twiddles of every vector pass of a length, in the order the passes use them.
 template <int Log2>
+const std::vector<TwiddlePair>& vectorTwiddles(const std::int16_t* tw)
+{
+    static const std::vector<TwiddlePair> table = [tw] {
+        constexpr int kLength = 1 << Log2;
+        std::vector<TwiddlePair> t;
+        int done = 2;
+        for (; done + 2 <= Log2; done += 2) {
+            const int m = 1 << done;
+            const int step = kLength / (4 * m);
+            for (int k = 0; k < m; k += 2) {
+                t.push_back(makePair(tw, 2 * k * step, 2 * (k + 1) * step));
+                t.push_back(makePair(tw, k * step, (k + 1) * step));
+                t.push_back(makePair(tw, 3 * k * step, 3 * (k + 1) * step));
+            }
+        }
+        if (done < Log2) {
+            for (int k = 0; k < (1 << done); k += 2)
+                t.push_back(makePair(tw, k, k + 1));
+        }
+        return t;
+    }();
+    return table;
+}
+
+inline __m128i load(const std::int32_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void store(std::int32_t* p, __m128i v)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+/// The passes with twiddles of radix2Fixed, two points at a time.
+template <int Log2>
+void twiddledPassesVector(std::int32_t* data, const std::int16_t* tw)
+{
+    constexpr int kLength = 1 << Log2;
+    const TwiddlePair* w = vectorTwiddles<Log2>(tw).data();
+    int done = 2;
+    for (; done + 2 <= Log2; done += 2) {
+        const int m = 1 << done;
+        for (int g = 0; g < kLength; g += 4 * m) {
+            std::int32_t* a = data + 2 * g;
+            std::int32_t* b = a + 2 * m;
+            std::int32_t* c = b + 2 * m;
+            std::int32_t* d = c + 2 * m;
+            const TwiddlePair* pw = w;
+            for (int k = 0; k < m; k += 2, pw += 3) {
+                const __m128i vb = _mm_srai_epi32(twiddle2(load(b + 2 * k), pw[0]), 1);
+                const __m128i vc = _mm_srai_epi32(twiddle2(load(c + 2 * k), pw[1]), 1);
+                const __m128i vd = _mm_srai_epi32(twiddle2(load(d + 2 * k), pw[2]), 1);
+                const __m128i va = _mm_srai_epi32(load(a + 2 * k), 2);
+                const __m128i s0 = _mm_add_epi32(va, vb), d0 = _mm_sub_epi32(va, vb);
+                const __m128i s1 = _mm_add_epi32(vc, vd), d1 = _mm_sub_epi32(vc, vd);
+                store(a + 2 * k, _mm_add_epi32(s0, s1));
+                store(c + 2 * k, _mm_sub_epi32(s0, s1));
+                // -j (W C - W^3 D) = d1i - j d1r.
+                const __m128i turned = negateOdd(_mm_shuffle_epi32(d1, _MM_SHUFFLE(2, 3, 0, 1)));
+                store(b + 2 * k, _mm_add_epi32(d0, turned));
+                store(d + 2 * k, _mm_sub_epi32(d0, turned));
+            }
+        }
+        w += 3 * (m / 2);
+    }
+    if (done < Log2) {
+        const int half = 1 << done;
+        for (int g = 0; g < kLength; g += 2 * half) {
+            std::int32_t* x = data + 2 * g;
+            std::int32_t* y = x + 2 * half;
+            for (int k = 0; k < half; k += 2) {
+                const __m128i t = twiddle2(load(y + 2 * k), w[k / 2]);
+                const __m128i v = _mm_srai_epi32(load(x + 2 * k), 1);
+                store(x + 2 * k, _mm_add_epi32(v, t));
+                store(y + 2 * k, _mm_sub_epi32(v, t));
+            }
+        }
+    }
+}
+
+#endif
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
+/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel. The passes with twiddles
+/// run two points at a time on SSE2 with the same results (Vector false: the form for other machines).
+template <int Log2, bool Vector = kHaveSse2>
 void radix2Fixed(std::int32_t* data)
 {
     constexpr int kLength = 1 << Log2;
@@ -199,6 +339,12 @@ void radix2Fixed(std::int32_t* data)
         x[7] = add(t1i, t3r);
     }
     const auto& tw = fixedTwiddles<Log2>();
+#if defined(__SSE2__)
+    if constexpr (Vector && Log2 >= 3) {
+        twiddledPassesVector<Log2>(data, tw.data());
+        return;
+    }
+#endif
     int done = 2; // stages done: blocks of 2^done points hold finished DFTs
     // Two stages at once: Y[k + qM] = A + (-j)^q W C + (-1)^q W^2 B + j^q W^3 D, W = exp(-j 2 pi k / 4M), / 4.
     for (; done + 2 <= Log2; done += 2) {
@@ -573,6 +719,23 @@ void fftReordered(std::int32_t* data, int points)
         break;
     case 64:
         radix2Fixed<6>(data);
+        break;
+    default:
+        break;
+    }
+}
+
+void fftReorderedScalar(std::int32_t* data, int points)
+{
+    switch (points) {
+    case 16:
+        radix2Fixed<4, false>(data);
+        break;
+    case 32:
+        radix2Fixed<5, false>(data);
+        break;
+    case 64:
+        radix2Fixed<6, false>(data);
         break;
     default:
         break;

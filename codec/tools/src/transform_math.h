@@ -41,6 +41,8 @@ inline std::int32_t mulQ31(std::int32_t value, std::int32_t constant)
 
 /// The complex FFT of 16, 32 or 64 points (gain 2^-(log2 N - 1)) on data already in bit-reversed order.
 void fftReordered(std::int32_t* data, int points);
+/// The same without vector instructions: the form for other machines, and what the vector form must equal.
+void fftReorderedScalar(std::int32_t* data, int points);
 /// Bit-reversed index of each point of a 16-, 32- or 64-point FFT.
 const std::uint8_t* bitReversedIndex(int points);
 
