@@ -267,6 +267,25 @@ inline void store(std::int32_t* p, __m128i v)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+/// The first radix-4 pass of radix2Fixed (no twiddles), one group of four points in two registers.
+inline void firstPassVector(std::int32_t* data, int length)
+{
+    for (int g = 0; g < length; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const __m128i p = _mm_srai_epi32(load(x), 1);     // x0, x1
+        const __m128i q = _mm_srai_epi32(load(x + 4), 1); // x2, x3
+        const __m128i even = _mm_unpacklo_epi64(p, q);    // x0, x2
+        const __m128i odd = _mm_unpackhi_epi64(p, q);     // x1, x3
+        const __m128i sum = _mm_add_epi32(even, odd);     // t0, t2
+        const __m128i diff = _mm_sub_epi32(even, odd);    // t1, t3
+        // (t0, t1) +- (t2, -j t3).
+        const __m128i first = _mm_unpacklo_epi64(sum, diff);
+        const __m128i second = _mm_unpackhi_epi64(sum, negateOdd(_mm_shuffle_epi32(diff, _MM_SHUFFLE(2, 3, 0, 1))));
+        store(x, _mm_add_epi32(first, second));
+        store(x + 4, _mm_sub_epi32(first, second));
+    }
+}
+
 /// The passes with twiddles of radix2Fixed, two points at a time.
 template <int Log2>
 void twiddledPassesVector(std::int32_t* data, const std::int16_t* tw)
@@ -323,21 +342,26 @@ template <int Log2, bool Vector = kHaveSse2>
 void radix2Fixed(std::int32_t* data)
 {
     constexpr int kLength = 1 << Log2;
-    for (int g = 0; g < kLength; g += 4) {
-        std::int32_t* x = data + 2 * g;
-        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
-        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
-        x[0] = add(t0r, t2r);
-        x[1] = add(t0i, t2i);
-        x[4] = sub(t0r, t2r);
-        x[5] = sub(t0i, t2i);
-        x[2] = add(t1r, t3i);
-        x[3] = sub(t1i, t3r);
-        x[6] = sub(t1r, t3i);
-        x[7] = add(t1i, t3r);
-    }
+#if defined(__SSE2__)
+    if constexpr (Vector && Log2 >= 3)
+        firstPassVector(data, kLength);
+    else
+#endif
+        for (int g = 0; g < kLength; g += 4) {
+            std::int32_t* x = data + 2 * g;
+            const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+            const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+            const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+            const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+            x[0] = add(t0r, t2r);
+            x[1] = add(t0i, t2i);
+            x[4] = sub(t0r, t2r);
+            x[5] = sub(t0i, t2i);
+            x[2] = add(t1r, t3i);
+            x[3] = sub(t1i, t3r);
+            x[6] = sub(t1r, t3i);
+            x[7] = add(t1i, t3r);
+        }
     const auto& tw = fixedTwiddles<Log2>();
 #if defined(__SSE2__)
     if constexpr (Vector && Log2 >= 3) {
