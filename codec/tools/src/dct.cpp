@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ksv/fft.h"
+#include "simd_math.h"
 #include "transform_math.h"
 
 using namespace codec::tools::transform;
@@ -154,6 +155,109 @@ namespace {
 /// The DCT-IV (sine false) or DST-IV of a QMF kernel in one pass each: the pre-rotation reads the input
 /// (reversed for the DST-IV, as DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k]) and writes its points straight
 /// to their bit-reversed places, and the post-rotation writes the DST-IV's alternating signs.
+#if defined(__SSE2__)
+
+/// The rotations of the vector kernels for lengths 32 and 64, two points per pair: the pre-rotation's
+/// front and back points, the post-rotation's low and high outputs.
+struct KernelRotations {
+    std::vector<TwiddlePair> pre[2];
+    std::vector<TwiddlePair> post[2];
+};
+
+const KernelRotations& kernelRotations()
+{
+    static const KernelRotations rotations = [] {
+        KernelRotations r;
+        const std::int16_t* quarterSine = KsvTools_QuarterSineTable(kQmfTableSize);
+        for (int t = 0; t < 2; ++t) {
+            const int length = t == 0 ? 32 : 64;
+            const int points = length / 2;
+            const std::int16_t* table = preRotationTable(length);
+            for (int k = 0; k < length / 4; k += 2) {
+                r.pre[t].push_back(
+                    makePair(table[length - 1 - 2 * k], table[2 * k], table[length - 3 - 2 * k], table[2 * k + 2]));
+                r.pre[t].push_back(
+                    makePair(table[2 * k + 1], table[length - 2 - 2 * k], table[2 * k + 3], table[length - 4 - 2 * k]));
+            }
+            const int step = kQmfTableSize / points;
+            const int size = step * points;
+            for (int k = 0; k < points / 2; k += 2) {
+                // Point 0's low output is only halved; its pair is patched where it is used.
+                r.post[t].push_back(makePair(quarterSine[size - step * k], quarterSine[step * k],
+                                             quarterSine[size - step * (k + 1)], quarterSine[step * (k + 1)]));
+                r.post[t].push_back(makePair(quarterSine[step * (k + 1)], quarterSine[size - step * (k + 1)],
+                                             quarterSine[step * (k + 2)], quarterSine[size - step * (k + 2)]));
+            }
+        }
+        return r;
+    }();
+    return rotations;
+}
+
+/// Even lanes from a, odd lanes from b.
+inline __m128i evenOdd(__m128i a, __m128i b)
+{
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0);
+    return _mm_or_si128(_mm_andnot_si128(odd, a), _mm_and_si128(odd, b));
+}
+
+inline __m128i swapHalves(__m128i x)
+{
+    return _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+inline void storePoint(std::int32_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+/// qmfKernel two points at a time, with the same results.
+template <bool Sine>
+void qmfKernelVector(std::int32_t* data, int length)
+{
+    const int t = length == 64 ? 1 : 0;
+    const int points = length / 2;
+    const KernelRotations& rotations = kernelRotations();
+    const TwiddlePair* pre = rotations.pre[t].data();
+    const TwiddlePair* post = rotations.post[t].data();
+    const std::uint8_t* order = bitReversedIndex(points);
+    alignas(16) std::int32_t work[2 * kQmfTableSize];
+    for (int k = 0; k < length / 4; k += 2, pre += 2) {
+        const __m128i front = load(data + 2 * k);
+        const __m128i back = _mm_shuffle_epi32(load(data + length - 4 - 2 * k), _MM_SHUFFLE(0, 1, 2, 3));
+        // The DST-IV reads the input reversed: front and back change roles.
+        const __m128i a = Sine ? back : front;
+        const __m128i b = Sine ? front : back;
+        const __m128i lo = _mm_unpacklo_epi32(a, b);
+        const __m128i hi = _mm_unpackhi_epi32(a, b);
+        const __m128i f = twiddle2(_mm_unpacklo_epi64(lo, hi), pre[0]);
+        const __m128i g = twiddle2(_mm_shuffle_epi32(_mm_unpackhi_epi64(lo, hi), _MM_SHUFFLE(2, 3, 0, 1)), pre[1]);
+        storePoint(work + 2 * order[k], f);
+        storePoint(work + 2 * order[k + 1], swapHalves(f));
+        storePoint(work + 2 * order[points - 1 - k], g);
+        storePoint(work + 2 * order[points - 2 - k], swapHalves(g));
+    }
+    fftReordered(work, points);
+    for (int k = 0; k < points / 2; k += 2, post += 2) {
+        const __m128i z = load(work + 2 * k);
+        const __m128i w = swapHalves(load(work + 2 * (points - 2 - k)));
+        __m128i y = twiddle2(z, post[0]);
+        if (k == 0) {
+            const __m128i first = _mm_set_epi32(0, 0, -1, -1);
+            y = _mm_or_si128(_mm_and_si128(first, _mm_srai_epi32(z, 1)), _mm_andnot_si128(first, y));
+        }
+        __m128i v = twiddle2(w, post[1]);
+        if (!Sine) {
+            y = negateOdd(y);
+            v = negateOdd(v);
+        }
+        store(data + 2 * k, evenOdd(y, v));
+        store(data + length - 4 - 2 * k, swapHalves(evenOdd(v, y)));
+    }
+}
+
+#endif
+
 template <bool Sine>
 void qmfKernel(std::int32_t* data, int length)
 {
@@ -199,15 +303,39 @@ void qmfKernel(std::int32_t* data, int length)
 
 void KsvTools_QmfDct4(std::int32_t* data, int length)
 {
-    if (qmfLength(length))
-        qmfKernel<false>(data, length);
+    if (!qmfLength(length))
+        return;
+#if defined(__SSE2__)
+    qmfKernelVector<false>(data, length);
+#else
+    qmfKernel<false>(data, length);
+#endif
 }
 
 void KsvTools_QmfDst4(std::int32_t* data, int length)
 {
-    if (qmfLength(length))
-        qmfKernel<true>(data, length);
+    if (!qmfLength(length))
+        return;
+#if defined(__SSE2__)
+    qmfKernelVector<true>(data, length);
+#else
+    qmfKernel<true>(data, length);
+#endif
 }
+
+namespace codec::tools::transform {
+
+void qmfKernelScalar(std::int32_t* data, int length, bool sine)
+{
+    if (!qmfLength(length))
+        return;
+    if (sine)
+        qmfKernel<true>(data, length);
+    else
+        qmfKernel<false>(data, length);
+}
+
+} // namespace codec::tools::transform
 
 void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
 {

@@ -43,6 +43,8 @@ inline std::int32_t mulQ31(std::int32_t value, std::int32_t constant)
 void fftReordered(std::int32_t* data, int points);
 /// The same without vector instructions: the form for other machines, and what the vector form must equal.
 void fftReorderedScalar(std::int32_t* data, int points);
+/// KsvTools_QmfDct4 (sine false) or KsvTools_QmfDst4 without vector instructions, for comparison.
+void qmfKernelScalar(std::int32_t* data, int length, bool sine);
 /// Bit-reversed index of each point of a 16-, 32- or 64-point FFT.
 const std::uint8_t* bitReversedIndex(int points);
 

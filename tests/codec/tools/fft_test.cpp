@@ -238,6 +238,25 @@ TEST(Fft, VectorAndScalarButterfliesAgree)
             ASSERT_EQ(data, scalar) << points << " round " << round;
         }
     }
+    // The QMF kernels likewise, with their rotations.
+    for (const int length : {32, 64}) {
+        for (const bool sine : {false, true}) {
+            for (int round = 0; round < 300; ++round) {
+                std::vector<std::int32_t> data(length);
+                for (std::int32_t& x : data)
+                    x = static_cast<std::int32_t>(random()) >> (random() % 8);
+                if (round == 0)
+                    std::fill(data.begin(), data.end(), std::numeric_limits<std::int32_t>::min());
+                std::vector<std::int32_t> scalar = data;
+                if (sine)
+                    KsvTools_QmfDst4(data.data(), length);
+                else
+                    KsvTools_QmfDct4(data.data(), length);
+                codec::tools::transform::qmfKernelScalar(scalar.data(), length, sine);
+                ASSERT_EQ(data, scalar) << length << " " << sine << " round " << round;
+            }
+        }
+    }
 }
 
 } // namespace
