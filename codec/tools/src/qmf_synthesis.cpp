@@ -188,8 +188,8 @@ inline __m128i reversed(const std::int32_t* x)
 
 void KsvTools_QmfLayOutReal(const std::int32_t* y, int m, std::int32_t* v)
 {
-    const int h = m / 2;
 #if defined(__SSE2__)
+    const int h = m / 2;
     if (h % 4 == 0) {
         // The same layout four values at a time: v[n] = y[h - n], v[h + n] = y[n], v[m + n] = y[h + n],
         // v[m + h] = 0 and v[m + h + j] = -y[m - j].
