@@ -62,6 +62,14 @@ int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
     int channels = d->info.numChannels;
     int rate = d->info.coreSampleRate;
     int ps = 0;
+    // With surround on, SBR leaves its QMF-domain output in the surround decoder's rows instead of PCM.
+    const bool handOver = d->surroundOn != 0 && d->mps != nullptr;
+    if (handOver) {
+        std::int32_t* rowsRe[kMpsQmfRows];
+        std::int32_t* rowsIm[kMpsQmfRows];
+        MpsDecoder_GetQmfBuffers(d->mps, rowsRe, rowsIm);
+        SbrDecoder_SetQmfBuffers(d->sbrDecoder, rowsRe, rowsIm);
+    }
     const int result = SbrDecoder_Apply(d->sbrDecoder, d->sbrHolder, pcm, &channels, &rate, kOutputOrder, d->interleave,
                                         d->frameValid ? 1 : 0, &ps);
     if (result != kSbrOk && result != kSbrNullHandle) {
@@ -69,6 +77,7 @@ int applySbr(AacDecoder* d, std::int16_t* pcm, int flags)
         d->info.sbrFlag = 0;
         return 0;
     }
+    d->sbrHandedOver = handOver;
     d->info.sbrFlag = 1;
     d->info.numChannels = channels;
     d->info.sampleRate = rate;
@@ -112,7 +121,7 @@ int applySurround(AacDecoder* d, std::int16_t* pcm, int flags)
     if (d->surroundDoubleBuffering)
         d->surroundBufferIndex ^= 1;
     MpsDecoder_SetParam(d->mps, kMpsParamRealValued, d->lowPowerInUse);
-    MpsDecoder_SetParam(d->mps, kMpsParamTimeDomainInput, 1);
+    MpsDecoder_SetParam(d->mps, kMpsParamTimeDomainInput, d->sbrHandedOver ? 0 : 1);
     if ((flags & (kAacFlagSbrReset | kAacFlagRestart)) != 0)
         MpsDecoder_Reset(d->mps);
     SurroundPayload& payload = d->surround[d->surroundBufferIndex];
@@ -250,6 +259,7 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     }
     d->info.sampleRate = d->info.coreSampleRate;
     d->info.frameSize = d->info.coreFrameLength;
+    d->sbrHandedOver = false;
     if (applySbr(d, pcm, flags) != 0)
         return kAacOutOfMemory;
     d->info.surroundFlag = 0;

@@ -113,6 +113,8 @@ struct AacDecoder {
     int delaySwitch = 1;
     int surroundOn = 0;
     int surroundMode = 0;
+    /// SBR left this frame's QMF-domain output in the surround decoder's rows (no PCM written).
+    bool sbrHandedOver = false;
     bool surroundDoubleBuffering = true;
     int surroundBufferIndex = 0;
     codec::aac::AncillaryCollector ancillary;

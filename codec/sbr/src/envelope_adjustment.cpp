@@ -56,19 +56,42 @@ int headroom(const SbrChannel* channel, int low, int high, int first, int last, 
     return SbrQmf_Headroom(channel->qmfRe + first, real ? nullptr : channel->qmfIm + first, low, high, 0, last - first);
 }
 
-/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
-/// shift brings the envelope's loudest value below 2^26.
-SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+/// Sum of squares of rows [first, last) of one band, each value shifted left by shift (which the rows'
+/// headroom allows, so no value wraps) or right by -shift.
+template <bool Real>
+std::int64_t sumOfSquares(const SbrChannel* channel, int k, int first, int last, int shift)
 {
     std::int64_t sum = 0;
-    for (int row = first; row < last; ++row) {
-        const std::int64_t r = KsvFix_ShiftWrap(channel->qmfRe[row][k], shift);
-        sum += r * r;
-        if (!real) {
-            const std::int64_t i = KsvFix_ShiftWrap(channel->qmfIm[row][k], shift);
-            sum += i * i;
+    if (shift >= 0) {
+        const int up = std::min(shift, 31);
+        for (int row = first; row < last; ++row) {
+            const std::int64_t r = static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfRe[row][k]) << up);
+            sum += r * r;
+            if (!Real) {
+                const std::int64_t i =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfIm[row][k]) << up);
+                sum += i * i;
+            }
+        }
+    } else {
+        for (int row = first; row < last; ++row) {
+            const std::int64_t r = KsvFix_Shr(channel->qmfRe[row][k], -shift);
+            sum += r * r;
+            if (!Real) {
+                const std::int64_t i = KsvFix_Shr(channel->qmfIm[row][k], -shift);
+                sum += i * i;
+            }
         }
     }
+    return sum;
+}
+
+/// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
+/// shift brings the envelope's loudest value below 2^26 (the rows' headroom allows it).
+SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+{
+    const std::int64_t sum =
+        real ? sumOfSquares<true>(channel, k, first, last, shift) : sumOfSquares<false>(channel, k, first, last, shift);
     // A real-valued sample counts twice. X = v 2^-(g + 16).
     return SbrLevel_FromInt64(sum, (real ? 1 : 0) - 2 * shift - 2 * (g + 16));
 }
@@ -133,6 +156,60 @@ inline std::int32_t scaleSample(std::int32_t x, std::int32_t mantissa, int shift
 {
     const std::int32_t y = KsvFix_MulHigh(x, mantissa);
     return shift >= -1 ? KsvFix_Shl(y, std::min(shift + 1, 31)) : KsvFix_Shr(y, -shift - 1);
+}
+
+/// One row's gains in the output's units (see SbrEnvCalc_Adjust).
+struct RowGains {
+    const std::int32_t* mantissa;
+    const int* shift;
+    const std::int32_t* noise;
+    const std::int32_t* sine;
+    int kx;
+    int m;
+    int noiseIndex;
+    int phase;
+    bool noNoise;
+};
+
+/// Gains, then a sinusoid or noise, over bands kx..kx+m-1 of one row.
+template <bool Real>
+void adjustRow(const RowGains& r, std::int32_t* xr, std::int32_t* xi)
+{
+    const std::int16_t(*noiseTable)[2] = kSbrNoiseTable;
+    for (int j = 0; j < r.m; ++j) {
+        const int k = j + r.kx;
+        const std::int32_t mantissa = r.mantissa[j];
+        std::int32_t yr = 0, yi = 0;
+        if (mantissa != 0) {
+            yr = scaleSample(xr[k], mantissa, r.shift[j]);
+            if (!Real)
+                yi = scaleSample(xi[k], mantissa, r.shift[j]);
+        }
+        const std::int32_t sine = r.sine[j];
+        if (sine != 0) {
+            if (r.phase == 0) {
+                yr = KsvFix_AddSat(yr, sine);
+            } else if (r.phase == 2) {
+                yr = KsvFix_SubSat(yr, sine);
+            } else if (!Real) {
+                const bool odd = (k & 1) != 0;
+                if ((r.phase == 1) != odd)
+                    yi = KsvFix_AddSat(yi, sine);
+                else
+                    yi = KsvFix_SubSat(yi, sine);
+            }
+        } else if (!r.noNoise) {
+            // The table holds 4096 V.
+            const std::int16_t* v = noiseTable[(r.noiseIndex + j + 1) & 511];
+            const std::int64_t q = r.noise[j];
+            yr = KsvFix_AddSat(yr, static_cast<std::int32_t>((q * v[0]) >> 12));
+            if (!Real)
+                yi = KsvFix_AddSat(yi, static_cast<std::int32_t>((q * v[1]) >> 12));
+        }
+        xr[k] = yr;
+        if (!Real)
+            xi[k] = yi;
+    }
 }
 
 } // namespace
@@ -231,6 +308,7 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         env.first = kTimeStep * info.borders[e];
         env.last = kTimeStep * info.borders[e + 1];
         const int count = std::max(env.last - env.first, 1);
+        const SbrLevel countLevel = SbrLevel_FromInt64(count, 0);
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
         env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
 
@@ -253,7 +331,8 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             for (int j = low; j < high; ++j) {
                 const SbrLevel sum =
                     hv >= 31 ? SbrLevel{} : bandEnergy(channel, j + kx, env.first, env.last, g, energyShift, real);
-                eCurr[j] = SbrLevel_Divide(sum, SbrLevel_FromInt64(count, 0));
+                if (h->interpolFreq != 0)
+                    eCurr[j] = SbrLevel_Divide(sum, countLevel);
                 bandSum = SbrLevel_Add(bandSum, sum);
             }
             if (h->interpolFreq == 0) {
@@ -339,7 +418,6 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         out = g;
     out = std::clamp(out, -100, 100);
 
-    const std::int16_t(*noiseTable)[2] = kSbrNoiseTable;
     for (int e = 0; e < info.nEnvelopes; ++e) {
         const EnvelopeGains& env = envelopes[e];
         const bool smooth = !real && h->smoothingMode == 0 && !env.noNoise;
@@ -368,51 +446,29 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             const bool blend = smooth && position < 4;
             const SbrLevel weightPrevious = blend ? fraction(kSmoothPrevious[position] << 16) : SbrLevel{};
             const SbrLevel weightCurrent = blend ? fraction((32767 - kSmoothPrevious[position]) << 16) : SbrLevel{};
-            for (int j = 0; j < m; ++j) {
-                const int k = j + kx;
-                const int noiseIndex = (state.noiseIndex + j + 1) & 511;
-                std::int32_t mantissa = gainMantissa[j];
-                int shift = gainShift[j];
-                std::int32_t q = noise[j];
-                if (blend) {
+            const RowGains row_{gainMantissa, gainShift, noise, sine, kx, m, state.noiseIndex, phase, env.noNoise};
+            if (blend) {
+                // The first slots of an envelope blend the previous gains into the current ones.
+                std::int32_t blendMantissa[kMaxHighBands], blendNoise[kMaxHighBands];
+                int blendShift[kMaxHighBands];
+                for (int j = 0; j < m; ++j) {
                     const SbrLevel gs = SbrLevel_Add(SbrLevel_Multiply(state.filtGain[j], weightPrevious),
                                                      SbrLevel_Multiply(env.gain[j], weightCurrent));
                     const SbrLevel qs = SbrLevel_Add(SbrLevel_Multiply(state.filtNoise[j], weightPrevious),
                                                      SbrLevel_Multiply(env.noise[j], weightCurrent));
-                    mantissa = gs.mantissa;
-                    shift = gs.exponent + out - g;
-                    q = SbrLevel_ToFixed(qs, out + 16);
+                    blendMantissa[j] = gs.mantissa;
+                    blendShift[j] = gs.exponent + out - g;
+                    blendNoise[j] = SbrLevel_ToFixed(qs, out + 16);
                 }
-                std::int32_t yr = mantissa == 0 ? 0 : scaleSample(xr[k], mantissa, shift);
-                std::int32_t yi = real || mantissa == 0 ? 0 : scaleSample(xi[k], mantissa, shift);
-                if (sine[j] != 0) {
-                    if (real) {
-                        if (phase == 0)
-                            yr = KsvFix_AddSat(yr, sine[j]);
-                        else if (phase == 2)
-                            yr = KsvFix_SubSat(yr, sine[j]);
-                    } else {
-                        const bool odd = (k & 1) != 0;
-                        if (phase == 0)
-                            yr = KsvFix_AddSat(yr, sine[j]);
-                        else if (phase == 2)
-                            yr = KsvFix_SubSat(yr, sine[j]);
-                        else if ((phase == 1) != odd)
-                            yi = KsvFix_AddSat(yi, sine[j]);
-                        else
-                            yi = KsvFix_SubSat(yi, sine[j]);
-                    }
-                } else if (!env.noNoise) {
-                    // The table holds 4096 V.
-                    yr = KsvFix_AddSat(yr,
-                                       static_cast<std::int32_t>((std::int64_t{q} * noiseTable[noiseIndex][0]) >> 12));
-                    if (!real)
-                        yi = KsvFix_AddSat(
-                            yi, static_cast<std::int32_t>((std::int64_t{q} * noiseTable[noiseIndex][1]) >> 12));
-                }
-                xr[k] = yr;
-                if (!real)
-                    xi[k] = yi;
+                RowGains blended = row_;
+                blended.mantissa = blendMantissa;
+                blended.shift = blendShift;
+                blended.noise = blendNoise;
+                adjustRow<false>(blended, xr, xi);
+            } else if (real) {
+                adjustRow<true>(row_, xr, xi);
+            } else {
+                adjustRow<false>(row_, xr, xi);
             }
             if (real && (phase & 1) != 0 && anySine) {
                 // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band kx - 1 lies in

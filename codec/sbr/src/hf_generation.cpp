@@ -96,32 +96,40 @@ void analyseBand(const SbrChannel* channel, int k, int length, int overlapRows, 
     }
     // Covariances phi(i, j) = sum x[n - i] conj(x[n - j]), n = 0..length-1, in 64 bits.
     std::int64_t p01r = 0, p01i = 0, p02r = 0, p02i = 0, p12r = 0, p12i = 0, p11 = 0, p22 = 0;
+    // phi(1, 2) is phi(0, 1) one sample earlier and phi(2, 2) is phi(1, 1) one sample earlier: each follows
+    // from the other by its end terms, exactly in 64 bits.
+    const int h = kHistorySlots;
     if (real) {
-        // phi(1,1) and phi(2,2) share all but one term: x[1..T-3] squared.
-        for (int n = kHistorySlots; n < total; ++n) {
+        for (int n = h; n < total; ++n) {
             const std::int64_t x0 = xr[n], x1 = xr[n - 1], x2 = xr[n - 2];
             p01r += x0 * x1;
             p02r += x0 * x2;
-            p12r += x1 * x2;
+            p11 += x1 * x1;
         }
-        std::int64_t shared = 0;
-        for (int i = 1; i <= total - 3; ++i)
-            shared += std::int64_t{xr[i]} * xr[i];
-        p11 = shared + std::int64_t{xr[total - 2]} * xr[total - 2];
-        p22 = shared + std::int64_t{xr[0]} * xr[0];
-    }
-    for (int n = real ? total : kHistorySlots; n < total; ++n) {
-        const std::int64_t x0r = xr[n], x0i = xi[n];
-        const std::int64_t x1r = xr[n - 1], x1i = xi[n - 1];
-        const std::int64_t x2r = xr[n - 2], x2i = xi[n - 2];
-        p01r += x0r * x1r + x0i * x1i;
-        p01i += x0i * x1r - x0r * x1i;
-        p02r += x0r * x2r + x0i * x2i;
-        p02i += x0i * x2r - x0r * x2i;
-        p12r += x1r * x2r + x1i * x2i;
-        p12i += x1i * x2r - x1r * x2i;
-        p11 += x1r * x1r + x1i * x1i;
-        p22 += x2r * x2r + x2i * x2i;
+        p12r = p01r - std::int64_t{xr[total - 1]} * xr[total - 2] + std::int64_t{xr[h - 1]} * xr[h - 2];
+        p22 = p11 - std::int64_t{xr[total - 2]} * xr[total - 2] + std::int64_t{xr[h - 2]} * xr[h - 2];
+    } else {
+        for (int n = h; n < total; ++n) {
+            const std::int64_t x0r = xr[n], x0i = xi[n];
+            const std::int64_t x1r = xr[n - 1], x1i = xi[n - 1];
+            const std::int64_t x2r = xr[n - 2], x2i = xi[n - 2];
+            p01r += x0r * x1r + x0i * x1i;
+            p01i += x0i * x1r - x0r * x1i;
+            p02r += x0r * x2r + x0i * x2i;
+            p02i += x0i * x2r - x0r * x2i;
+            p11 += x1r * x1r + x1i * x1i;
+        }
+        const auto product = [&](int a, int b, std::int64_t& re, std::int64_t& im) {
+            re = std::int64_t{xr[a]} * xr[b] + std::int64_t{xi[a]} * xi[b];
+            im = std::int64_t{xi[a]} * xr[b] - std::int64_t{xr[a]} * xi[b];
+        };
+        std::int64_t lastR, lastI, firstR, firstI;
+        product(total - 1, total - 2, lastR, lastI);
+        product(h - 1, h - 2, firstR, firstI);
+        p12r = p01r - lastR + firstR;
+        p12i = p01i - lastI + firstI;
+        const auto power = [&](int a) { return std::int64_t{xr[a]} * xr[a] + std::int64_t{xi[a]} * xi[a]; };
+        p22 = p11 - power(total - 2) + power(h - 2);
     }
     // Down to 30 bits for the products below.
     const std::uint64_t largest = static_cast<std::uint64_t>(

@@ -180,10 +180,11 @@ void PsDecoder_Mix(PsDecoder* ps, std::int32_t* subRe, std::int32_t* subIm, cons
                    const std::int32_t* dIm, std::int32_t* rightSubRe, std::int32_t* rightSubIm, std::int32_t* rightRe,
                    std::int32_t* rightIm);
 
-/// Runs parametric stereo over the float rows 0..slots-1 of the mono channel: the left result replaces
-/// them, the right result goes to the right channel's rows. It carries the rows through the fixed-point
-/// processing above until the slot matrix itself is 32-bit.
-void PsDecoder_ApplyFrame(PsDecoder* ps, SbrChannel* left, SbrChannel* right, int slots, int usb);
+/// QMF bands in use: up to the SBR range's top (all 64 before the first envelope).
+inline int PsDecoder_ActiveBands(const PsDecoder* ps)
+{
+    return ps->prevUsb != 0 ? ps->prevUsb : 64;
+}
 /// The same parameters decoding for a frame of the given slot count.
 void Ps_DecodeParameters(PsDecoder* ps, int slots);
 

@@ -66,22 +66,31 @@ void transientGains(PsDecoder* ps, const std::int32_t* energy, std::int32_t* gai
     }
 }
 
+/// Where this slot reads and writes: the fractional delay's half and each link's ring position (kept
+/// apart from the state, which the compiler could not otherwise keep in registers).
+struct AllpassSlot {
+    int toggle;
+    int ring[3];
+};
+
 /// The fractional delay and the three all-pass links of one unit.
-inline void allpass(PsDecoder* ps, int unit, std::int32_t inRe, std::int32_t inIm, std::int32_t* outRe,
-                    std::int32_t* outIm)
+inline void allpass(PsDecoder* ps, const AllpassSlot& at, int unit, std::int32_t inRe, std::int32_t inIm,
+                    std::int32_t* outRe, std::int32_t* outIm)
 {
-    const int toggle = ps->fractToggle;
-    std::int32_t xRe = ps->fractRe[toggle][unit];
-    std::int32_t xIm = ps->fractIm[toggle][unit];
-    ps->fractRe[toggle][unit] = inRe;
-    ps->fractIm[toggle][unit] = inIm;
+    std::int32_t xRe = ps->fractRe[at.toggle][unit];
+    std::int32_t xIm = ps->fractIm[at.toggle][unit];
+    ps->fractRe[at.toggle][unit] = inRe;
+    ps->fractIm[at.toggle][unit] = inIm;
     multiply(xRe, xIm, ps->fractPhase[unit]);
+    std::int32_t* linkRe = ps->linkRe[unit];
+    std::int32_t* linkIm = ps->linkIm[unit];
+    const std::int16_t* coeff = ps->linkCoeff[unit];
     for (int m = 0; m < 3; ++m) {
-        std::int32_t* ringRe = ps->linkRe[unit] + kLinkOffsets[m] + ps->linkIndex[m];
-        std::int32_t* ringIm = ps->linkIm[unit] + kLinkOffsets[m] + ps->linkIndex[m];
+        std::int32_t* ringRe = linkRe + at.ring[m];
+        std::int32_t* ringIm = linkIm + at.ring[m];
         std::int32_t wRe = *ringRe, wIm = *ringIm;
         multiply(wRe, wIm, ps->linkPhase[unit][m]);
-        const std::int16_t a = ps->linkCoeff[unit][m];
+        const std::int16_t a = coeff[m];
         const std::int32_t oRe = KsvFix_Saturate32(wRe - mulQ15(xRe, a));
         const std::int32_t oIm = KsvFix_Saturate32(wIm - mulQ15(xIm, a));
         *ringRe = KsvFix_Saturate32(xRe + mulQ15(oRe, a));
@@ -99,6 +108,9 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
                            std::int32_t* qmfIm, std::int32_t* dSubRe, std::int32_t* dSubIm, std::int32_t* dRe,
                            std::int32_t* dIm)
 {
+    // Bands from the SBR range's top up are silent and never synthesised: their state waits, and is cleared
+    // when they come into use again (PsDecoder_UpdateMixing).
+    const int top = PsDecoder_ActiveBands(ps);
     std::int32_t energy[kParBands]{};
     for (int g = 0; g < kHybridGroups; ++g) {
         const int s = kGroupSubband[g];
@@ -106,30 +118,37 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
     }
     for (int g = kHybridGroups; g < kGroups; ++g) {
         std::int32_t sum = 0;
-        for (int k = kGroupStart[g - kHybridGroups]; k < kGroupStart[g - kHybridGroups + 1]; ++k)
+        const int end = std::min(kGroupStart[g - kHybridGroups + 1], top);
+        for (int k = kGroupStart[g - kHybridGroups]; k < end; ++k)
             sum = KsvFix_AddSat(sum, power(qmfRe[k], qmfIm[k]));
         energy[kGroupParBand[g]] = sum;
     }
     std::int32_t gain[kParBands];
     transientGains(ps, energy, gain);
+    const AllpassSlot at{
+        ps->fractToggle,
+        {kLinkOffsets[0] + ps->linkIndex[0], kLinkOffsets[1] + ps->linkIndex[1], kLinkOffsets[2] + ps->linkIndex[2]}};
 
     for (int s = 0; s < kHybridSubbands; ++s)
         dSubRe[s] = dSubIm[s] = 0;
     for (int g = 0; g < kHybridGroups; ++g) {
         const int s = kGroupSubband[g];
-        allpass(ps, g, subRe[s], subIm[s], &dSubRe[s], &dSubIm[s]);
+        allpass(ps, at, g, subRe[s], subIm[s], &dSubRe[s], &dSubIm[s]);
         dSubRe[s] = KsvFix_MulQ31(dSubRe[s], gain[kGroupParBand[g]]);
         dSubIm[s] = KsvFix_MulQ31(dSubIm[s], gain[kGroupParBand[g]]);
     }
+    std::uint8_t delayIndex[kDelay14Bands];
+    std::copy(ps->delayIndex, ps->delayIndex + kDelay14Bands, delayIndex);
     for (int g = kHybridGroups; g < kGroups; ++g) {
         const std::int32_t transient = gain[kGroupParBand[g]];
-        for (int k = kGroupStart[g - kHybridGroups]; k < kGroupStart[g - kHybridGroups + 1]; ++k) {
+        const int end = std::min(kGroupStart[g - kHybridGroups + 1], top);
+        for (int k = kGroupStart[g - kHybridGroups]; k < end; ++k) {
             std::int32_t re, im;
             if (k < kAllpassBands) {
-                allpass(ps, kHybridGroups + k - 3, qmfRe[k], qmfIm[k], &re, &im);
+                allpass(ps, at, kHybridGroups + k - 3, qmfRe[k], qmfIm[k], &re, &im);
             } else if (k < kDelay1Start) {
                 const int band = k - kDelay14Start;
-                const int position = ps->delayIndex[band];
+                const int position = delayIndex[band];
                 re = ps->delay14Re[position][band];
                 im = ps->delay14Im[position][band];
                 ps->delay14Re[position][band] = qmfRe[k];
@@ -161,12 +180,14 @@ void PsDecoder_Decorrelate(PsDecoder* ps, std::int32_t* subRe, std::int32_t* sub
         dSubRe[s] >>= 2;
         dSubIm[s] >>= 2;
     }
-    for (int k = 3; k < 64; ++k) {
+    for (int k = 3; k < top; ++k) {
         qmfRe[k] >>= 2;
         qmfIm[k] >>= 2;
         dRe[k] >>= 2;
         dIm[k] >>= 2;
     }
+    for (int k = std::max(top, 3); k < 64; ++k)
+        qmfRe[k] = qmfIm[k] = dRe[k] = dIm[k] = 0;
 }
 
 } // namespace codec::sbr

@@ -109,15 +109,19 @@ void PsDecoder_Mix(PsDecoder* ps, std::int32_t* subRe, std::int32_t* subIm, cons
         subRe[s] = mixedPair(h11, subRe[s], h21, dSubRe[s]);
         subIm[s] = mixedPair(h11, subIm[s], h21, dSubIm[s]);
     }
+    const int top = PsDecoder_ActiveBands(ps);
     for (int g = kHybridGroups; g < kGroups; ++g) {
         const std::int32_t h11 = p->h[0][g], h12 = p->h[1][g], h21 = p->h[2][g], h22 = p->h[3][g];
-        for (int k = kGroupStart[g - kHybridGroups]; k < kGroupStart[g - kHybridGroups + 1]; ++k) {
+        const int end = std::min(kGroupStart[g - kHybridGroups + 1], top);
+        for (int k = kGroupStart[g - kHybridGroups]; k < end; ++k) {
             rightRe[k] = mixedPair(h12, qmfRe[k], h22, dRe[k]);
             rightIm[k] = mixedPair(h12, qmfIm[k], h22, dIm[k]);
             qmfRe[k] = mixedPair(h11, qmfRe[k], h21, dRe[k]);
             qmfIm[k] = mixedPair(h11, qmfIm[k], h21, dIm[k]);
         }
     }
+    for (int k = std::max(top, 3); k < 64; ++k)
+        rightRe[k] = rightIm[k] = 0;
 }
 
 } // namespace codec::sbr

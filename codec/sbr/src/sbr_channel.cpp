@@ -178,17 +178,38 @@ void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::i
     KsvTools_QmfSynthesis(&bank, channel->qmfRe, channel->qmfIm, &channel->qmfScale, kOverlapSlots, pcm, stride, work);
 }
 
-void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb)
+namespace {
+
+/// Row `row` of source's slot matrix into destination's surround rows (the two may be one channel).
+void copySlotToMps(const SbrChannel* source, const SbrChannel* destination, int row, int lowShift, int highShift,
+                   int kx, int usb)
 {
     // The surround decoder interleaves two channels in its rows.
     constexpr int kMpsStride = 2;
-    const bool real = channel->lowPowerActive;
+    const bool real = source->lowPowerActive;
+    std::int32_t* re = destination->mpsRe[row];
+    std::int32_t* im = destination->mpsIm[row];
     for (int k = 0; k < kQmfBands; ++k) {
         const int shift = k < kx ? lowShift : highShift;
-        channel->mpsRe[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfRe[row][k], shift) : 0;
+        re[kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(source->qmfRe[row][k], shift) : 0;
         if (!real)
-            channel->mpsIm[row][kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(channel->qmfIm[row][k], shift) : 0;
+            im[kMpsStride * k] = k < usb ? KsvFix_ShiftWrap(source->qmfIm[row][k], shift) : 0;
     }
+}
+
+} // namespace
+
+void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb)
+{
+    copySlotToMps(channel, channel, row, lowShift, highShift, kx, usb);
+}
+
+void SbrChannel_CopyLookaheadToMps(const SbrChannel* source, const SbrChannel* destination, int slots, int lowExponent,
+                                   int highExponent, int kx, int usb)
+{
+    const int outScale = source->synthesisBank.outScale - 8;
+    for (int r = slots; r < slots + kOverlapSlots; ++r)
+        copySlotToMps(source, destination, r, outScale - (lowExponent + 7), outScale - (highExponent + 7), kx, usb);
 }
 
 void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb)
@@ -250,6 +271,13 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
         SbrChannel_SetLowPower(secondChannel, false);
         SbrChannel_Synthesise(secondChannel, &channel->qmfGain, pcmOut2, strideOut, slots, kx, usb);
         SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
+        if (channel->mpsOutput) {
+            // The look-ahead rows were not mixed: their low band is back at the analysis exponent, and the
+            // right channel, which has no look-ahead of its own yet, reads the same mono rows.
+            SbrChannel_CopyLookaheadToMps(channel, channel, slots, kept.lbScale, kept.ovHbScale, kx, usb);
+            if (secondChannel->mpsOutput)
+                SbrChannel_CopyLookaheadToMps(channel, secondChannel, slots, kept.lbScale, kept.ovHbScale, kx, usb);
+        }
         channel->qmfScale = kept;
     } else {
         if (psDecoder != nullptr)

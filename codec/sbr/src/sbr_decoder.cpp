@@ -257,6 +257,17 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
                                 outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
                                 lowPower);
     }
+    if (inChannels == 1 && !psRuns && mps) {
+        // A mono element feeds both channels of the surround rows, as it does both channels of the PCM.
+        const int rows = kTimeStep * h.numberTimeSlots + kOverlapSlots;
+        const SbrChannel* left = e->channel[0];
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < kQmfBands; ++k) {
+                left->mpsRe[r][2 * k + 1] = left->mpsRe[r][2 * k];
+                left->mpsIm[r][2 * k + 1] = left->mpsIm[r][2 * k];
+            }
+        }
+    }
     if (inChannels == 1 && !psRuns && !mps) {
         const int samples = (d->rateMode == 2 ? 1 : 2) * frameLength;
         if (interleaved != 0) {

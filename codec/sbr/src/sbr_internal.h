@@ -165,10 +165,6 @@ struct SbrChannel {
     std::int32_t* mpsIm[kMaxSlotRows]{};
     std::int32_t degreeOfAliasing[kQmfBands]{}; ///< real-valued mode, Q31: from the transposer to the adjuster
     ::SbrQmfGain qmfGain;
-    /// Single-precision rows of the parametric-stereo decoder's float entry point (two history rows
-    /// first); the signal path itself does not use them.
-    float re[kHistorySlots + kMaxSlotRows][kQmfBands]{};
-    float im[kHistorySlots + kMaxSlotRows][kQmfBands]{};
 };
 
 struct PsDecoder;
@@ -299,6 +295,10 @@ void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower);
 /// by the synthesis bank's output scale; bands from usb up are written as zero.
 void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int usb);
 void SbrChannel_CopySlotToMps(const SbrChannel* channel, int row, int lowShift, int highShift, int kx, int usb);
+/// Rows slots .. slots + 5 of source into destination's surround rows, the low band at lowExponent and the
+/// high band at highExponent (exponents as in SbrQmfScale).
+void SbrChannel_CopyLookaheadToMps(const SbrChannel* source, const SbrChannel* destination, int slots, int lowExponent,
+                                   int highExponent, int kx, int usb);
 /// The synthesis filter state of one channel continues in another (which keeps its own state memory).
 void SbrChannel_CopySynthesis(const SbrChannel* from, SbrChannel* to);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ksv/fft.h"
+#include "simd_math.h"
 #include "transform_math.h"
 
 using namespace codec::tools::transform;
@@ -108,13 +109,6 @@ void KsvTools_Dct4(int length, std::int32_t* data, int* scale)
 
 namespace {
 
-/// The complex FFT of the QMF kernels (16, 32 or 64 points, gain 2^-(log2 N - 1)).
-inline void qmfFft(std::int32_t* data, int points)
-{
-    int scale = 0;
-    KsvTools_Fft(points, data, &scale);
-}
-
 /// The quarter-wave table of the QMF kernels, looked up once.
 const std::int16_t* qmfQuarterSine()
 {
@@ -141,12 +135,168 @@ struct QuarterAngles {
     }
 };
 
-inline void quarterAngle(int k, int length, std::int16_t& c, std::int16_t& s)
+/// The cosines and sines of one length.
+struct AngleRow {
+    const std::int16_t* c;
+    const std::int16_t* s;
+};
+
+AngleRow quarterAngles(int length)
 {
     static const QuarterAngles angles;
     const int t = length == 64 ? 1 : 0;
-    c = angles.c[t][k];
-    s = angles.s[t][k];
+    return AngleRow{angles.c[t], angles.s[t]};
+}
+
+} // namespace
+
+namespace {
+
+/// The DCT-IV (sine false) or DST-IV of a QMF kernel in one pass each: the pre-rotation reads the input
+/// (reversed for the DST-IV, as DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k]) and writes its points straight
+/// to their bit-reversed places, and the post-rotation writes the DST-IV's alternating signs.
+#if defined(__SSE2__)
+
+/// The rotations of the vector kernels for lengths 32 and 64, two points per pair: the pre-rotation's
+/// front and back points, the post-rotation's low and high outputs.
+struct KernelRotations {
+    std::vector<TwiddlePair> pre[2];
+    std::vector<TwiddlePair> post[2];
+};
+
+const KernelRotations& kernelRotations()
+{
+    static const KernelRotations rotations = [] {
+        KernelRotations r;
+        const std::int16_t* quarterSine = KsvTools_QuarterSineTable(kQmfTableSize);
+        for (int t = 0; t < 2; ++t) {
+            const int length = t == 0 ? 32 : 64;
+            const int points = length / 2;
+            const std::int16_t* table = preRotationTable(length);
+            for (int k = 0; k < length / 4; k += 2) {
+                r.pre[t].push_back(
+                    makePair(table[length - 1 - 2 * k], table[2 * k], table[length - 3 - 2 * k], table[2 * k + 2]));
+                r.pre[t].push_back(
+                    makePair(table[2 * k + 1], table[length - 2 - 2 * k], table[2 * k + 3], table[length - 4 - 2 * k]));
+            }
+            const int step = kQmfTableSize / points;
+            const int size = step * points;
+            for (int k = 0; k < points / 2; k += 2) {
+                // Point 0's low output is only halved; its pair is patched where it is used.
+                r.post[t].push_back(makePair(quarterSine[size - step * k], quarterSine[step * k],
+                                             quarterSine[size - step * (k + 1)], quarterSine[step * (k + 1)]));
+                r.post[t].push_back(makePair(quarterSine[step * (k + 1)], quarterSine[size - step * (k + 1)],
+                                             quarterSine[step * (k + 2)], quarterSine[size - step * (k + 2)]));
+            }
+        }
+        return r;
+    }();
+    return rotations;
+}
+
+/// Even lanes from a, odd lanes from b.
+inline __m128i evenOdd(__m128i a, __m128i b)
+{
+    const __m128i odd = _mm_set_epi32(-1, 0, -1, 0);
+    return _mm_or_si128(_mm_andnot_si128(odd, a), _mm_and_si128(odd, b));
+}
+
+inline __m128i swapHalves(__m128i x)
+{
+    return _mm_shuffle_epi32(x, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+inline void storePoint(std::int32_t* p, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+/// qmfKernel two points at a time, with the same results.
+template <bool Sine>
+void qmfKernelVector(std::int32_t* data, int length)
+{
+    const int t = length == 64 ? 1 : 0;
+    const int points = length / 2;
+    const KernelRotations& rotations = kernelRotations();
+    const TwiddlePair* pre = rotations.pre[t].data();
+    const TwiddlePair* post = rotations.post[t].data();
+    const std::uint8_t* order = bitReversedIndex(points);
+    alignas(16) std::int32_t work[2 * kQmfTableSize];
+    for (int k = 0; k < length / 4; k += 2, pre += 2) {
+        const __m128i front = load(data + 2 * k);
+        const __m128i back = _mm_shuffle_epi32(load(data + length - 4 - 2 * k), _MM_SHUFFLE(0, 1, 2, 3));
+        // The DST-IV reads the input reversed: front and back change roles.
+        const __m128i a = Sine ? back : front;
+        const __m128i b = Sine ? front : back;
+        const __m128i lo = _mm_unpacklo_epi32(a, b);
+        const __m128i hi = _mm_unpackhi_epi32(a, b);
+        const __m128i f = twiddle2(_mm_unpacklo_epi64(lo, hi), pre[0]);
+        const __m128i g = twiddle2(_mm_shuffle_epi32(_mm_unpackhi_epi64(lo, hi), _MM_SHUFFLE(2, 3, 0, 1)), pre[1]);
+        storePoint(work + 2 * order[k], f);
+        storePoint(work + 2 * order[k + 1], swapHalves(f));
+        storePoint(work + 2 * order[points - 1 - k], g);
+        storePoint(work + 2 * order[points - 2 - k], swapHalves(g));
+    }
+    fftReordered(work, points);
+    for (int k = 0; k < points / 2; k += 2, post += 2) {
+        const __m128i z = load(work + 2 * k);
+        const __m128i w = swapHalves(load(work + 2 * (points - 2 - k)));
+        __m128i y = twiddle2(z, post[0]);
+        if (k == 0) {
+            const __m128i first = _mm_set_epi32(0, 0, -1, -1);
+            y = _mm_or_si128(_mm_and_si128(first, _mm_srai_epi32(z, 1)), _mm_andnot_si128(first, y));
+        }
+        __m128i v = twiddle2(w, post[1]);
+        if (!Sine) {
+            y = negateOdd(y);
+            v = negateOdd(v);
+        }
+        store(data + 2 * k, evenOdd(y, v));
+        store(data + length - 4 - 2 * k, swapHalves(evenOdd(v, y)));
+    }
+}
+
+#endif
+
+template <bool Sine>
+void qmfKernel(std::int32_t* data, int length)
+{
+    const int points = length / 2;
+    const std::int16_t* table = preRotationTable(length);
+    const std::uint8_t* order = bitReversedIndex(points);
+    const auto in = [&](int i) { return Sine ? data[length - 1 - i] : data[i]; };
+    std::int32_t work[2 * kQmfTableSize];
+    for (int k = 0; k < length / 4; ++k) {
+        const std::int32_t a = in(2 * k), b = in(length - 1 - 2 * k);
+        const std::int32_t a2 = in(length - 2 - 2 * k), b2 = in(2 * k + 1);
+        // Front: angle pi (4k + 1) / (4N); back (complex N/2 - 1 - k): pi/2 - pi (4k + 3) / (4N).
+        std::int32_t* front = work + 2 * order[k];
+        std::int32_t* back = work + 2 * order[points - 1 - k];
+        rotate(a, b, table[length - 1 - 2 * k], table[2 * k], front[0], front[1]);
+        rotate(a2, b2, table[2 * k + 1], table[length - 2 - 2 * k], back[0], back[1]);
+    }
+    fftReordered(work, points);
+    const std::int16_t* quarterSine = qmfQuarterSine();
+    const int step = kQmfTableSize / points;
+    const int size = step * points;
+    for (int k = 0; k < points / 2; ++k) {
+        const int m = points - 1 - k;
+        const std::int32_t zr = work[2 * k], zi = work[2 * k + 1];
+        const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
+        std::int32_t yr, yi;
+        if (k == 0) {
+            yr = zr >> 1;
+            yi = zi >> 1;
+        } else {
+            rotate(zr, zi, quarterSine[size - step * k], quarterSine[step * k], yr, yi);
+        }
+        std::int32_t vr, vi;
+        rotate(wr, wi, quarterSine[step * (k + 1)], quarterSine[size - step * (k + 1)], vr, vi);
+        data[2 * k] = yr;
+        data[length - 1 - 2 * k] = Sine ? yi : neg(yi);
+        data[length - 2 - 2 * k] = vr;
+        data[2 * k + 1] = Sine ? vi : neg(vi);
+    }
 }
 
 } // namespace
@@ -155,40 +305,58 @@ void KsvTools_QmfDct4(std::int32_t* data, int length)
 {
     if (!qmfLength(length))
         return;
-    KsvTools_Dct4PreRotate(length, preRotationTable(length), data);
-    qmfFft(data, length / 2);
-    KsvTools_Dct4PostRotate(length, qmfQuarterSine(), kQmfTableSize / (length / 2), data);
+#if defined(__SSE2__)
+    qmfKernelVector<false>(data, length);
+#else
+    qmfKernel<false>(data, length);
+#endif
 }
 
 void KsvTools_QmfDst4(std::int32_t* data, int length)
 {
     if (!qmfLength(length))
         return;
-    // DST-IV(x)[k] = (-1)^k DCT-IV(x reversed)[k].
-    std::reverse(data, data + length);
-    KsvTools_QmfDct4(data, length);
-    for (int k = 1; k < length; k += 2)
-        data[k] = neg(data[k]);
+#if defined(__SSE2__)
+    qmfKernelVector<true>(data, length);
+#else
+    qmfKernel<true>(data, length);
+#endif
 }
+
+namespace codec::tools::transform {
+
+void qmfKernelScalar(std::int32_t* data, int length, bool sine)
+{
+    if (!qmfLength(length))
+        return;
+    if (sine)
+        qmfKernel<true>(data, length);
+    else
+        qmfKernel<false>(data, length);
+}
+
+} // namespace codec::tools::transform
 
 void KsvTools_Dct2(std::int32_t* data, std::int32_t* work, int length)
 {
     if (!qmfLength(length))
         return;
-    // Even inputs in order, odd inputs in reverse order, as one complex FFT of N points (J. Makhoul, 1980).
+    // Even inputs in order, odd inputs in reverse order, as one complex FFT of N points (J. Makhoul, 1980),
+    // written straight to their bit-reversed places.
+    const std::uint8_t* order = bitReversedIndex(length);
     for (int n = 0; n < length / 2; ++n) {
-        work[2 * n] = data[2 * n];
-        work[2 * (length - 1 - n)] = data[2 * n + 1];
-        work[2 * n + 1] = 0;
-        work[2 * (length - 1 - n) + 1] = 0;
+        std::int32_t* even = work + 2 * order[n];
+        std::int32_t* odd = work + 2 * order[length - 1 - n];
+        even[0] = data[2 * n];
+        odd[0] = data[2 * n + 1];
+        even[1] = 0;
+        odd[1] = 0;
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     // X[k] = Re(V[k] exp(-j pi k / (2N))), halved by the Q15 products.
-    for (int k = 0; k < length; ++k) {
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
-        data[k] = add(mulHalf(work[2 * k], c), mulHalf(work[2 * k + 1], s));
-    }
+    const AngleRow angle = quarterAngles(length);
+    for (int k = 0; k < length; ++k)
+        data[k] = add(mulHalf(work[2 * k], angle.c[k]), mulHalf(work[2 * k + 1], angle.s[k]));
 }
 
 void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
@@ -197,17 +365,19 @@ void KsvTools_Dct3(std::int32_t* data, std::int32_t* work, int length)
         return;
     // conj(V[k]) with V[k] = (x[k] - j x[N-k]) exp(j pi k / (2N)) / 2, and V[0] = x[0]; its forward FFT
     // gives the real inverse (J. Makhoul, 1980).
+    const std::uint8_t* order = bitReversedIndex(length);
+    const AngleRow angle = quarterAngles(length);
     work[0] = data[0];
     work[1] = 0;
     for (int k = 1; k < length; ++k) {
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
+        const std::int16_t c = angle.c[k], s = angle.s[k];
         const std::int32_t a = data[k], b = neg(data[length - k]);
         // (a + j b)(c + j s) = (a c - b s) + j (a s + b c); conjugated.
-        work[2 * k] = sub(mulHalf(a, c), mulHalf(b, s));
-        work[2 * k + 1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
+        std::int32_t* v = work + 2 * order[k];
+        v[0] = sub(mulHalf(a, c), mulHalf(b, s));
+        v[1] = neg(add(mulHalf(a, s), mulHalf(b, c)));
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     for (int n = 0; n < length / 2; ++n) {
         data[2 * n] = work[2 * n] >> 1;
         data[2 * n + 1] = work[2 * (length - 1 - n)] >> 1;
@@ -218,26 +388,37 @@ void KsvTools_Dct2Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
 {
     if (!qmfLength(length))
         return;
-    // Both reordered real sequences as one complex FFT: a in the real, b in the imaginary part.
+    // Both reordered real sequences as one complex FFT: a in the real, b in the imaginary part, written
+    // straight to their bit-reversed places.
+    const std::uint8_t* order = bitReversedIndex(length);
     for (int n = 0; n < length / 2; ++n) {
-        work[2 * n] = a[2 * n];
-        work[2 * n + 1] = b[2 * n];
-        work[2 * (length - 1 - n)] = a[2 * n + 1];
-        work[2 * (length - 1 - n) + 1] = b[2 * n + 1];
+        std::int32_t* even = work + 2 * order[n];
+        std::int32_t* odd = work + 2 * order[length - 1 - n];
+        even[0] = a[2 * n];
+        even[1] = b[2 * n];
+        odd[0] = a[2 * n + 1];
+        odd[1] = b[2 * n + 1];
     }
-    qmfFft(work, length);
-    // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2.
-    for (int k = 0; k < length; ++k) {
-        const int m = (length - k) & (length - 1);
-        const std::int32_t zr = work[2 * k], zi = work[2 * k + 1];
-        const std::int32_t wr = work[2 * m], wi = work[2 * m + 1];
-        const std::int32_t ar = add(zr >> 1, wr >> 1), ai = sub(zi >> 1, wi >> 1);
-        const std::int32_t br = add(zi >> 1, wi >> 1), bi = sub(wr >> 1, zr >> 1);
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
-        // The values of work[] below k are still needed for their partners: write into the outputs only.
-        a[k] = add(mulHalf(ar, c), mulHalf(ai, s));
-        b[k] = add(mulHalf(br, c), mulHalf(bi, s));
+    fftReordered(work, length);
+    const AngleRow angle = quarterAngles(length);
+    // Va[k] = (Z[k] + conj Z[N-k]) / 2 and Vb[k] = (Z[k] - conj Z[N-k]) / 2j, then as in KsvTools_Dct2. The
+    // partners k and N - k share their sums (with the imaginary parts' signs turned): one pass serves both.
+    const auto output = [&](int k, std::int32_t ar, std::int32_t ai, std::int32_t br, std::int32_t bi) {
+        a[k] = add(mulHalf(ar, angle.c[k]), mulHalf(ai, angle.s[k]));
+        b[k] = add(mulHalf(br, angle.c[k]), mulHalf(bi, angle.s[k]));
+    };
+    for (const int k : {0, length / 2}) {
+        const std::int32_t zr = work[2 * k] >> 1, zi = work[2 * k + 1] >> 1;
+        output(k, add(zr, zr), sub(zi, zi), add(zi, zi), sub(zr, zr));
+    }
+    for (int k = 1; k < length / 2; ++k) {
+        const int m = length - k;
+        const std::int32_t zr = work[2 * k] >> 1, zi = work[2 * k + 1] >> 1;
+        const std::int32_t wr = work[2 * m] >> 1, wi = work[2 * m + 1] >> 1;
+        const std::int32_t ar = add(zr, wr), ai = sub(zi, wi);
+        const std::int32_t br = add(zi, wi), bi = sub(wr, zr);
+        output(k, ar, ai, br, bi);
+        output(m, ar, neg(ai), br, neg(bi));
     }
 }
 
@@ -247,14 +428,15 @@ void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         return;
     // The two Hermitian sequences of KsvTools_Dct3 as a + j b: their transforms are real, so the real
     // part of the FFT gives the first and the imaginary part the second.
+    const AngleRow angle = quarterAngles(length);
+    const std::uint8_t* order = bitReversedIndex(length);
     const auto spectrum = [&](const std::int32_t* data, int k, std::int32_t& re, std::int32_t& im) {
         if (k == 0) {
             re = data[0];
             im = 0;
             return;
         }
-        std::int16_t c, s;
-        quarterAngle(k, length, c, s);
+        const std::int16_t c = angle.c[k], s = angle.s[k];
         const std::int32_t x = data[k], y = neg(data[length - k]);
         re = sub(mulHalf(x, c), mulHalf(y, s));
         im = neg(add(mulHalf(x, s), mulHalf(y, c)));
@@ -263,10 +445,11 @@ void KsvTools_Dct3Pair(std::int32_t* a, std::int32_t* b, std::int32_t* work, int
         std::int32_t ar, ai, br, bi;
         spectrum(a, k, ar, ai);
         spectrum(b, k, br, bi);
-        work[2 * k] = sub(ar >> 1, bi >> 1);
-        work[2 * k + 1] = add(ai >> 1, br >> 1);
+        std::int32_t* v = work + 2 * order[k];
+        v[0] = sub(ar >> 1, bi >> 1);
+        v[1] = add(ai >> 1, br >> 1);
     }
-    qmfFft(work, length);
+    fftReordered(work, length);
     for (int n = 0; n < length / 2; ++n) {
         a[2 * n] = work[2 * n];
         a[2 * n + 1] = work[2 * (length - 1 - n)];

@@ -7,11 +7,18 @@
 #include <utility>
 #include <vector>
 
+#include "simd_math.h"
 #include "transform_math.h"
 
 using namespace codec::tools::transform;
 
 namespace {
+
+#if defined(__SSE2__)
+constexpr bool kHaveSse2 = true;
+#else
+constexpr bool kHaveSse2 = false;
+#endif
 
 constexpr int kMaxQuarter = 512;
 
@@ -177,28 +184,136 @@ inline void twiddle(const std::int32_t* x, std::int16_t c, std::int16_t s, std::
     im = sub(mulHalf(x[1], c), mulHalf(x[0], s));
 }
 
-/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
-/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel.
+#if defined(__SSE2__)
+
+/// The twiddles of every vector pass of a length, in the order the passes use them.
 template <int Log2>
+const std::vector<TwiddlePair>& vectorTwiddles(const std::int16_t* tw)
+{
+    static const std::vector<TwiddlePair> table = [tw] {
+        constexpr int kLength = 1 << Log2;
+        std::vector<TwiddlePair> t;
+        int done = 2;
+        for (; done + 2 <= Log2; done += 2) {
+            const int m = 1 << done;
+            const int step = kLength / (4 * m);
+            for (int k = 0; k < m; k += 2) {
+                t.push_back(makePair(tw, 2 * k * step, 2 * (k + 1) * step));
+                t.push_back(makePair(tw, k * step, (k + 1) * step));
+                t.push_back(makePair(tw, 3 * k * step, 3 * (k + 1) * step));
+            }
+        }
+        if (done < Log2) {
+            for (int k = 0; k < (1 << done); k += 2)
+                t.push_back(makePair(tw, k, k + 1));
+        }
+        return t;
+    }();
+    return table;
+}
+
+/// The first radix-4 pass of radix2Fixed (no twiddles), one group of four points in two registers.
+inline void firstPassVector(std::int32_t* data, int length)
+{
+    for (int g = 0; g < length; g += 4) {
+        std::int32_t* x = data + 2 * g;
+        const __m128i p = _mm_srai_epi32(load(x), 1);     // x0, x1
+        const __m128i q = _mm_srai_epi32(load(x + 4), 1); // x2, x3
+        const __m128i even = _mm_unpacklo_epi64(p, q);    // x0, x2
+        const __m128i odd = _mm_unpackhi_epi64(p, q);     // x1, x3
+        const __m128i sum = _mm_add_epi32(even, odd);     // t0, t2
+        const __m128i diff = _mm_sub_epi32(even, odd);    // t1, t3
+        // (t0, t1) +- (t2, -j t3).
+        const __m128i first = _mm_unpacklo_epi64(sum, diff);
+        const __m128i second = _mm_unpackhi_epi64(sum, negateOdd(_mm_shuffle_epi32(diff, _MM_SHUFFLE(2, 3, 0, 1))));
+        store(x, _mm_add_epi32(first, second));
+        store(x + 4, _mm_sub_epi32(first, second));
+    }
+}
+
+/// The passes with twiddles of radix2Fixed, two points at a time.
+template <int Log2>
+void twiddledPassesVector(std::int32_t* data, const std::int16_t* tw)
+{
+    constexpr int kLength = 1 << Log2;
+    const TwiddlePair* w = vectorTwiddles<Log2>(tw).data();
+    int done = 2;
+    for (; done + 2 <= Log2; done += 2) {
+        const int m = 1 << done;
+        for (int g = 0; g < kLength; g += 4 * m) {
+            std::int32_t* a = data + 2 * g;
+            std::int32_t* b = a + 2 * m;
+            std::int32_t* c = b + 2 * m;
+            std::int32_t* d = c + 2 * m;
+            const TwiddlePair* pw = w;
+            for (int k = 0; k < m; k += 2, pw += 3) {
+                const __m128i vb = _mm_srai_epi32(twiddle2(load(b + 2 * k), pw[0]), 1);
+                const __m128i vc = _mm_srai_epi32(twiddle2(load(c + 2 * k), pw[1]), 1);
+                const __m128i vd = _mm_srai_epi32(twiddle2(load(d + 2 * k), pw[2]), 1);
+                const __m128i va = _mm_srai_epi32(load(a + 2 * k), 2);
+                const __m128i s0 = _mm_add_epi32(va, vb), d0 = _mm_sub_epi32(va, vb);
+                const __m128i s1 = _mm_add_epi32(vc, vd), d1 = _mm_sub_epi32(vc, vd);
+                store(a + 2 * k, _mm_add_epi32(s0, s1));
+                store(c + 2 * k, _mm_sub_epi32(s0, s1));
+                // -j (W C - W^3 D) = d1i - j d1r.
+                const __m128i turned = negateOdd(_mm_shuffle_epi32(d1, _MM_SHUFFLE(2, 3, 0, 1)));
+                store(b + 2 * k, _mm_add_epi32(d0, turned));
+                store(d + 2 * k, _mm_sub_epi32(d0, turned));
+            }
+        }
+        w += 3 * (m / 2);
+    }
+    if (done < Log2) {
+        const int half = 1 << done;
+        for (int g = 0; g < kLength; g += 2 * half) {
+            std::int32_t* x = data + 2 * g;
+            std::int32_t* y = x + 2 * half;
+            for (int k = 0; k < half; k += 2) {
+                const __m128i t = twiddle2(load(y + 2 * k), w[k / 2]);
+                const __m128i v = _mm_srai_epi32(load(x + 2 * k), 1);
+                store(x + 2 * k, _mm_add_epi32(v, t));
+                store(y + 2 * k, _mm_sub_epi32(v, t));
+            }
+        }
+    }
+}
+
+#endif
+
+/// The radix-2 butterflies of a fixed length on bit-reversed data, twiddles from a table; pairs of
+/// stages run as one radix-4 pass. Every stage halves, as in the generic kernel. The passes with twiddles
+/// run two points at a time on SSE2 with the same results (Vector false: the form for other machines).
+template <int Log2, bool Vector = kHaveSse2>
 void radix2Fixed(std::int32_t* data)
 {
     constexpr int kLength = 1 << Log2;
-    for (int g = 0; g < kLength; g += 4) {
-        std::int32_t* x = data + 2 * g;
-        const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
-        const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
-        const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
-        x[0] = add(t0r, t2r);
-        x[1] = add(t0i, t2i);
-        x[4] = sub(t0r, t2r);
-        x[5] = sub(t0i, t2i);
-        x[2] = add(t1r, t3i);
-        x[3] = sub(t1i, t3r);
-        x[6] = sub(t1r, t3i);
-        x[7] = add(t1i, t3r);
-    }
+#if defined(__SSE2__)
+    if constexpr (Vector && Log2 >= 3)
+        firstPassVector(data, kLength);
+    else
+#endif
+        for (int g = 0; g < kLength; g += 4) {
+            std::int32_t* x = data + 2 * g;
+            const std::int32_t t0r = add(x[0] >> 1, x[2] >> 1), t0i = add(x[1] >> 1, x[3] >> 1);
+            const std::int32_t t1r = sub(x[0] >> 1, x[2] >> 1), t1i = sub(x[1] >> 1, x[3] >> 1);
+            const std::int32_t t2r = add(x[4] >> 1, x[6] >> 1), t2i = add(x[5] >> 1, x[7] >> 1);
+            const std::int32_t t3r = sub(x[4] >> 1, x[6] >> 1), t3i = sub(x[5] >> 1, x[7] >> 1);
+            x[0] = add(t0r, t2r);
+            x[1] = add(t0i, t2i);
+            x[4] = sub(t0r, t2r);
+            x[5] = sub(t0i, t2i);
+            x[2] = add(t1r, t3i);
+            x[3] = sub(t1i, t3r);
+            x[6] = sub(t1r, t3i);
+            x[7] = add(t1i, t3r);
+        }
     const auto& tw = fixedTwiddles<Log2>();
+#if defined(__SSE2__)
+    if constexpr (Vector && Log2 >= 3) {
+        twiddledPassesVector<Log2>(data, tw.data());
+        return;
+    }
+#endif
     int done = 2; // stages done: blocks of 2^done points hold finished DFTs
     // Two stages at once: Y[k + qM] = A + (-j)^q W C + (-1)^q W^2 B + j^q W^3 D, W = exp(-j 2 pi k / 4M), / 4.
     for (; done + 2 <= Log2; done += 2) {
@@ -559,3 +674,62 @@ void KsvTools_Fft(int length, std::int32_t* data, int* scale)
         break;
     }
 }
+
+namespace codec::tools::transform {
+
+void fftReordered(std::int32_t* data, int points)
+{
+    switch (points) {
+    case 16:
+        radix2Fixed<4>(data);
+        break;
+    case 32:
+        radix2Fixed<5>(data);
+        break;
+    case 64:
+        radix2Fixed<6>(data);
+        break;
+    default:
+        break;
+    }
+}
+
+void fftReorderedScalar(std::int32_t* data, int points)
+{
+    switch (points) {
+    case 16:
+        radix2Fixed<4, false>(data);
+        break;
+    case 32:
+        radix2Fixed<5, false>(data);
+        break;
+    case 64:
+        radix2Fixed<6, false>(data);
+        break;
+    default:
+        break;
+    }
+}
+
+const std::uint8_t* bitReversedIndex(int points)
+{
+    struct Tables {
+        std::uint8_t index[3][64]{};
+        Tables()
+        {
+            for (int t = 0; t < 3; ++t) {
+                const int m = 4 + t;
+                for (int i = 0; i < (1 << m); ++i) {
+                    int r = 0;
+                    for (int b = 0; b < m; ++b)
+                        r |= ((i >> b) & 1) << (m - 1 - b);
+                    index[t][i] = static_cast<std::uint8_t>(r);
+                }
+            }
+        }
+    };
+    static const Tables tables;
+    return tables.index[points == 16 ? 0 : points == 32 ? 1 : 2];
+}
+
+} // namespace codec::tools::transform

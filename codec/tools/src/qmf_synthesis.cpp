@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "ksv/dct.h"
 #include "ksv/fix_ops.h"
 #include "ksv/qmf.h"
+#include "qmf_output.h"
 #include "qmf_tables.h"
 
 #if defined(__SSE2__)
@@ -22,13 +24,25 @@ inline std::int32_t half(std::int16_t c, std::int32_t x)
     return static_cast<std::int32_t>((static_cast<std::int64_t>(c) * x) >> 16);
 }
 
+/// out[i] = KsvFix_ShiftWrap(in[i], shift) for i in [first, last), with the direction decided once.
+void shiftRange(const std::int32_t* in, int first, int last, int shift, std::int32_t* out)
+{
+    if (shift >= 0) {
+        const int n = std::min(shift, 31);
+        for (int i = first; i < last; ++i)
+            out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(in[i]) << n);
+    } else {
+        const int n = std::min(-shift, 31);
+        for (int i = first; i < last; ++i)
+            out[i] = in[i] >> n;
+    }
+}
+
 void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, int highShift, std::int32_t* out)
 {
     const int lsb = std::clamp(bank->lsb, 0, bank->usb);
-    for (int i = 0; i < lsb; ++i)
-        out[i] = KsvFix_ShiftWrap(in[i], lowShift);
-    for (int i = lsb; i < bank->usb; ++i)
-        out[i] = KsvFix_ShiftWrap(in[i], highShift);
+    shiftRange(in, 0, lsb, lowShift, out);
+    shiftRange(in, lsb, bank->usb, highShift, out);
     for (int i = bank->usb; i < bank->bands; ++i)
         out[i] = 0;
 }
@@ -36,21 +50,6 @@ void scaleInput(const KsvQmfBank* bank, const std::int32_t* in, int lowShift, in
 } // namespace
 
 namespace {
-
-/// Real-valued mode: the DCT-II output Y laid out around its middle into the 2M values v.
-void layOutReal(const std::int32_t* y, int m, std::int32_t* v)
-{
-    const int h = m / 2;
-    for (int n = 0; n < h; ++n)
-        v[n] = y[h - n];
-    for (int n = h; n < m; ++n)
-        v[n] = y[n - h];
-    for (int n = 0; n < h; ++n)
-        v[m + n] = y[h + n];
-    v[m + h] = 0;
-    for (int j = 1; j < h; ++j)
-        v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
-}
 
 /// The synthesis window by tap and output sample: a[k][i] = c of row p i, b[k][i] = c of row 64 - p i,
 /// for row step 1 (64 bands) and row step 2 (32 bands).
@@ -168,6 +167,67 @@ void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int s
         for (int i = 0; i < m; ++i)
             g[i] = KsvFix_MulQ31(g[i], bank->outGain);
     }
+    KsvTools_QmfOutputStage(g, m, shift, pcm, stride);
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+
+namespace {
+
+/// Four values in reverse order.
+inline __m128i reversed(const std::int32_t* x)
+{
+    return _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+
+} // namespace
+
+#endif
+
+void KsvTools_QmfLayOutReal(const std::int32_t* y, int m, std::int32_t* v)
+{
+#if defined(__SSE2__)
+    const int h = m / 2;
+    if (h % 4 == 0) {
+        // The same layout four values at a time: v[n] = y[h - n], v[h + n] = y[n], v[m + n] = y[h + n],
+        // v[m + h] = 0 and v[m + h + j] = -y[m - j].
+        const __m128i zero = _mm_setzero_si128();
+        for (int n = 0; n < h; n += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + n), reversed(y + h - n - 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + h + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + n)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + m + n),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + h + n)));
+        }
+        v[m + h] = 0;
+        for (int j = 1; j < 4; ++j)
+            v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
+        for (int j = 4; j < h; j += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + m + h + j), _mm_sub_epi32(zero, reversed(y + m - j - 3)));
+        return;
+    }
+#endif
+    KsvTools_QmfLayOutRealScalar(y, m, v);
+}
+
+void KsvTools_QmfLayOutRealScalar(const std::int32_t* y, int m, std::int32_t* v)
+{
+    const int h = m / 2;
+    for (int n = 0; n < h; ++n)
+        v[n] = y[h - n];
+    for (int n = h; n < m; ++n)
+        v[n] = y[n - h];
+    for (int n = 0; n < h; ++n)
+        v[m + n] = y[h + n];
+    v[m + h] = 0;
+    for (int j = 1; j < h; ++j)
+        v[m + h + j] = KsvFix_SubWrap(0, y[m - j]);
+}
+
+void KsvTools_QmfOutputStageScalar(const std::int32_t* g, int m, int shift, std::int16_t* pcm, int stride)
+{
     for (int i = 0; i < m; ++i) {
         const std::uint32_t magnitude = std::min<std::uint32_t>(KsvFix_AbsU(g[i]) >> shift, 32767u);
         const auto limited = static_cast<std::int32_t>(magnitude);
@@ -175,7 +235,36 @@ void windowOut(KsvQmfBank* bank, const std::int32_t* v, std::int16_t* pcm, int s
     }
 }
 
-} // namespace
+void KsvTools_QmfOutputStage(const std::int32_t* g, int m, int shift, std::int16_t* pcm, int stride)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    if (shift >= 1 && shift <= 31) {
+        // The same symmetric rounding and limit eight samples at a time: below 2^31 after the shift, so the
+        // saturating pack gives the limit of 32767.
+        const __m128i count = _mm_cvtsi32_si128(shift);
+        alignas(16) std::int16_t out[8];
+        for (; i + 8 <= m; i += 8) {
+            const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i));
+            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + i + 4));
+            const __m128i s0 = _mm_srai_epi32(x0, 31);
+            const __m128i s1 = _mm_srai_epi32(x1, 31);
+            const __m128i m0 = _mm_srl_epi32(_mm_sub_epi32(_mm_xor_si128(x0, s0), s0), count);
+            const __m128i m1 = _mm_srl_epi32(_mm_sub_epi32(_mm_xor_si128(x1, s1), s1), count);
+            const __m128i sign = _mm_packs_epi32(s0, s1);
+            const __m128i magnitude = _mm_packs_epi32(m0, m1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_sub_epi16(_mm_xor_si128(magnitude, sign), sign));
+            if (stride == 1) {
+                std::memcpy(pcm + i, out, sizeof(out));
+            } else {
+                for (int n = 0; n < 8; ++n)
+                    pcm[(i + n) * stride] = out[n];
+            }
+        }
+    }
+#endif
+    KsvTools_QmfOutputStageScalar(g + i, m - i, shift, pcm + i * stride, stride);
+}
 
 void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const std::int32_t* im, int lowShift,
                                int highShift, std::int16_t* pcm, int stride, std::int32_t* work)
@@ -187,7 +276,7 @@ void KsvTools_QmfSynthesisSlot(KsvQmfBank* bank, const std::int32_t* re, const s
     if ((bank->flags & kKsvQmfRealValued) != 0) {
         std::int32_t scratch[2 * kKsvQmfMaxBands];
         KsvTools_Dct2(a, scratch, m);
-        layOutReal(a, m, v);
+        KsvTools_QmfLayOutReal(a, m, v);
     } else {
         std::int32_t* b = work + m;
         scaleInput(bank, im, lowShift, highShift, b);
@@ -234,9 +323,9 @@ void KsvTools_QmfSynthesis(KsvQmfBank* bank, const std::int32_t* const* re, cons
         scaleInput(bank, re[i], i < overlapSlots ? overlapLow : newLow, high, a);
         scaleInput(bank, re[i + 1], i + 1 < overlapSlots ? overlapLow : newLow, high, b);
         KsvTools_Dct2Pair(a, b, work, m);
-        layOutReal(a, m, v);
+        KsvTools_QmfLayOutReal(a, m, v);
         windowOut(bank, v, pcm + i * stride * m, stride);
-        layOutReal(b, m, v);
+        KsvTools_QmfLayOutReal(b, m, v);
         windowOut(bank, v, pcm + (i + 1) * stride * m, stride);
     }
     if (i < slots)

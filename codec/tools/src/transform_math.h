@@ -39,4 +39,13 @@ inline std::int32_t mulQ31(std::int32_t value, std::int32_t constant)
     return static_cast<std::int32_t>((static_cast<std::int64_t>(value) * constant) >> 31);
 }
 
+/// The complex FFT of 16, 32 or 64 points (gain 2^-(log2 N - 1)) on data already in bit-reversed order.
+void fftReordered(std::int32_t* data, int points);
+/// The same without vector instructions: the form for other machines, and what the vector form must equal.
+void fftReorderedScalar(std::int32_t* data, int points);
+/// KsvTools_QmfDct4 (sine false) or KsvTools_QmfDst4 without vector instructions, for comparison.
+void qmfKernelScalar(std::int32_t* data, int length, bool sine);
+/// Bit-reversed index of each point of a 16-, 32- or 64-point FFT.
+const std::uint8_t* bitReversedIndex(int points);
+
 } // namespace codec::tools::transform

@@ -420,6 +420,49 @@ double snr(const std::vector<std::vector<Cd>>& a, const std::vector<std::vector<
     return 10 * std::log10(signal / std::max(noise, 1e-30));
 }
 
+/// One frame through the fixed-point entry points, as the SBR channel drives them: rows 0..slots+5 (the last
+/// six the look-ahead) go in at one block exponent that keeps them below 2^29, and the left and right results
+/// of rows 0..slots-1 come back as the values they stand for.
+void processFrame(PsDecoder* ps, const std::vector<std::vector<Cd>>& rows, int slots, int usb,
+                  std::vector<std::vector<Cd>>& left, std::vector<std::vector<Cd>>& right)
+{
+    ps->active = 1;
+    ps->numSlots = static_cast<std::uint8_t>(slots);
+    double peak = 0;
+    for (int r = 0; r < slots + 6; ++r)
+        for (const Cd& v : rows[r])
+            peak = std::max({peak, std::abs(v.real()), std::abs(v.imag())});
+    const int s = peak > 0 ? std::clamp(21 - std::ilogb(peak), -60, 60) : 0;
+    std::vector<std::int32_t> re(38 * 64), im(38 * 64);
+    std::int32_t* reRows[38];
+    std::int32_t* imRows[38];
+    for (int r = 0; r < 38; ++r) {
+        reRows[r] = &re[64 * r];
+        imRows[r] = &im[64 * r];
+        for (int k = 0; r < slots + 6 && k < 64; ++k) {
+            reRows[r][k] = static_cast<std::int32_t>(std::lrint(std::ldexp(rows[r][k].real(), s + 7)));
+            imRows[r][k] = static_cast<std::int32_t>(std::lrint(std::ldexp(rows[r][k].imag(), s + 7)));
+        }
+    }
+    const codec::sbr::SbrQmfScale scale{s, s, s, s};
+    const int l = PsDecoder_PrepareFrame(ps, reRows, imRows, &scale, 64);
+    // The mixed output carries a further 1/8 at the common exponent.
+    left.assign(slots, std::vector<Cd>(64));
+    right = left;
+    std::int32_t slot[128];
+    int envelope = 0;
+    for (int j = 0; j < slots; ++j) {
+        if (envelope < ps->numEnv && j == ps->borders[envelope])
+            PsDecoder_UpdateMixing(ps, envelope++, usb);
+        PsDecoder_ProcessSlot(ps, reRows + j, imRows + j, slot);
+        for (int k = 0; k < 64; ++k) {
+            left[j][k] = Cd(std::ldexp(reRows[j][k], l - 4), std::ldexp(imRows[j][k], l - 4));
+            right[j][k] = Cd(std::ldexp(slot[k], l - 4), std::ldexp(slot[64 + k], l - 4));
+        }
+    }
+    PsDecoder_RestoreLookahead(ps, reRows, imRows, 64);
+}
+
 TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
 {
     // Slot rows from the audio of a parametric-stereo stream (its reference decode, mixed to mono, through
@@ -434,8 +477,6 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
     std::int16_t states[320]{};
     KsvTools_QmfInitAnalysis(&bank, states, 1, 32, 32, 32, 0);
     std::vector<std::vector<Cd>> lookahead(6, std::vector<Cd>(64));
-    auto left = std::make_unique<SbrChannel>();
-    auto right = std::make_unique<SbrChannel>();
     std::mt19937 random(3);
     std::size_t position = 48000 * 2; // after the first seconds
     double worstLeft = 1e9, worstRight = 1e9;
@@ -454,12 +495,6 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
             rows.push_back(row);
         }
         lookahead.assign(rows.end() - 6, rows.end());
-        for (int r = 0; r < kSlots + 6; ++r) {
-            for (int k = 0; k < 64; ++k) {
-                left->re[kHistorySlots + r][k] = static_cast<float>(rows[r][k].real());
-                left->im[kHistorySlots + r][k] = static_cast<float>(rows[r][k].imag());
-            }
-        }
         PsData d;
         d.frameClass = 1;
         d.envIndex = 1;
@@ -479,16 +514,10 @@ TEST(ParametricStereo, FramesOfAStreamMatchTheDoubleModel)
         h.ps->iccDt[0] = h.ps->iccDt[1] = 1; // absolute: time deltas against a zero reference
         std::fill(std::begin(h.ps->prevIcc), std::end(h.ps->prevIcc), 0);
         Ps_DecodeParameters(h.ps, kSlots);
-        PsDecoder_ApplyFrame(h.ps, left.get(), right.get(), kSlots, 64);
+        std::vector<std::vector<Cd>> oursLeft, oursRight;
+        processFrame(h.ps, rows, kSlots, 64, oursLeft, oursRight);
         std::vector<std::vector<Cd>> modelRight(kSlots, std::vector<Cd>(64));
         model.frame(rows, modelRight, h.ps);
-        std::vector<std::vector<Cd>> oursLeft(kSlots, std::vector<Cd>(64)), oursRight = oursLeft;
-        for (int r = 0; r < kSlots; ++r) {
-            for (int k = 0; k < 64; ++k) {
-                oursLeft[r][k] = Cd(left->re[kHistorySlots + r][k], left->im[kHistorySlots + r][k]);
-                oursRight[r][k] = Cd(right->re[kHistorySlots + r][k], right->im[kHistorySlots + r][k]);
-            }
-        }
         if (frame < 2)
             continue;
         worstLeft = std::min(worstLeft, snr(oursLeft, rows, kSlots));
@@ -577,21 +606,18 @@ TEST(ParametricStereo, IdentityParametersCopyTheMonoSignalToBothChannels)
     d.iid = {std::vector<int>(20, 0)};
     parse(h.ps, write(d));
     Ps_DecodeParameters(h.ps, 30);
-    auto left = std::make_unique<SbrChannel>();
-    auto right = std::make_unique<SbrChannel>();
+    std::vector<std::vector<Cd>> mono(kMaxSlotRows, std::vector<Cd>(64));
     for (int row = 0; row < kMaxSlotRows; ++row) {
-        for (int k = 3; k < 40; ++k) {
-            left->re[row + kHistorySlots][k] = static_cast<float>((row * 13 + k * 7) % 17) - 8.0f;
-            left->im[row + kHistorySlots][k] = static_cast<float>((row * 5 + k * 3) % 11) - 5.0f;
-        }
+        for (int k = 3; k < 40; ++k)
+            mono[row][k] = Cd((row * 13 + k * 7) % 17 - 8.0, (row * 5 + k * 3) % 11 - 5.0);
     }
-    const auto mono = std::make_unique<SbrChannel>(*left);
-    PsDecoder_ApplyFrame(h.ps, left.get(), right.get(), 30, 40);
+    std::vector<std::vector<Cd>> left, right;
+    processFrame(h.ps, mono, 30, 40, left, right);
     for (int row = 0; row < 30; ++row) {
         for (int k = 3; k < 40; ++k) {
-            ASSERT_NEAR(left->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-3) << row << " " << k;
-            ASSERT_NEAR(right->re[row + kHistorySlots][k], mono->re[row + kHistorySlots][k], 1e-3) << row << " " << k;
-            ASSERT_NEAR(right->im[row + kHistorySlots][k], mono->im[row + kHistorySlots][k], 1e-3) << row << " " << k;
+            ASSERT_NEAR(left[row][k].real(), mono[row][k].real(), 1e-3) << row << " " << k;
+            ASSERT_NEAR(right[row][k].real(), mono[row][k].real(), 1e-3) << row << " " << k;
+            ASSERT_NEAR(right[row][k].imag(), mono[row][k].imag(), 1e-3) << row << " " << k;
         }
     }
 }

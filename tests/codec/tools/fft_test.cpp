@@ -3,12 +3,14 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "ksv/dct.h"
 #include "ksv/fft.h"
+#include "transform_math.h"
 
 namespace {
 
@@ -212,6 +214,47 @@ TEST(QmfKernels, PairedTransformsMatchTheirFormulas)
                 KsvTools_Dct3Pair(a.data(), b.data(), work.data(), n);
             EXPECT_GT(snrDb(exactA, a, 0), 70.0) << static_cast<int>(kernel) << " N = " << n;
             EXPECT_GT(snrDb(exactB, b, 0), 50.0) << static_cast<int>(kernel) << " N = " << n;
+        }
+    }
+}
+
+// The vector butterflies give the scalar ones' results bit for bit, for random data over the whole range
+// (where sums wrap alike) and for the extreme values.
+TEST(Fft, VectorAndScalarButterfliesAgree)
+{
+    std::mt19937 random(9);
+    for (const int points : {16, 32, 64}) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<std::int32_t> data(2 * points);
+            for (std::int32_t& x : data)
+                x = static_cast<std::int32_t>(random()) >> (random() % 8);
+            if (round == 0)
+                std::fill(data.begin(), data.end(), std::numeric_limits<std::int32_t>::min());
+            if (round == 1)
+                std::fill(data.begin(), data.end(), std::numeric_limits<std::int32_t>::max());
+            std::vector<std::int32_t> scalar = data;
+            codec::tools::transform::fftReordered(data.data(), points);
+            codec::tools::transform::fftReorderedScalar(scalar.data(), points);
+            ASSERT_EQ(data, scalar) << points << " round " << round;
+        }
+    }
+    // The QMF kernels likewise, with their rotations.
+    for (const int length : {32, 64}) {
+        for (const bool sine : {false, true}) {
+            for (int round = 0; round < 300; ++round) {
+                std::vector<std::int32_t> data(length);
+                for (std::int32_t& x : data)
+                    x = static_cast<std::int32_t>(random()) >> (random() % 8);
+                if (round == 0)
+                    std::fill(data.begin(), data.end(), std::numeric_limits<std::int32_t>::min());
+                std::vector<std::int32_t> scalar = data;
+                if (sine)
+                    KsvTools_QmfDst4(data.data(), length);
+                else
+                    KsvTools_QmfDct4(data.data(), length);
+                codec::tools::transform::qmfKernelScalar(scalar.data(), length, sine);
+                ASSERT_EQ(data, scalar) << length << " " << sine << " round " << round;
+            }
         }
     }
 }

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <vector>
 
 #include "ksv/qmf.h"
+#include "qmf_output.h"
 
 namespace {
 
@@ -249,6 +251,47 @@ TEST(Qmf, SynthesisOutputStage)
     KsvTools_QmfChangeOutScale(&rescaled.bank, 40);
     EXPECT_EQ(rescaled.bank.outScale, 15);
     KsvTools_QmfChangeOutScale(nullptr, 3);
+}
+
+// The vector output stage equals the one for other machines sample for sample: signs, rounding towards zero,
+// the limit of 32767 on both sides, the extreme sums, every shift and both strides, and a tail of fewer than
+// eight samples.
+TEST(Qmf, OutputStageVectorAndScalarFormsAgree)
+{
+    std::mt19937 random(5);
+    std::vector<std::int32_t> g(64);
+    for (int round = 0; round < 200; ++round) {
+        for (std::int32_t& x : g)
+            x = static_cast<std::int32_t>(random()) >> (random() % 31);
+        g[0] = std::numeric_limits<std::int32_t>::min();
+        g[1] = std::numeric_limits<std::int32_t>::max();
+        g[2] = -1;
+        for (const int shift : {0, 1, 7, 8, 15, 31}) {
+            for (const int stride : {1, 2}) {
+                for (const int m : {64, 32, 13}) {
+                    std::vector<std::int16_t> vector(128, 1111), scalar(128, 1111);
+                    KsvTools_QmfOutputStage(g.data(), m, shift, vector.data(), stride);
+                    KsvTools_QmfOutputStageScalar(g.data(), m, shift, scalar.data(), stride);
+                    ASSERT_EQ(vector, scalar) << shift << " " << stride << " " << m;
+                }
+            }
+        }
+    }
+    // The real-valued layout around the middle, for both band counts, with the extreme values.
+    for (const int m : {64, 32}) {
+        std::vector<std::int32_t> y(64), vector(128, 7), scalar(128, 7);
+        for (std::int32_t& x : y)
+            x = static_cast<std::int32_t>(random());
+        y[m - 1] = std::numeric_limits<std::int32_t>::min();
+        KsvTools_QmfLayOutReal(y.data(), m, vector.data());
+        KsvTools_QmfLayOutRealScalar(y.data(), m, scalar.data());
+        ASSERT_EQ(vector, scalar) << m;
+    }
+    // The scalar form itself: symmetric, limited.
+    const std::int32_t sums[4] = {-(3 << 7) - 5, (3 << 7) + 5, std::numeric_limits<std::int32_t>::min(), 1 << 30};
+    std::int16_t out[4];
+    KsvTools_QmfOutputStageScalar(sums, 4, 7, out, 1);
+    EXPECT_EQ(std::vector<std::int16_t>(out, out + 4), (std::vector<std::int16_t>{-3, 3, -32767, 32767}));
 }
 
 } // namespace

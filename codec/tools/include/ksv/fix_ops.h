@@ -31,14 +31,21 @@ constexpr std::int32_t KsvFix_ShiftWrap(std::int32_t x, int n)
     return n >= 0 ? KsvFix_Shl(x, std::min(n, 31)) : KsvFix_Shr(x, -n);
 }
 
+/// The nearest 32-bit value. Values in range, the common case, take one comparison.
 constexpr std::int32_t KsvFix_Saturate32(std::int64_t x)
 {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
+    const auto narrow = static_cast<std::int32_t>(x);
+    if (narrow == x)
+        return narrow;
+    return x < 0 ? INT32_MIN : INT32_MAX;
 }
 
 constexpr std::int16_t KsvFix_Saturate16(std::int32_t x)
 {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(x, INT16_MIN, INT16_MAX));
+    const auto narrow = static_cast<std::int16_t>(x);
+    if (narrow == x)
+        return narrow;
+    return x < 0 ? INT16_MIN : INT16_MAX;
 }
 
 /// Left shift that saturates instead of wrapping (counts limited to 31; negative counts shift right).
