@@ -122,6 +122,7 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
         SpatialSpecificConfig parsed{};
         const std::int32_t bits = MpsDecoder_ParseConfig(payload + start, d->held - start, &parsed);
         if (bits < 0) {
+            KsvTools_PrintFormatted("MPS Parse error\n");
             d->syncState = kNotConfigured;
             return;
         }
@@ -139,8 +140,10 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
     reconfigureIfPending(d);
     const int start = (*h + 7) / 8;
     std::int32_t bitsRead = 0;
-    if (MpsDecoder_ParseFrame(d->spatial, d->current, payload + start, d->held - start, &bitsRead) != kMpsOk)
+    if (MpsDecoder_ParseFrame(d->spatial, d->current, payload + start, d->held - start, &bitsRead) != kMpsOk) {
+        KsvTools_PrintFormatted("MPS Parse error\n");
         d->syncState = kNotConfigured;
+    }
     *h += bitsRead;
 }
 
