@@ -56,7 +56,7 @@ struct MpsDecoder {
 
 namespace {
 
-std::int32_t configure(MpsDecoder* d, const SpatialSpecificConfig& config)
+std::int32_t MpsDecoder_Configure(MpsDecoder* d, const SpatialSpecificConfig& config)
 {
     const std::int32_t status = MpsSpatialDecoder_Init(d->spatial, config, d->realValued, d->operatingMode);
     if (status == kMpsOk)
@@ -109,7 +109,7 @@ bool assemblePayload(MpsDecoder* d, const std::uint8_t* data, int n, int* frameT
 void reconfigureIfPending(MpsDecoder* d)
 {
     if (d->reconfigure) {
-        configure(d, d->current);
+        MpsDecoder_Configure(d, d->current);
         d->reconfigure = 0;
     }
 }
@@ -131,7 +131,7 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
         if (!(parsed == d->current))
             d->reconfigure = 1;
         if (d->syncState == kWaitingForConfig || d->reconfigure) {
-            d->syncState = configure(d, parsed) == kMpsOk ? kRunning : kNotConfigured;
+            d->syncState = MpsDecoder_Configure(d, parsed) == kMpsOk ? kRunning : kNotConfigured;
             d->reconfigure = 0;
         }
     }
@@ -168,7 +168,7 @@ std::int32_t MpsDecoder_Open(MpsDecoder** handle)
     d->previousFrameType = kLastFragment;
     d->syncState = kWaitingForConfig;
     MpsConfig_SetDefault(&d->parsed, kDefaultSamplingFrequency, kDefaultSlots);
-    const std::int32_t status = configure(d, d->parsed);
+    const std::int32_t status = MpsDecoder_Configure(d, d->parsed);
     if (status == kMpsOk)
         d->reconfigure = 1;
     return status;
@@ -318,6 +318,7 @@ std::int32_t MpsDecoder_SetParam(MpsDecoder* d, std::uint32_t id, int value)
         if (value != -1)
             return kMpsRefused;
         d->binaural = value;
+        d->reconfigure = 1;
         return kMpsOk;
     default:
         return kMpsRefused;
