@@ -366,8 +366,10 @@ std::int32_t MpsEc_ReshapeRunLength(MpsBitReader* r, std::int8_t* out, int count
         int symbol = 0;
         if (!MpsEc_HuffDecode(r, kMpsHuffman.reshape, &symbol))
             return kMpsHuffmanError;
-        const int value = symbol >> 4;
-        const int run = (symbol & 15) + 1;
+        // Leaf 0 stands for a run of two zeros; every other leaf holds 16 x value + run - 1.
+        const bool twoZeros = symbol == ~0;
+        const int value = twoZeros ? 0 : symbol >> 4;
+        const int run = twoZeros ? 2 : (symbol & 15) + 1;
         for (int i = 0; i < run && written < count; ++i)
             out[written++] = static_cast<std::int8_t>(value);
     }
