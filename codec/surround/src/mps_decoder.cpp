@@ -64,6 +64,12 @@ std::int32_t MpsDecoder_Configure(MpsDecoder* d, const SpatialSpecificConfig& co
     return status;
 }
 
+/// 0 when the two configurations agree in every field, else kMpsConfigChanged.
+std::int32_t MpsDecoder_CompareConfig(const SpatialSpecificConfig& parsed, const SpatialSpecificConfig& current)
+{
+    return parsed == current ? kMpsOk : kMpsConfigChanged;
+}
+
 bool fragmentOutOfOrder(int frameType, int previous)
 {
     const bool inFragments = previous == kFirstFragment || previous == kContinuation;
@@ -128,7 +134,7 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
         }
         *h += bits;
         d->parsed = parsed;
-        if (!(parsed == d->current))
+        if (MpsDecoder_CompareConfig(parsed, d->current) == kMpsConfigChanged)
             d->reconfigure = 1;
         if (d->syncState == kWaitingForConfig || d->reconfigure) {
             d->syncState = MpsDecoder_Configure(d, parsed) == kMpsOk ? kRunning : kNotConfigured;
