@@ -271,7 +271,7 @@ std::int32_t MpsDecorrelator_Apply(MpsDecorrelator* d, std::int32_t* re, std::in
     if (d == nullptr)
         return kMpsOk;
     if (firstBand < 0 || firstBand >= kMpsMaxHybridBands)
-        return kMpsRefused;
+        return kMpsDecorrelatorBand;
     std::int64_t in[kMpsDucktorBands];
     energies(d, re, im, in);
     MpsDecorrelator_Filter(d, re, im, firstBand);

@@ -52,7 +52,7 @@ int valuesPerGroup(int levels)
 }
 
 /// The symbol of one codeword, or false for a walk that does not end in a leaf.
-bool huffDecode(MpsBitReader* r, const std::int16_t* tree, int* symbol)
+bool MpsEc_HuffDecode(MpsBitReader* r, const std::int16_t* tree, int* symbol)
 {
     int node = 0;
     for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
@@ -69,13 +69,13 @@ bool huffDecode(MpsBitReader* r, const std::int16_t* tree, int* symbol)
 bool signed1D(MpsBitReader* r, const std::int16_t* tree, int* value)
 {
     int magnitude = 0;
-    if (!huffDecode(r, tree, &magnitude))
+    if (!MpsEc_HuffDecode(r, tree, &magnitude))
         return false;
     *value = magnitude != 0 && MpsBits_Read(r, 1) ? -magnitude : magnitude;
     return true;
 }
 
-void symmetricPair(MpsBitReader* r, int lav, int* x, int* y)
+void MpsEc_SymmetricPair(MpsBitReader* r, int lav, int* x, int* y)
 {
     int a = *x;
     int b = *y;
@@ -129,7 +129,7 @@ bool readPair(MpsBitReader* r, const std::int16_t* tree, int lav, int* first, in
               int* escapes)
 {
     int symbol = 0;
-    if (!huffDecode(r, tree, &symbol))
+    if (!MpsEc_HuffDecode(r, tree, &symbol))
         return false;
     if (symbol == ~0) { // the leaf 0: escape
         pending[(*escapes)++] = {first, second};
@@ -137,17 +137,17 @@ bool readPair(MpsBitReader* r, const std::int16_t* tree, int lav, int* first, in
     }
     int x = symbol >> 4;
     int y = symbol & 15;
-    symmetricPair(r, lav, &x, &y);
+    MpsEc_SymmetricPair(r, lav, &x, &y);
     *first = x;
     *second = y;
     return true;
 }
 
-bool huff1D(MpsBitReader* r, int type, int direction, int bands, int* d)
+bool MpsEc_Huff1D(MpsBitReader* r, int type, int direction, int bands, int* d)
 {
     int start = 0;
     if (direction == kMpsDf) {
-        if (!huffDecode(r, kMpsHuffman.first[type], &d[0]))
+        if (!MpsEc_HuffDecode(r, kMpsHuffman.first[type], &d[0]))
             return false;
         start = 1;
     }
@@ -159,7 +159,7 @@ bool huff1D(MpsBitReader* r, int type, int direction, int bands, int* d)
 
 int readLav(MpsBitReader* r, int type, int* lavIndex)
 {
-    if (!huffDecode(r, kMpsHuffman.lavIndex, lavIndex) || *lavIndex > 3)
+    if (!MpsEc_HuffDecode(r, kMpsHuffman.lavIndex, lavIndex) || *lavIndex > 3)
         return -1;
     return kLavs[type][*lavIndex];
 }
@@ -172,7 +172,7 @@ bool huff2DFreqPairs(MpsBitReader* r, int type, int direction, int bands, int* d
         return false;
     int start = 0;
     if (direction == kMpsDf) {
-        if (!huffDecode(r, kMpsHuffman.first[type], &d[0]))
+        if (!MpsEc_HuffDecode(r, kMpsHuffman.first[type], &d[0]))
             return false;
         start = 1;
     }
@@ -200,7 +200,7 @@ bool huff2DTimePairs(MpsBitReader* r, int type, bool pilot, Differences* diff, i
     int start = 0;
     if (anyFreq) {
         for (int set = 0; set < 2; ++set)
-            if (!huffDecode(r, kMpsHuffman.first[type], &diff->d[set][0]))
+            if (!MpsEc_HuffDecode(r, kMpsHuffman.first[type], &diff->d[set][0]))
                 return false;
         start = 1;
     }
@@ -215,7 +215,7 @@ bool huff2DTimePairs(MpsBitReader* r, int type, bool pilot, Differences* diff, i
     return readEscapes(r, pending, escapes, lav);
 }
 
-bool huffData(MpsBitReader* r, int type, bool pilot, int sets, int bands, Differences* diff)
+bool MpsEc_HuffData(MpsBitReader* r, int type, bool pilot, int sets, int bands, Differences* diff)
 {
     const bool twoDimensional = MpsBits_Read(r, 1) != 0;
     diff->timePairs = false;
@@ -226,14 +226,14 @@ bool huffData(MpsBitReader* r, int type, bool pilot, int sets, int bands, Differ
     for (int set = 0; set < sets; ++set) {
         const int direction = pilot ? kMpsPilot : diff->direction[set];
         const bool ok = twoDimensional ? huff2DFreqPairs(r, type, direction, bands, diff->d[set])
-                                       : huff1D(r, type, direction, bands, diff->d[set]);
+                                       : MpsEc_Huff1D(r, type, direction, bands, diff->d[set]);
         if (!ok)
             return false;
     }
     return true;
 }
 
-void integrateFreq(const int* d, int* out, int bands)
+void MpsEc_IntegrateFreq(const int* d, int* out, int bands)
 {
     out[0] = d[0];
     for (int i = 1; i < bands; ++i)
@@ -297,7 +297,7 @@ std::int32_t MpsEc_DataPair(MpsBitReader* r, const MpsEcRequest& q, std::int8_t 
         Differences diff{};
         int pilotValue = 0;
         if (pilot) {
-            if (!huffDecode(r, kMpsHuffman.first[q.type], &pilotValue))
+            if (!MpsEc_HuffDecode(r, kMpsHuffman.first[q.type], &pilotValue))
                 return kMpsHuffmanError;
         } else {
             if (q.allowTime || q.pair)
@@ -306,7 +306,7 @@ std::int32_t MpsEc_DataPair(MpsBitReader* r, const MpsEcRequest& q, std::int8_t 
                 diff.direction[1] =
                     diff.direction[0] == kMpsDf || q.allowTime ? static_cast<int>(MpsBits_Read(r, 1)) : kMpsDf;
         }
-        if (!huffData(r, q.type, pilot, sets, bands, &diff))
+        if (!MpsEc_HuffData(r, q.type, pilot, sets, bands, &diff))
             return kMpsHuffmanError;
 
         int coded[2][kMpsMaxDataBands] = {};
@@ -325,11 +325,11 @@ std::int32_t MpsEc_DataPair(MpsBitReader* r, const MpsEcRequest& q, std::int8_t 
             }
             const bool firstAsCoded = q.pair && diff.timePairs && diff.direction[0] != diff.direction[1];
             if (backwards) {
-                integrateFreq(diff.d[1], coded[1], bands);
+                MpsEc_IntegrateFreq(diff.d[1], coded[1], bands);
                 if (diff.direction[0] == kMpsDt)
                     integrateTime(coded[1], diff.d[0], coded[0], bands, firstAsCoded, -1);
                 else
-                    integrateFreq(diff.d[0], coded[0], bands);
+                    MpsEc_IntegrateFreq(diff.d[0], coded[0], bands);
             } else {
                 int reference[kMpsMaxDataBands];
                 for (int i = 0; i < bands; ++i) {
@@ -340,7 +340,7 @@ std::int32_t MpsEc_DataPair(MpsBitReader* r, const MpsEcRequest& q, std::int8_t 
                     if (diff.direction[set] == kMpsDt)
                         integrateTime(set == 0 ? reference : coded[0], diff.d[set], coded[set], bands, firstAsCoded, 1);
                     else
-                        integrateFreq(diff.d[set], coded[set], bands);
+                        MpsEc_IntegrateFreq(diff.d[set], coded[set], bands);
                 }
             }
         }
@@ -364,10 +364,12 @@ std::int32_t MpsEc_ReshapeRunLength(MpsBitReader* r, std::int8_t* out, int count
     int written = 0;
     while (written < count) {
         int symbol = 0;
-        if (!huffDecode(r, kMpsHuffman.reshape, &symbol))
+        if (!MpsEc_HuffDecode(r, kMpsHuffman.reshape, &symbol))
             return kMpsHuffmanError;
-        const int value = symbol >> 4;
-        const int run = (symbol & 15) + 1;
+        // Leaf 0 stands for a run of two zeros; every other leaf holds 16 x value + run - 1.
+        const bool twoZeros = symbol == ~0;
+        const int value = twoZeros ? 0 : symbol >> 4;
+        const int run = twoZeros ? 2 : (symbol & 15) + 1;
         for (int i = 0; i < run && written < count; ++i)
             out[written++] = static_cast<std::int8_t>(value);
     }

@@ -45,7 +45,7 @@ MpsFloat energy(std::int64_t sum)
 
 } // namespace
 
-void MpsGes_Reset(MpsGesState* state)
+void MpsGes_Init(MpsGesState* state)
 {
     *state = MpsGesState{};
 }
@@ -72,8 +72,8 @@ MpsFloat MpsGes_Envelope(MpsGesChannel* ch, const std::int32_t* re, const std::i
     return k.m > 0 && ch->weighted.m > 0 ? MpsFloat_Sqrt(MpsFloat_Div(k, ch->weighted)) : kMpsFloatZero;
 }
 
-void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
-                  MpsUpmixRows* rows)
+void MpsGes_ApplySlot(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
+                      MpsUpmixRows* rows)
 {
     const int tree = setup.config.treeConfig;
     const int complexBands = setup.realMode ? kMpsRealComplexBands : kMpsHybridBands;

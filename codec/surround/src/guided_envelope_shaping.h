@@ -25,9 +25,9 @@ struct MpsGesState {
     MpsGesChannel channels[kMpsGesEnvelopes];
 };
 
-void MpsGes_Reset(MpsGesState* state);
+void MpsGes_Init(MpsGesState* state);
 /// The normalised envelope sqrt(K / L) of one signal for this slot, advancing its channel's smoothing.
 MpsFloat MpsGes_Envelope(MpsGesChannel* channel, const std::int32_t* re, const std::int32_t* im, int complexBands);
 /// One slot: envelope values (Q31, half the reshaping ratio) per GES channel, enable flags per GES channel.
-void MpsGes_Apply(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
-                  MpsUpmixRows* rows);
+void MpsGes_ApplySlot(MpsGesState* state, const MpsSetup& setup, const std::int8_t* enable, const std::int32_t* values,
+                      MpsUpmixRows* rows);

@@ -34,7 +34,7 @@ std::int32_t sinPi8(int k)
     return cosPi8(k - 4);
 }
 
-void filter2(const std::int32_t* h, std::int32_t* low, std::int32_t* high)
+void MpsHybrid_Filter2(const std::int32_t* h, std::int32_t* low, std::int32_t* high)
 {
     const std::int32_t centre = mulQ15(h[6], kPrototype2[6]);
     const std::int32_t side = KsvFix_AddWrap(KsvFix_AddWrap(mulQ15(KsvFix_AddWrap(h[5], h[7]), kPrototype2[5]),
@@ -44,7 +44,7 @@ void filter2(const std::int32_t* h, std::int32_t* low, std::int32_t* high)
     *high = KsvFix_Shl(KsvFix_SubWrap(centre, side), 1);
 }
 
-void filter8(const std::int32_t* hr, const std::int32_t* hi, std::int32_t outRe[6], std::int32_t outIm[6])
+void MpsHybrid_Filter8(const std::int32_t* hr, const std::int32_t* hi, std::int32_t outRe[6], std::int32_t outIm[6])
 {
     std::int32_t y[16] = {}; // 8 interleaved complex points
     for (int i = 0; i < kMpsHybridTaps; ++i) {
@@ -124,11 +124,11 @@ void MpsHybrid_AnalyseSlot(MpsHybridAnalysis* st, const std::int32_t* qmfRe, con
         st->delayIndex = (st->delayIndex + 1) % kMpsHybridDelay;
     }
     // QMF band 1: high half first; QMF band 2: low half first.
-    filter2(st->historyRe[1], &hybRe[7], &hybRe[6]);
-    filter2(st->historyIm[1], &hybIm[7], &hybIm[6]);
-    filter2(st->historyRe[2], &hybRe[8], &hybRe[9]);
-    filter2(st->historyIm[2], &hybIm[8], &hybIm[9]);
-    filter8(st->historyRe[0], st->historyIm[0], hybRe, hybIm);
+    MpsHybrid_Filter2(st->historyRe[1], &hybRe[7], &hybRe[6]);
+    MpsHybrid_Filter2(st->historyIm[1], &hybIm[7], &hybIm[6]);
+    MpsHybrid_Filter2(st->historyRe[2], &hybRe[8], &hybRe[9]);
+    MpsHybrid_Filter2(st->historyIm[2], &hybIm[8], &hybIm[9]);
+    MpsHybrid_Filter8(st->historyRe[0], st->historyIm[0], hybRe, hybIm);
 }
 
 void MpsHybrid_SynthesiseSlot(std::int32_t* hybRe, std::int32_t* hybIm)

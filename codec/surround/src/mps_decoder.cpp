@@ -56,12 +56,18 @@ struct MpsDecoder {
 
 namespace {
 
-std::int32_t configure(MpsDecoder* d, const SpatialSpecificConfig& config)
+std::int32_t MpsDecoder_Configure(MpsDecoder* d, const SpatialSpecificConfig& config)
 {
     const std::int32_t status = MpsSpatialDecoder_Init(d->spatial, config, d->realValued, d->operatingMode);
     if (status == kMpsOk)
         d->current = config;
     return status;
+}
+
+/// 0 when the two configurations agree in every field, else kMpsConfigChanged.
+std::int32_t MpsDecoder_CompareConfig(const SpatialSpecificConfig& parsed, const SpatialSpecificConfig& current)
+{
+    return parsed == current ? kMpsOk : kMpsConfigChanged;
 }
 
 bool fragmentOutOfOrder(int frameType, int previous)
@@ -109,7 +115,7 @@ bool assemblePayload(MpsDecoder* d, const std::uint8_t* data, int n, int* frameT
 void reconfigureIfPending(MpsDecoder* d)
 {
     if (d->reconfigure) {
-        configure(d, d->current);
+        MpsDecoder_Configure(d, d->current);
         d->reconfigure = 0;
     }
 }
@@ -122,15 +128,16 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
         SpatialSpecificConfig parsed{};
         const std::int32_t bits = MpsDecoder_ParseConfig(payload + start, d->held - start, &parsed);
         if (bits < 0) {
+            KsvTools_PrintFormatted("MPS Parse error\n");
             d->syncState = kNotConfigured;
             return;
         }
         *h += bits;
         d->parsed = parsed;
-        if (!(parsed == d->current))
+        if (MpsDecoder_CompareConfig(parsed, d->current) == kMpsConfigChanged)
             d->reconfigure = 1;
         if (d->syncState == kWaitingForConfig || d->reconfigure) {
-            d->syncState = configure(d, parsed) == kMpsOk ? kRunning : kNotConfigured;
+            d->syncState = MpsDecoder_Configure(d, parsed) == kMpsOk ? kRunning : kNotConfigured;
             d->reconfigure = 0;
         }
     }
@@ -139,8 +146,10 @@ void parsePayload(MpsDecoder* d, const std::uint8_t* payload, int configType, in
     reconfigureIfPending(d);
     const int start = (*h + 7) / 8;
     std::int32_t bitsRead = 0;
-    if (MpsDecoder_ParseFrame(d->spatial, d->current, payload + start, d->held - start, &bitsRead) != kMpsOk)
+    if (MpsDecoder_ParseFrame(d->spatial, d->current, payload + start, d->held - start, &bitsRead) != kMpsOk) {
+        KsvTools_PrintFormatted("MPS Parse error\n");
         d->syncState = kNotConfigured;
+    }
     *h += bitsRead;
 }
 
@@ -165,7 +174,7 @@ std::int32_t MpsDecoder_Open(MpsDecoder** handle)
     d->previousFrameType = kLastFragment;
     d->syncState = kWaitingForConfig;
     MpsConfig_SetDefault(&d->parsed, kDefaultSamplingFrequency, kDefaultSlots);
-    const std::int32_t status = configure(d, d->parsed);
+    const std::int32_t status = MpsDecoder_Configure(d, d->parsed);
     if (status == kMpsOk)
         d->reconfigure = 1;
     return status;
@@ -315,6 +324,7 @@ std::int32_t MpsDecoder_SetParam(MpsDecoder* d, std::uint32_t id, int value)
         if (value != -1)
             return kMpsRefused;
         d->binaural = value;
+        d->reconfigure = 1;
         return kMpsOk;
     default:
         return kMpsRefused;

@@ -72,7 +72,7 @@ struct KindJob {
     std::int32_t (*levelOut2)[kMpsMaxParamBands];
 };
 
-std::int32_t mapKind(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p, const KindJob& job)
+std::int32_t MpsParams_MapKind(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p, const KindJob& job)
 {
     const int sets = f.numParamSets;
     if (sets > kMpsParamSetsMax)
@@ -184,7 +184,7 @@ std::int32_t mapKind(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParam
 
 using Levels = std::int32_t[kMpsParamSetsMax][kMpsMaxParamBands];
 
-std::int32_t mapOtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
+std::int32_t MpsParams_MapOtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
 {
     const SpatialSpecificConfig& c = s.config;
     // Energy-dependent quantisation passes levels from parent to child boxes in trees 0 and 1 (root at 0 dB).
@@ -221,7 +221,7 @@ std::int32_t mapOtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams
                           l.in != nullptr ? *l.in : nullptr,
                           l.out1 != nullptr ? *l.out1 : nullptr,
                           l.out2 != nullptr ? *l.out2 : nullptr};
-        const std::int32_t status = mapKind(s, f, p, job);
+        const std::int32_t status = MpsParams_MapKind(s, f, p, job);
         if (status != kMpsOk)
             return status;
     }
@@ -230,14 +230,14 @@ std::int32_t mapOtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams
             continue;
         const KindJob job{kMpsIcc, c.oneIcc ? 0 : box, box,     0,       c.oneIcc ? c.numParamBands : s.ottBands[box],
                           0,       p->iccIndex[box],   nullptr, nullptr, nullptr};
-        const std::int32_t status = mapKind(s, f, p, job);
+        const std::int32_t status = MpsParams_MapKind(s, f, p, job);
         if (status != kMpsOk)
             return status;
     }
     return kMpsOk;
 }
 
-std::int32_t mapTtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
+std::int32_t MpsParams_MapTtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
 {
     const SpatialSpecificConfig& c = s.config;
     for (int box = 0; box < c.numTttBoxes; ++box) {
@@ -257,7 +257,7 @@ std::int32_t mapTtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams
                 {kMpsIcc, row, row, start, stop, 0, p->tttIccIndex, nullptr, nullptr, nullptr}};
             const KindJob* jobs = mode >= 2 ? energy : prediction;
             for (int j = 0; j < (mode >= 2 ? 2 : 3); ++j) {
-                const std::int32_t status = mapKind(s, f, p, jobs[j]);
+                const std::int32_t status = MpsParams_MapKind(s, f, p, jobs[j]);
                 if (status != kMpsOk)
                     return status;
             }
@@ -266,20 +266,20 @@ std::int32_t mapTtt(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams
     return kMpsOk;
 }
 
-std::int32_t mapAdg(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
+std::int32_t MpsParams_MapAdg(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
 {
     const SpatialSpecificConfig& c = s.config;
     for (int ch = 0; ch < c.numInChan; ++ch) {
         const int row = c.numOttBoxes + 4 * c.numTttBoxes + ch;
         const KindJob job{kMpsCld, row, row, 0, c.numParamBands, 0, p->adgIndex[ch], nullptr, nullptr, nullptr};
-        const std::int32_t status = mapKind(s, f, p, job);
+        const std::int32_t status = MpsParams_MapKind(s, f, p, job);
         if (status != kMpsOk)
             return status;
     }
     return kMpsOk;
 }
 
-std::int32_t mapSmoothing(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
+std::int32_t MpsParams_MapSmoothing(const MpsSetup& s, const MpsSpatialFrame& f, MpsMappedParams* p)
 {
     const int bands = s.config.numParamBands;
     if (f.numParamSets > kMpsParamSetsMax)
@@ -367,13 +367,13 @@ std::int32_t MpsSpatialDecoder_MapFrameParameters(const MpsSetup& s, const MpsSp
     if (sets < 1 || sets > kMpsParamSetsMax)
         return kMpsMapError;
     p->extendFrame = f.paramSlot[sets - 1] + 1 != s.config.numSlots ? 1 : 0;
-    std::int32_t status = mapOtt(s, f, p);
+    std::int32_t status = MpsParams_MapOtt(s, f, p);
     if (status == kMpsOk)
-        status = mapTtt(s, f, p);
+        status = MpsParams_MapTtt(s, f, p);
     if (status == kMpsOk)
-        status = mapSmoothing(s, f, p);
+        status = MpsParams_MapSmoothing(s, f, p);
     if (status == kMpsOk && s.config.arbitraryDownmix)
-        status = mapAdg(s, f, p);
+        status = MpsParams_MapAdg(s, f, p);
     if (status != kMpsOk)
         return status;
     p->numParamSets = sets;

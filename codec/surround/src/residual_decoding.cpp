@@ -207,8 +207,10 @@ std::int32_t MpsResidual_MdctToQmf(int qmfBands, int slots, const AacResidualStr
         return kMpsResidualWindowSequence;
     if (std::find(std::begin(kPairedLengths), std::end(kPairedLengths), slots) == std::end(kPairedLengths))
         return kMpsResidualNoWindows;
-    if (slots != 16 && slots != 32)
+    if (slots != 16 && slots != 32) {
+        KsvTools_PrintFormatted("\nQMF length %d not supported\n", slots);
         return kMpsResidualTransformLength;
+    }
     fillBands = std::clamp(fillBands, 0, kSlotBands);
     if (fillBands == 0)
         return kMpsOk;

@@ -80,7 +80,7 @@ MpsGain q15Gain(std::int16_t mantissa, int shift)
     return {static_cast<std::int32_t>(mantissa) << 16, shift};
 }
 
-std::int32_t checkConfig(const SpatialSpecificConfig& c)
+std::int32_t MpsSpatialDecoder_CheckConfig(const SpatialSpecificConfig& c)
 {
     if (c.treeConfig < 0 || c.treeConfig > 2)
         return kMpsRefused; // 7-2-7 and 7-5-7 trees exceed the decoder's level
@@ -90,7 +90,7 @@ std::int32_t checkConfig(const SpatialSpecificConfig& c)
     return kMpsOk;
 }
 
-std::int32_t mapConfig(MpsSetup* s, const SpatialSpecificConfig& c)
+std::int32_t MpsSpatialDecoder_MapConfig(MpsSetup* s, const SpatialSpecificConfig& c)
 {
     const int kernel = static_cast<int>(std::find_if(std::begin(kKernelRuns), std::end(kKernelRuns),
                                                      [&](const KernelRuns& k) { return k.bands == c.numParamBands; }) -
@@ -191,13 +191,13 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
         return kMpsBadSampleRate;
     if (config.numSlots < kMinSlots || config.numSlots > kMaxSlots)
         return kMpsBadSlots;
-    std::int32_t status = checkConfig(config);
+    std::int32_t status = MpsSpatialDecoder_CheckConfig(config);
     if (status != kMpsOk)
         return status;
     MpsSetup setup{};
     setup.config = config;
     setup.realMode = realMode ? 1 : 0;
-    status = mapConfig(&setup, config);
+    status = MpsSpatialDecoder_MapConfig(&setup, config);
     if (status != kMpsOk)
         return status;
 
@@ -209,7 +209,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsParams_Reset(&d->params);
     MpsMatrix_Reset(&d->matrices);
     MpsUpmix_Reset(&d->upmixHistory);
-    MpsGes_Reset(&d->ges);
+    MpsGes_Init(&d->ges);
     initDecorrelators(d);
     d->frameMapped = false;
     MpsStages_Reset(d);
@@ -223,7 +223,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
 namespace {
 
 /// One slot of the downmix copy: the downmix on its speakers (mono on the centre, stereo on left and right).
-void copyDownmixSlot(MpsSpatialDecoder* d, int inputChannels)
+void MpsSpatialDecoder_CopyDownmixSlot(MpsSpatialDecoder* d, int inputChannels)
 {
     const int tree = d->setup.config.treeConfig;
     const int complexBands = d->setup.realMode ? kMpsRealComplexBands : kMpsHybridBands;
@@ -286,13 +286,13 @@ std::int32_t upmixSlot(MpsSpatialDecoder* d, int slot, std::int32_t w)
     MpsUpmix_ApplyPostMatrix(d, w, &rows);
     switch (s.config.tempShapeConfig) {
     case 1:
-        MpsStp_Apply(&d->stp, s, d->frame.stpEnable, &rows);
+        MpsSpatialDecoder_ApplyStp(&d->stp, s, d->frame.stpEnable, &rows);
         break;
     case 2: {
         std::int32_t values[kMpsTempShapeChannels];
         for (int c = 0; c < kMpsTempShapeChannels; ++c)
             values[c] = d->frame.envelope[c][slot];
-        MpsGes_Apply(&d->ges, s, d->frame.gesEnable, values, &rows);
+        MpsGes_ApplySlot(&d->ges, s, d->frame.gesEnable, values, &rows);
         addDiffuse(d);
         break;
     }
@@ -322,16 +322,17 @@ void inputSlot(MpsSpatialDecoder* d, const BlockInput& in, int k)
         MpsInput_QmfDomainSlot(d, in.qmfRe, in.qmfIm, in.channels, k, in.lookAhead, d->hybInRe, d->hybInIm);
 }
 
-void downmixCopyBlock(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut)
+void MpsSpatialDecoder_DownmixCopy(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut)
 {
     for (int k = 0; k < in.frameSize / kMpsQmfBands; ++k) {
         inputSlot(d, in, k);
-        copyDownmixSlot(d, in.channels);
+        MpsSpatialDecoder_CopyDownmixSlot(d, in.channels);
         MpsOutput_Slot(d, d->rows.directRe, d->rows.directIm, pcmOut, in.frameSize, k, in.interleaved);
     }
 }
 
-std::int32_t processSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, bool downmixCopy)
+std::int32_t MpsSpatialDecoder_ProcessSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut,
+                                            bool downmixCopy)
 {
     const MpsMappedParams& p = d->params;
     const bool residual = d->setup.numResidualBoxes > 0;
@@ -356,7 +357,7 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16
         if (residual)
             MpsResidual_HybridAnalysis(d, s);
         if (downmixCopy) {
-            copyDownmixSlot(d, in.channels);
+            MpsSpatialDecoder_CopyDownmixSlot(d, in.channels);
         } else {
             const std::int32_t status = upmixSlot(d, s, w);
             if (status != kMpsOk)
@@ -377,7 +378,7 @@ std::int32_t processSlots(MpsSpatialDecoder* d, const BlockInput& in, std::int16
 }
 
 /// The common path of both input kinds.
-std::int32_t apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, int flags)
+std::int32_t MpsSpatialDecoder_Apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcmOut, int flags)
 {
     if (in.channels < 1 || in.channels > kMpsMaxInputChannels || in.frameSize < 0 || in.frameSize > kMpsMaxFrameSize ||
         in.frameSize % kMpsQmfBands != 0)
@@ -397,12 +398,12 @@ std::int32_t apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcm
     }
     // Only a parsed and mapped frame for the downmix the tree expects is upmixed; the copy covers the whole block.
     if (bypass || !d->frameMapped || in.channels != d->setup.config.numInChan || slots + d->nextSlot > numSlots) {
-        downmixCopyBlock(d, in, pcmOut);
+        MpsSpatialDecoder_DownmixCopy(d, in, pcmOut);
         return kMpsOk;
     }
-    const std::int32_t status = processSlots(d, in, pcmOut, (flags & kMpsFlagDownmixCopy) != 0);
+    const std::int32_t status = MpsSpatialDecoder_ProcessSlots(d, in, pcmOut, (flags & kMpsFlagDownmixCopy) != 0);
     if (status != kMpsOk)
-        downmixCopyBlock(d, in, pcmOut);
+        MpsSpatialDecoder_DownmixCopy(d, in, pcmOut);
     return kMpsOk;
 }
 
@@ -411,7 +412,8 @@ std::int32_t apply(MpsSpatialDecoder* d, const BlockInput& in, std::int16_t* pcm
 std::int32_t MpsSpatialDecoder_ApplyTimeDomain(MpsSpatialDecoder* d, const std::int16_t* pcmIn, int inputChannels,
                                                std::int16_t* pcmOut, int frameSize, int flags, int interleaved)
 {
-    return apply(d, {pcmIn, nullptr, nullptr, inputChannels, frameSize, interleaved, false}, pcmOut, flags);
+    return MpsSpatialDecoder_Apply(d, {pcmIn, nullptr, nullptr, inputChannels, frameSize, interleaved, false}, pcmOut,
+                                   flags);
 }
 
 std::int32_t MpsSpatialDecoder_ApplyQmfDomain(MpsSpatialDecoder* d, std::int32_t* const* qmfRe,
@@ -422,5 +424,6 @@ std::int32_t MpsSpatialDecoder_ApplyQmfDomain(MpsSpatialDecoder* d, std::int32_t
     if (qmfRe == nullptr || frameSize < 0 ||
         frameSize / kMpsQmfBands + (qmfFlag != 0 ? kMpsHybridDelay : 0) > kMpsQmfRows)
         return kMpsRefused;
-    return apply(d, {nullptr, qmfRe, qmfIm, inputChannels, frameSize, interleaved, qmfFlag != 0}, pcmOut, flags);
+    return MpsSpatialDecoder_Apply(d, {nullptr, qmfRe, qmfIm, inputChannels, frameSize, interleaved, qmfFlag != 0},
+                                   pcmOut, flags);
 }

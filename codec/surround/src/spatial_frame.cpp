@@ -41,7 +41,7 @@ struct FrameReader {
 };
 
 /// EcData of one parameter kind of one row over bands start..stop-1.
-std::int32_t parseEcData(FrameReader& fr, int kind, int row, int start, int stop, int defaultValue)
+std::int32_t MpsFrame_ParseEcData(FrameReader& fr, int kind, int row, int start, int stop, int defaultValue)
 {
     MpsBitReader* r = fr.r;
     MpsSpatialFrame* f = fr.f;
@@ -138,19 +138,19 @@ std::int32_t parseOttAndTtt(FrameReader& fr, const MpsSetup& s)
 {
     const SpatialSpecificConfig& c = s.config;
     for (int box = 0; box < c.numOttBoxes; ++box) {
-        const std::int32_t status = parseEcData(fr, kMpsCld, box, 0, s.ottBands[box], s.ottDefaultCld[box]);
+        const std::int32_t status = MpsFrame_ParseEcData(fr, kMpsCld, box, 0, s.ottBands[box], s.ottDefaultCld[box]);
         if (status != kMpsOk)
             return status;
     }
     if (c.oneIcc) {
-        const std::int32_t status = parseEcData(fr, kMpsIcc, 0, 0, c.numParamBands, 0);
+        const std::int32_t status = MpsFrame_ParseEcData(fr, kMpsIcc, 0, 0, c.numParamBands, 0);
         if (status != kMpsOk)
             return status;
     } else {
         for (int box = 0; box < c.numOttBoxes; ++box) {
             if (s.ottLfe[box])
                 continue;
-            const std::int32_t status = parseEcData(fr, kMpsIcc, box, 0, s.ottBands[box], 0);
+            const std::int32_t status = MpsFrame_ParseEcData(fr, kMpsIcc, box, 0, s.ottBands[box], 0);
             if (status != kMpsOk)
                 return status;
         }
@@ -165,15 +165,15 @@ std::int32_t parseOttAndTtt(FrameReader& fr, const MpsSetup& s)
             const int row = c.numOttBoxes + 4 * box + 2 * region;
             std::int32_t status = kMpsOk;
             if (mode >= 2) {
-                status = parseEcData(fr, kMpsCld, row, start, stop, s.tttDefaultCld1);
+                status = MpsFrame_ParseEcData(fr, kMpsCld, row, start, stop, s.tttDefaultCld1);
                 if (status == kMpsOk)
-                    status = parseEcData(fr, kMpsCld, row + 1, start, stop, s.tttDefaultCld2);
+                    status = MpsFrame_ParseEcData(fr, kMpsCld, row + 1, start, stop, s.tttDefaultCld2);
             } else {
-                status = parseEcData(fr, kMpsCpc, row, start, stop, kDefaultCpc);
+                status = MpsFrame_ParseEcData(fr, kMpsCpc, row, start, stop, kDefaultCpc);
                 if (status == kMpsOk)
-                    status = parseEcData(fr, kMpsCpc, row + 1, start, stop, kDefaultCpc);
+                    status = MpsFrame_ParseEcData(fr, kMpsCpc, row + 1, start, stop, kDefaultCpc);
                 if (status == kMpsOk)
-                    status = parseEcData(fr, kMpsIcc, row, start, stop, 0);
+                    status = MpsFrame_ParseEcData(fr, kMpsIcc, row, start, stop, 0);
             }
             if (status != kMpsOk)
                 return status;
@@ -254,7 +254,7 @@ std::int32_t parseExtensionFrame(MpsBitReader* r, MpsSpatialFrame* f, const Spat
     return kMpsOk;
 }
 
-std::int32_t parseFrame(MpsBitReader* r, MpsSpatialDecoder* d)
+std::int32_t MpsFrame_Parse(MpsBitReader* r, MpsSpatialDecoder* d)
 {
     const MpsSetup& s = d->setup;
     const SpatialSpecificConfig& c = s.config;
@@ -273,7 +273,7 @@ std::int32_t parseFrame(MpsBitReader* r, MpsSpatialDecoder* d)
         return status;
     if (c.arbitraryDownmix) {
         for (int ch = 0; ch < c.numInChan; ++ch) {
-            status = parseEcData(fr, kMpsCld, c.numOttBoxes + 4 * c.numTttBoxes + ch, 0, c.numParamBands, 0);
+            status = MpsFrame_ParseEcData(fr, kMpsCld, c.numOttBoxes + 4 * c.numTttBoxes + ch, 0, c.numParamBands, 0);
             if (status != kMpsOk)
                 return status;
         }
@@ -313,7 +313,7 @@ std::int32_t MpsDecoder_ParseFrame(MpsSpatialDecoder* d, const SpatialSpecificCo
     MpsBits_Init(&r, data, 8 * bytes);
     // The frame is read over a copy, so that a damaged frame leaves the carried rows of the last good one.
     const MpsSpatialFrame saved = d->frame;
-    const std::int32_t status = parseFrame(&r, d);
+    const std::int32_t status = MpsFrame_Parse(&r, d);
     *bitsRead = std::min(MpsBits_Position(&r), 8 * bytes);
     if (status != kMpsOk) {
         d->frame = saved;

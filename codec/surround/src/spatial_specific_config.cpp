@@ -101,7 +101,7 @@ std::int32_t parseExtensionContent(MpsBitReader* r, SpatialSpecificConfig* c, in
     }
 }
 
-std::int32_t parseExtensionConfig(MpsBitReader* r, SpatialSpecificConfig* c, std::int32_t bitsLeft)
+std::int32_t MpsConfig_ParseExtensionConfig(MpsBitReader* r, SpatialSpecificConfig* c, std::int32_t bitsLeft)
 {
     c->residualCoding = 0;
     c->arbitraryTree = 0;
@@ -205,7 +205,7 @@ std::int32_t MpsConfig_ParseSpatialSpecificConfig(MpsBitReader* r, SpatialSpecif
     MpsBits_ByteAlign(r);
     if (MpsBits_Position(r) > end)
         return kMpsTruncated;
-    const std::int32_t status = parseExtensionConfig(r, c, end - MpsBits_Position(r));
+    const std::int32_t status = MpsConfig_ParseExtensionConfig(r, c, end - MpsBits_Position(r));
     if (status != kMpsOk)
         return status;
     MpsBits_ByteAlign(r);

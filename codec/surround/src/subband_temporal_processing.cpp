@@ -73,7 +73,7 @@ std::int32_t logRatio(std::int32_t e, std::int32_t longTerm)
 
 } // namespace
 
-int MpsStp_ShapedChannel(int treeConfig, int vector)
+int MpsSpatialDecoder_ShapedChannel(int treeConfig, int vector)
 {
     return treeConfig >= 0 && treeConfig <= 2 && vector >= 0 && vector < 8 ? kShaped[treeConfig][vector] : -1;
 }
@@ -86,7 +86,7 @@ void MpsStp_Create(MpsStpState* s)
     std::fill(std::begin(s->scale), std::end(s->scale), 0x20000000); // 1.0 in Q29
 }
 
-void MpsStp_Apply(MpsStpState* s, const MpsSetup& setup, const std::int8_t* enable, MpsUpmixRows* rows)
+void MpsSpatialDecoder_ApplyStp(MpsStpState* s, const MpsSetup& setup, const std::int8_t* enable, MpsUpmixRows* rows)
 {
     const int tree = setup.config.treeConfig;
     const bool real = setup.realMode != 0;
@@ -182,7 +182,7 @@ void MpsStp_Apply(MpsStpState* s, const MpsSetup& setup, const std::int8_t* enab
         if (rk != kSilence && rk <= kLowRatio)
             rk = KsvFix_SubSat(KsvTools_FixLog2(KsvFix_AddSat(KsvTools_FixPow2(rk), 3)), 0x624DD3);
         // The shaped channels follow their downmix: tree 2 pairs the left and the right side with its channels.
-        const int shaped = MpsStp_ShapedChannel(tree, k);
+        const int shaped = MpsSpatialDecoder_ShapedChannel(tree, k);
         if (shaped < 0)
             continue;
         const int c = tree == 2 && (k == right || k == rightSurround) ? 1 : 0;
@@ -200,7 +200,7 @@ void MpsStp_Apply(MpsStpState* s, const MpsSetup& setup, const std::int8_t* enab
         g = std::clamp(g, 23240, 184812);
         g = KsvFix_ShlSat(g, 13);
         s->scale[k] = KsvFix_AddSat(mul(g, 0x39999980), mul(s->scale[k], 0x46666680));
-        const int shaped = MpsStp_ShapedChannel(tree, k);
+        const int shaped = MpsSpatialDecoder_ShapedChannel(tree, k);
         const bool shape = shaped >= 0 && enable[shaped] != 0;
         for (int b = kMpsStpStartBand; b < kMpsHybridBands; ++b) {
             std::int32_t re = rows->diffuseRe[k][b];

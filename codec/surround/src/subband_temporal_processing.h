@@ -24,6 +24,7 @@ struct MpsStpState {
 void MpsStp_Create(MpsStpState* state);
 /// One slot: adds the diffuse rows to the direct rows, below the start band as they are and from it on shaped for
 /// the channels whose enable flag (by shaped-channel index) is set.
-void MpsStp_Apply(MpsStpState* state, const MpsSetup& setup, const std::int8_t* enable, MpsUpmixRows* rows);
+void MpsSpatialDecoder_ApplyStp(MpsStpState* state, const MpsSetup& setup, const std::int8_t* enable,
+                                MpsUpmixRows* rows);
 /// The shaped-channel index of an output vector, -1 when it is not shaped.
-int MpsStp_ShapedChannel(int treeConfig, int vector);
+int MpsSpatialDecoder_ShapedChannel(int treeConfig, int vector);

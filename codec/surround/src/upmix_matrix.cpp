@@ -57,7 +57,7 @@ struct Ott {
     Row h11, h12, h21, h22, c1, c2;
 };
 
-void ottCoefficients(const MpsSetup& s, const MpsMappedParams& p, int set, int box, Ott* o)
+void MpsMatrix_OttCoefficients(const MpsSetup& s, const MpsMappedParams& p, int set, int box, Ott* o)
 {
     const int bands = s.config.numParamBands;
     for (int k = 0; k < bands; ++k) {
@@ -84,8 +84,8 @@ void ottCoefficients(const MpsSetup& s, const MpsMappedParams& p, int set, int b
     }
 }
 
-void adgGains(const MpsSetup& s, const MpsMappedParams& p, const MpsMatrices& m, int set, int channel, int band,
-              std::int32_t* gain, int* exponent)
+void MpsMatrix_AdgGains(const MpsSetup& s, const MpsMappedParams& p, const MpsMatrices& m, int set, int channel,
+                        int band, std::int32_t* gain, int* exponent)
 {
     std::int32_t mantissa = 0;
     *exponent = MpsDequant_AdgGain(p.adgIndex[channel][set][band], &mantissa);
@@ -97,7 +97,7 @@ void adgGains(const MpsSetup& s, const MpsMappedParams& p, const MpsMatrices& m,
     }
 }
 
-void adgUpdateWeights(const MpsSetup& s, MpsMatrices* m)
+void MpsMatrix_AdgUpdateWeights(const MpsSetup& s, MpsMatrices* m)
 {
     for (int c = 0; c < 2; ++c) {
         m->adgPrevWeight[c] = m->adgWeight[c];
@@ -112,7 +112,7 @@ void adgUpdateWeights(const MpsSetup& s, MpsMatrices* m)
 }
 
 /// Real-valued processing moves the M1 gains of the vectors into M2 (saturating: a gain above 1 must not wrap).
-void foldM1(const MpsSetup& s, int tree, MpsMatrices* m)
+void MpsMatrix_FoldM1(const MpsSetup& s, int tree, MpsMatrices* m)
 {
     for (int v = 0; v < 5; ++v) {
         const int box = kBoxOfVector[tree][v];
@@ -133,7 +133,7 @@ void calc515(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* 
     const int lfeBox = tree == 0 ? 4 : 2;
     Ott o[kMpsMaxOttBoxes];
     for (int box = 0; box < kMpsMaxOttBoxes; ++box)
-        ottCoefficients(s, p, set, box, &o[box]);
+        MpsMatrix_OttCoefficients(s, p, set, box, &o[box]);
     // The LFE box gives gains only.
     const Ott& f = o[lfeBox];
     const int a = 3;                 // the box splitting left and right (tree 0) or left and left surround (tree 1)
@@ -189,11 +189,11 @@ void calc515(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* 
     const int adg = s.config.arbitraryDownmix;
     if (adg != 0) {
         if (s.realMode && adg == 2)
-            foldM1(s, tree, m);
+            MpsMatrix_FoldM1(s, tree, m);
         for (int k = 0; k < s.config.numParamBands; ++k) {
             std::int32_t g = 0;
             int e = 0;
-            adgGains(s, p, *m, set, 0, k, &g, &e);
+            MpsMatrix_AdgGains(s, p, *m, set, 0, k, &g, &e);
             for (int v = 0; v < 5; ++v) {
                 if (adg == 2) {
                     m->m1Real[v][1][k] = m->m1Real[v][0][k];
@@ -204,11 +204,12 @@ void calc515(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* 
         }
     }
     if (s.realMode && adg != 2)
-        foldM1(s, tree, m);
+        MpsMatrix_FoldM1(s, tree, m);
 }
 
 /// The TTT matrix of one band, Q28, or kMpsBadTree for the energy modes 2 and 3.
-std::int32_t tttMatrix(const MpsSetup& s, const MpsMappedParams& p, int set, int band, int mode, std::int32_t t[3][3])
+std::int32_t MpsMatrix_TttMatrix(const MpsSetup& s, const MpsMappedParams& p, int set, int band, int mode,
+                                 std::int32_t t[3][3])
 {
     std::int64_t x[3][3];
     if (mode <= 1) {
@@ -244,12 +245,12 @@ std::int32_t tttMatrix(const MpsSetup& s, const MpsMappedParams& p, int set, int
     return kMpsOk;
 }
 
-std::int32_t calc525(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* m)
+std::int32_t MpsMatrix_Calc525(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* m)
 {
     const SpatialSpecificConfig& c = s.config;
     Ott o[3];
     for (int box = 0; box < 3; ++box)
-        ottCoefficients(s, p, set, box, &o[box]);
+        MpsMatrix_OttCoefficients(s, p, set, box, &o[box]);
     const int lowStop = c.tttDualMode ? c.tttBandsLow : c.numParamBands;
     const int regions[2][3] = {{c.tttModeLow, 0, lowStop},
                                {c.tttDualMode ? c.tttModeHigh : 0, lowStop, c.numParamBands}};
@@ -257,7 +258,7 @@ std::int32_t calc525(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMa
         const auto [mode, start, stop] = regions[region];
         for (int k = start; k < stop; ++k) {
             std::int32_t t[3][3];
-            const std::int32_t status = tttMatrix(s, p, set, k, mode, t);
+            const std::int32_t status = MpsMatrix_TttMatrix(s, p, set, k, mode, t);
             if (status != kMpsOk)
                 return status;
             std::int32_t columns[3][5] = {};
@@ -268,7 +269,7 @@ std::int32_t calc525(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMa
                 for (int l = 0; l < 2; ++l) {
                     std::int32_t g = 0;
                     int e = 0;
-                    adgGains(s, p, *m, set, l, k, &g, &e);
+                    MpsMatrix_AdgGains(s, p, *m, set, l, k, &g, &e);
                     for (int r = 0; r < 3; ++r) {
                         if (c.arbitraryDownmix == 2 && k < c.arbDmxResidualBands)
                             columns[r][l + 3] = t[r][l];
@@ -336,7 +337,7 @@ void MpsMatrix_Reset(MpsMatrices* m)
 std::int32_t MpsSpatialDecoder_CalcMatrices(const MpsSetup& s, const MpsMappedParams& p, int set, MpsMatrices* m)
 {
     if (s.config.arbitraryDownmix != 0 && set == 0)
-        adgUpdateWeights(s, m);
+        MpsMatrix_AdgUpdateWeights(s, m);
     std::memset(m->m1RowMode, 0, sizeof(m->m1RowMode));
     std::memset(m->m1Real, 0, sizeof(m->m1Real));
     std::memset(m->m1Imag, 0, sizeof(m->m1Imag));
@@ -350,7 +351,7 @@ std::int32_t MpsSpatialDecoder_CalcMatrices(const MpsSetup& s, const MpsMappedPa
         calc515(s, p, set, m);
         break;
     case 2:
-        status = calc525(s, p, set, m);
+        status = MpsMatrix_Calc525(s, p, set, m);
         break;
     case 3:
     case 4:

@@ -33,7 +33,7 @@ TEST(GuidedEnvelopeShaping, RatioOneLeavesSteadyNoiseAndRatioTwoRaisesTheSlotByS
         }
         values[0] = value;
         const auto before = std::make_unique<MpsUpmixRows>(*rows);
-        MpsGes_Apply(&d->ges, d->setup, enable, values, rows.get());
+        MpsGes_ApplySlot(&d->ges, d->setup, enable, values, rows.get());
         double in = 0, out = 0;
         for (int k = 6; k < 71; ++k) {
             in += static_cast<double>(before->directRe[0][k]) * before->directRe[0][k];

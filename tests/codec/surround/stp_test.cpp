@@ -46,7 +46,7 @@ TEST(SubbandTemporalProcessing, WithoutEnablesTheDiffusePartIsAddedAsItIs)
     for (int slot = 0; slot < 40; ++slot) {
         t.fill(1 << 20, 1 << 19);
         const auto before = std::make_unique<MpsUpmixRows>(*t.rows);
-        MpsStp_Apply(&t.state, t.d->setup, off, t.rows.get());
+        MpsSpatialDecoder_ApplyStp(&t.state, t.d->setup, off, t.rows.get());
         for (int o = 0; o < 6; ++o)
             for (int k = 0; k < 71; ++k) {
                 ASSERT_EQ(t.rows->directRe[o][k], before->directRe[o][k] + before->diffuseRe[o][k]);
@@ -62,7 +62,7 @@ TEST(SubbandTemporalProcessing, GainsFollowTheDownmixAgainstTheDiffuseEnvelopeWi
     Stp silent;
     for (int slot = 0; slot < 200; ++slot) {
         silent.fill(0, 1 << 20);
-        MpsStp_Apply(&silent.state, silent.d->setup, on, silent.rows.get());
+        MpsSpatialDecoder_ApplyStp(&silent.state, silent.d->setup, on, silent.rows.get());
     }
     EXPECT_NEAR(silent.state.scale[0] / double(1 << 29), 23240 / 65536.0, 1e-3);
     EXPECT_NEAR(silent.state.scale[5] / double(1 << 29), 1.0, 1e-3); // the LFE is not shaped
@@ -70,7 +70,7 @@ TEST(SubbandTemporalProcessing, GainsFollowTheDownmixAgainstTheDiffuseEnvelopeWi
     Stp loud;
     for (int slot = 0; slot < 200; ++slot) {
         loud.fill(1 << 24, 0);
-        MpsStp_Apply(&loud.state, loud.d->setup, on, loud.rows.get());
+        MpsSpatialDecoder_ApplyStp(&loud.state, loud.d->setup, on, loud.rows.get());
     }
     EXPECT_NEAR(loud.state.scale[0] / double(1 << 29), 184812 / 65536.0, 1e-3);
 }

@@ -36,6 +36,7 @@ enum MpsStatus : std::int32_t {
     kMpsMapError = -976,
     kMpsMapTooManyBands = -975,
     kMpsMatrixTree = -974,
+    kMpsDecorrelatorBand = -964, ///< a decorrelator asked to start past its hybrid bands
     kMpsGroupedPcmError = -961,
     kMpsHuffmanError = -960,
 };
