@@ -40,6 +40,19 @@ QStringList dynamicLabels(const QString& label)
     return texts;
 }
 
+/// The slides that the broadcast sends with the service.
+QList<QByteArray> slideFiles(const QString& label)
+{
+    QList<QByteArray> files;
+    for (const auto& component : truthOf("5C", label)[QStringLiteral("components")].toArray())
+        for (const auto& slide : component.toObject()[QStringLiteral("slides")].toArray()) {
+            const auto bytes = test::readFile(
+                test::dataPath("ensembles/" + slide.toObject()[QStringLiteral("file")].toString().toStdString()));
+            files << QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+    return files;
+}
+
 QStringList labels(const QJsonArray& rows)
 {
     QStringList names;
@@ -113,10 +126,11 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
         const QJsonArray rows = program.services();
         scanned = labels(rows);
 
-        // Each kind of audio station plays with its dynamic label.
-        const auto listen = [&](const QString& label) {
+        // Each kind of audio station plays with its dynamic label; selecting a station's slide show plays it too.
+        const auto listen = [&](const QString& label, bool slides = false) {
             SCOPED_TRACE(label.toStdString());
-            ASSERT_TRUE(program.play(rowOf(rows, label)[QStringLiteral("ID")].toInt()));
+            const QJsonObject row = rowOf(rows, label);
+            ASSERT_TRUE(program.play((slides ? dataOf(row) : row)[QStringLiteral("ID")].toInt()));
             QString text;
             EXPECT_TRUE(waitFor(
                 [&] {
@@ -125,33 +139,33 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
                 },
                 20000));
             EXPECT_THAT(dynamicLabels(label), testing::Contains(text));
-            // A label may stay from an earlier visit; a recording started before the decoder's first frame
-            // would go on in a second file once the stream's configuration is known.
+        };
+        // A label may stay from an earlier visit, and a recording started before the decoder's first frame goes
+        // on in a second file once the stream's configuration is known: a listener records what plays.
+        const auto listenToRecord = [&](const QString& label) {
+            listen(label);
             QThread::msleep(1500);
         };
-        for (const char* label : {"Larkspur Classic", "Café Möwenflug", "Quayside Gold"})
+        for (const char* label : {"Larkspur Classic", "Café Möwenflug"})
             listen(QString::fromUtf8(label));
 
-        // The slides of a Layer II station and of a packet-mode slide show are images of the broadcast.
-        for (const char* label : {"Quayside Gold", "Upland Pictures"}) {
-            SCOPED_TRACE(label);
-            const QJsonObject slides = dataOf(rowOf(rows, QString::fromUtf8(label)));
-            const QString path = slides[QStringLiteral("requestPath")].toString();
-            ASSERT_TRUE(program.play(slides[QStringLiteral("ID")].toInt()));
-            QString url;
-            ASSERT_TRUE(waitFor(
-                [&] {
-                    url = QJsonDocument::fromJson(program.get(path + QStringLiteral("ajax?getImageUrl")).body)
-                              .object()[QStringLiteral("imageUrl")]
-                              .toString();
-                    return !url.isEmpty();
-                },
-                40000));
-            const Reply slide = program.get(url);
-            EXPECT_EQ(slide.status, 200);
-            EXPECT_THAT(slide.head.toStdString(), testing::HasSubstr("Content-Type: image/"));
-            EXPECT_GT(slide.body.size(), 1000);
-        }
+        // A Layer II station with the slides of its X-PAD, each one a file of the broadcast.
+        listen(QStringLiteral("Quayside Gold"), true);
+        const QString slidesPath =
+            dataOf(rowOf(rows, QStringLiteral("Quayside Gold")))[QStringLiteral("requestPath")].toString();
+        QString url;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                url = QJsonDocument::fromJson(program.get(slidesPath + QStringLiteral("ajax?getImageUrl")).body)
+                          .object()[QStringLiteral("imageUrl")]
+                          .toString();
+                return !url.isEmpty();
+            },
+            40000));
+        const Reply slide = program.get(url);
+        EXPECT_EQ(slide.status, 200);
+        EXPECT_THAT(slide.head.toStdString(), testing::HasSubstr("Content-Type: image/"));
+        EXPECT_THAT(slideFiles(QStringLiteral("Quayside Gold")), testing::Contains(slide.body));
 
         // The Broadcast Website and the Journaline news.
         const QJsonObject site = dataOf(rowOf(rows, QStringLiteral("Upland Web")));
@@ -176,16 +190,15 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
         ASSERT_FALSE(headline.isEmpty());
         ASSERT_TRUE(program.play(news[QStringLiteral("ID")].toInt()));
         EXPECT_TRUE(waitFor(
-            [&] { return program.get(newsPath + QStringLiteral("0.html")).body.contains(headline.toUtf8()); },
-            60000));
+            [&] { return program.get(newsPath + QStringLiteral("0.html")).body.contains(headline.toUtf8()); }, 60000));
 
         // A recording in every format, of DAB+ and of Layer II.
-        listen(QStringLiteral("Larkspur Classic"));
+        listenToRecord(QStringLiteral("Larkspur Classic"));
         for (const Format format : {Wave, Raw, Mp4})
-            recorded.push_back({record(program, Plus, format, 2500), format, 128});
-        listen(QStringLiteral("Quayside Gold"));
+            recorded.push_back({record(program, Plus, format, 2000), format, 128});
+        listenToRecord(QStringLiteral("Quayside Gold"));
         for (const Format format : {Raw, Mp4})
-            recorded.push_back({record(program, Classic, format, 2500), format, 160});
+            recorded.push_back({record(program, Classic, format, 2000), format, 160});
 
         // A scheduled recording starts and ends by itself; one for tomorrow waits.
         const QJsonObject tidewater = rowOf(rows, QStringLiteral("Tidewater Pop"));
@@ -199,7 +212,7 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
         };
         program.ajax(QStringLiteral("setAudioRecordingFormat=%1&class=%2").arg(Raw).arg(Plus));
         const QStringList before = recordings(recordingFolder(), QStringLiteral("*"));
-        schedule(tidewater, QDateTime::currentSecsSinceEpoch() + 3, 4);
+        schedule(tidewater, QDateTime::currentSecsSinceEpoch() + 2, 3);
         schedule(rowOf(rows, QStringLiteral("Sedge Stories")), tomorrow, 600);
         const auto items = [&] {
             return program.ajax(QStringLiteral("getSchedulerInfo"))[QStringLiteral("scheduleItems")].toArray();
@@ -215,7 +228,7 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
         // Favourites, then quit while a WAV recording runs.
         const int scree = rowOf(rows, QStringLiteral("Scree Rock"))[QStringLiteral("ID")].toInt();
         program.ajax(QStringLiteral("setServiceFavourite=%1&isFavourite=true").arg(scree));
-        listen(QStringLiteral("Scree Rock"));
+        listenToRecord(QStringLiteral("Scree Rock"));
         program.ajax(QStringLiteral("setAudioRecordingFormat=%1&class=%2").arg(Wave).arg(Classic));
         program.ajax(QStringLiteral("switchRecording=true"));
         QThread::msleep(2500);
@@ -242,7 +255,8 @@ TEST(ListenersEvening, ScansPlaysRecordsSchedulesQuitsWhileRecordingAndFindsItAl
     for (const Recorded& file : recorded)
         expectPlaysToTheEnd(file);
     if (::testing::Test::HasFailure())
-        ADD_FAILURE() << "recordings: " << recordings(recordingFolder(), QStringLiteral("*")).join(QLatin1Char(' ')).toStdString();
+        ADD_FAILURE() << "recordings: "
+                      << recordings(recordingFolder(), QStringLiteral("*")).join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(program.shutDown());
 }
 

@@ -186,16 +186,16 @@ bool Listener::play(int id, int timeoutMs)
     if (row.isEmpty())
         return false;
     if (!row[QStringLiteral("requestPath")].toString().isEmpty() || isDataRow(row))
-        return waitFor([&] { return ajax(QStringLiteral("getServerInfo"))[QStringLiteral("selectedSID")].toInt() == id; },
-                       timeoutMs);
+        return waitFor(
+            [&] { return ajax(QStringLiteral("getServerInfo"))[QStringLiteral("selectedSID")].toInt() == id; },
+            timeoutMs);
     return waitFor([&] { return isPlaying(id); }, timeoutMs);
 }
 
 bool Listener::shutDown()
 {
     ajax(QStringLiteral("shutDownApplication"));
-    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
+    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 void Listener::kill()
@@ -276,8 +276,8 @@ QStringList recordings(const QString& folder, const QString& pattern)
     // The largest decoded frame: 2,048 samples of HE-AAC in six channels of 16 bits.
     const qint64 tail = killed ? 2048 * 6 * 2 : 0;
     if (blockAlign <= 0 || counted % blockAlign != 0 || counted == 0)
-        return ::testing::AssertionFailure() << path.toStdString() << ": " << counted << " data bytes in blocks of "
-                                             << blockAlign;
+        return ::testing::AssertionFailure()
+               << path.toStdString() << ": " << counted << " data bytes in blocks of " << blockAlign;
     if (counted > written || written - counted > tail || u32(4) != static_cast<quint32>(dataAt - 8 + counted))
         return ::testing::AssertionFailure() << path.toStdString() << ": the header counts " << counted
                                              << " data bytes (RIFF " << u32(4) << "), the file holds " << written;
@@ -333,11 +333,10 @@ qint64 probedPackets(const QString& path)
 {
     if (ffprobe().isEmpty())
         return -1;
-    const ToolRun run = runTool(ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"),
-                                            QStringLiteral("-count_packets"), QStringLiteral("-select_streams"),
-                                            QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                                            QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"),
-                                            QStringLiteral("csv=p=0"), path});
+    const ToolRun run = runTool(
+        ffprobe(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_packets"),
+                    QStringLiteral("-select_streams"), QStringLiteral("a:0"), QStringLiteral("-show_entries"),
+                    QStringLiteral("stream=nb_read_packets"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     bool ok = false;
     const qint64 packets = run.output.trimmed().toLongLong(&ok);
     return run.exitCode == 0 && ok ? packets : 0;
