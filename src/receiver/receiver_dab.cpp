@@ -609,8 +609,14 @@ bool Receiver::loadEnsembleDatabase()
         return false;
     const std::lock_guard lock(usb_->dataMutex);
     QString name;
-    cache.read(name, usb_->duplicateServices, usb_->ensembles);
-    return true;
+    if (cache.read(name, usb_->duplicateServices, usb_->ensembles))
+        return true;
+    // A damaged database would leave the stations after the damage unknown for good: scan instead.
+    ZTV_LOG(LogWarning, LogStick,
+            QStringLiteral("Receiver::loadEnsembleDatabase() -> warning: the ensemble database is damaged, a scan "
+                           "is needed"));
+    DABEnsembleCache::clear(usb_->duplicateServices, usb_->ensembles);
+    return false;
 }
 
 bool Receiver::saveEnsembleDatabase()

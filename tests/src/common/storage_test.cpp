@@ -195,7 +195,7 @@ TEST(DABEnsembleCache, WritesKeysBeforeEnsemblesAndReadsThemBack)
     QString name;
     QVector<FakeKey> keys;
     Cache::EnsembleMap read;
-    cache.read(name, keys, read);
+    EXPECT_TRUE(cache.read(name, keys, read));
     EXPECT_EQ(name, QStringLiteral("default"));
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(keys[0].serviceId, 2);
@@ -204,6 +204,31 @@ TEST(DABEnsembleCache, WritesKeysBeforeEnsemblesAndReadsThemBack)
     EXPECT_EQ(read[12]->readVersion, 1u);
     Cache::clear(keys, read);
     Cache::clear(keys, map);
+}
+
+TEST(DABEnsembleCache, APayloadThatEndsEarlyReadsAsDamagedAndKeepsTheWholeRecords)
+{
+    const QByteArray payload = streamed([](QDataStream& out) {
+        out << QStringLiteral("default") << quint32(2) << quint32(0) << qint32(3) << QStringLiteral("E3") << qint32(12)
+            << QStringLiteral("E12");
+    });
+    // Cut inside the second record, at its start, inside the first, and in the duplicate list.
+    const struct {
+        qsizetype cut;
+        int kept;
+    } cases[] = {{payload.size() - 2, 1}, {payload.size() - 14, 1}, {payload.size() - 20, 0}, {20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        writeBytes(folder() + QStringLiteral("DAB.default.ztv"), header(1, 1) + payload.left(c.cut));
+        Cache cache(folder(), QStringLiteral("DAB.default.ztv"));
+        ASSERT_TRUE(cache.isValid());
+        QString name;
+        QVector<FakeKey> keys;
+        Cache::EnsembleMap read;
+        EXPECT_FALSE(cache.read(name, keys, read));
+        EXPECT_EQ(read.size(), c.kept);
+        Cache::clear(keys, read);
+    }
 }
 
 TEST(DABEnsembleCache, LegacyDatabase)
