@@ -286,7 +286,7 @@ QStringList recordings(const QString& folder, const QString& pattern)
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult wholeRaw(const QString& path, int kbits, qint64* samples)
+::testing::AssertionResult wholeRaw(const QString& path, int kbits, qint64* samples, int concealed)
 {
     const qint64 frameBytes = kbits * 3; // 24 ms of the sub-channel
     const qint64 size = QFileInfo(path).size();
@@ -300,7 +300,7 @@ QStringList recordings(const QString& folder, const QString& pattern)
     };
     const qint64 frames = figure("frames");
     if (run.exitCode != 0 || size == 0 || size % frameBytes != 0 || frames != size / frameBytes ||
-        figure("errors") != 0 || figure("concealed") > 2 || figure("samples") <= 0)
+        figure("errors") != 0 || figure("concealed") > concealed || figure("samples") <= 0)
         return ::testing::AssertionFailure() << path.toStdString() << " (" << size << " bytes at " << kbits
                                              << " kbit/s): " << run.output.trimmed().toStdString();
     if (samples != nullptr)

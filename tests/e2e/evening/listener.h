@@ -101,8 +101,9 @@ QStringList recordings(const QString& folder, const QString& pattern);
 ::testing::AssertionResult wholeWave(const QString& path, bool killed = false, qint64* frames = nullptr);
 /// A raw recording that the decoder takes to its end: every logical frame is there and decodes, the first
 /// one or two excepted (a recording starts anywhere in a superframe, and Layer II's first scale-factor
-/// check needs a frame before it); `samples` gets the decoded sample frames.
-::testing::AssertionResult wholeRaw(const QString& path, int kbits, qint64* samples = nullptr);
+/// check needs a frame before it); `samples` gets the decoded sample frames. A gap in the reception costs
+/// the units around it: `concealed` is the number of units allowed to be concealed.
+::testing::AssertionResult wholeRaw(const QString& path, int kbits, qint64* samples = nullptr, int concealed = 2);
 /// An MP4 recording whose samples all lie inside the file, as the ISO media dump lists them.
 ::testing::AssertionResult wholeMp4(const QString& path, qint64* samples = nullptr);
 /// When ffprobe is there: the number of packets it counts in the file's first stream (-1 without ffprobe).
