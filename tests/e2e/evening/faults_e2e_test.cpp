@@ -262,6 +262,19 @@ TEST(Faults, AFullDiskEndsTheRecordingsWithPlayableFilesAndLosesNothing)
                     testing::HasSubstr("lack of free space"));
         EXPECT_TRUE(program.shutDown());
     }
+    {
+        // So full that the ensemble database no longer fits: tuning the other ensemble saves it.
+        const qint64 database = QFileInfo(databaseFile()).size();
+        Listener program(port, {.environment = {}, .fileSizeLimit = database / 2});
+        ASSERT_TRUE(program.waitForServices(kStartMs));
+        for (const char* station : {"Scree Rock", "Larkspur Classic"}) {
+            ASSERT_TRUE(
+                program.play(rowOf(program.services(), QString::fromUtf8(station))[QStringLiteral("ID")].toInt()));
+            QThread::msleep(4000);
+        }
+        EXPECT_TRUE(program.shutDown());
+        EXPECT_EQ(QFileInfo(databaseFile()).size(), database) << "the ensemble database was cut";
+    }
     Listener program(port);
     ASSERT_TRUE(program.waitForServices(kStartMs));
     EXPECT_TRUE(keptEverything(program, keep));

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace ZTV;
 
@@ -229,6 +231,41 @@ TEST(DABEnsembleCache, APayloadThatEndsEarlyReadsAsDamagedAndKeepsTheWholeRecord
         EXPECT_EQ(read.size(), c.kept);
         Cache::clear(keys, read);
     }
+}
+
+TEST(DABEnsembleCache, AWriteThatNoLongerFitsOnTheDiskKeepsTheEarlierFile)
+{
+    Cache::EnsembleMap map;
+    for (int channel = 0; channel < 40; ++channel) {
+        auto* ensemble = new FakeEnsemble(0);
+        ensemble->channelIndex = channel;
+        ensemble->label = QString(60, QLatin1Char('a' + channel % 26));
+        map.insert(channel, ensemble);
+    }
+    Cache::EnsembleMap small;
+    small.insert(1, new FakeEnsemble(0));
+    small[1]->channelIndex = 1;
+    ASSERT_TRUE(Cache(folder(), QStringLiteral("DAB.default.ztv")).write(QStringLiteral("default"), {}, small));
+    QFile file(folder() + QStringLiteral("DAB.default.ztv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Writes past the limit fail as on a full disk; the first of them is taken in part.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit limit{2000, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = Cache(folder(), QStringLiteral("DAB.default.ztv")).write(QStringLiteral("default"), {}, map);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("DAB.default.ztv")});
+    QVector<FakeKey> keys;
+    Cache::clear(keys, map);
+    Cache::clear(keys, small);
 }
 
 TEST(DABEnsembleCache, LegacyDatabase)
