@@ -59,7 +59,7 @@ void addKeepsakes(Listener& program, const Keepsakes& keep)
 }
 
 /// A first start that scans, and the keepsakes, left by an ordinary quit.
-void scanHome(quint16 port, const Keepsakes& keep, Listener::Options options = {})
+void scanHome(quint16 port, const Keepsakes& keep, const Listener::Options& options = {})
 {
     Listener program(port, options);
     ASSERT_TRUE(program.waitForServices(kScanMs)) << program.output().toStdString();

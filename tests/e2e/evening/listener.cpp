@@ -77,7 +77,7 @@ quint16 freePort()
 
 Listener::Listener(quint16 port) : Listener(port, Options{}) {}
 
-Listener::Listener(quint16 port, Options options) : port_(port)
+Listener::Listener(quint16 port, const Options& options) : port_(port)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -45,7 +45,7 @@ public:
     };
 
     explicit Listener(quint16 port);
-    Listener(quint16 port, Options options);
+    Listener(quint16 port, const Options& options);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
