@@ -614,12 +614,22 @@ bool Receiver::loadEnsembleDatabase()
         return false;
     const std::lock_guard lock(usb_->dataMutex);
     QString name;
-    cache.read(name, usb_->duplicateServices, usb_->ensembles);
-    return true;
+    if (cache.read(name, usb_->duplicateServices, usb_->ensembles))
+        return true;
+    // A damaged database would leave the stations after the damage unknown for good: scan instead.
+    ZTV_LOG(LogWarning, LogStick,
+            QStringLiteral("Receiver::loadEnsembleDatabase() -> warning: the ensemble database is damaged, a scan "
+                           "is needed"));
+    DABEnsembleCache::clear(usb_->duplicateServices, usb_->ensembles);
+    return false;
 }
 
 bool Receiver::saveEnsembleDatabase()
 {
+    // Until a scan ends the file keeps the last complete database: a scan cut short by a crash or a kill
+    // must not leave the channels it had not reached yet out of the next start.
+    if (usb_->status.scanning.load())
+        return true;
     const std::lock_guard lock(usb_->dataMutex);
     DABEnsembleCache cache(databaseFolder(settings_), QStringLiteral("DAB.default.ztv"));
     cache.write(QStringLiteral("default"), usb_->duplicateServices, usb_->ensembles);

@@ -28,6 +28,15 @@ std::filesystem::path ensemblesFolder()
     return (error ? std::filesystem::path(".") : program.parent_path()) / "ensembles";
 }
 
+/// While the file that ZTV_STICK_REMOVED names exists, the stick counts as pulled out: it cannot be
+/// opened or tuned, answers no signal query and delivers nothing. Stopping and closing still succeed.
+bool pulledOut()
+{
+    const char* marker = std::getenv("ZTV_STICK_REMOVED");
+    std::error_code error;
+    return marker != nullptr && *marker != '\0' && std::filesystem::exists(marker, error);
+}
+
 } // namespace
 
 Stick& Stick::instance()
@@ -43,6 +52,8 @@ Stick::~Stick()
 
 int Stick::open()
 {
+    if (pulledOut())
+        return RTDAB_FAILED;
     const std::lock_guard lock(mutex_);
     open_ = true;
     return RTDAB_SUCCESS;
@@ -95,7 +106,7 @@ int Stick::tune(int frequencyKHz, int bandwidth)
 {
     const std::string label = channelLabel(frequencyKHz);
     std::unique_lock lock(mutex_);
-    if (!open_ || label.empty())
+    if (!open_ || label.empty() || pulledOut())
         return RTDAB_FAILED;
     generation_.fetch_add(1);
     components_.clear();
@@ -153,7 +164,7 @@ bool Stick::lockedNow() const
 int Stick::signalLock(int* locked)
 {
     const std::lock_guard lock(mutex_);
-    if (!open_ || locked == nullptr)
+    if (!open_ || locked == nullptr || pulledOut())
         return RTDAB_FAILED;
     *locked = lockedNow() ? 1 : 0;
     return RTDAB_SUCCESS;
@@ -162,7 +173,7 @@ int Stick::signalLock(int* locked)
 int Stick::quality(int* value, int whenLocked)
 {
     const std::lock_guard lock(mutex_);
-    if (!open_ || value == nullptr)
+    if (!open_ || value == nullptr || pulledOut())
         return RTDAB_FAILED;
     *value = lockedNow() ? whenLocked : 0;
     return RTDAB_SUCCESS;
@@ -200,7 +211,7 @@ void Stick::play()
         deadline += kFramePeriod;
         if (now - deadline > kMaxLag)
             deadline = now + kFramePeriod;
-        if (source_ == nullptr || !source_->nextFrame(frame))
+        if (source_ == nullptr || pulledOut() || !source_->nextFrame(frame))
             continue;
         lastFrame_ = now;
         const std::vector<Component> components = components_;

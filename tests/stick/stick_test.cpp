@@ -300,6 +300,35 @@ TEST_F(StickTest, ChannelsWithoutRecordingAreEmpty)
     EXPECT_EQ(model, 2000);
 }
 
+TEST_F(StickTest, APulledOutStickDeliversNothingUntilItIsBack)
+{
+    test::writeFile(folder_ / "12A.eti", join({taggedFrame(0), taggedFrame(1), taggedFrame(2)}));
+    const fs::path marker = test::homePath() / "pulled-out";
+    ::setenv("ZTV_STICK_REMOVED", marker.c_str(), 1);
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    ASSERT_FALSE(waitFor('F', 1).empty());
+
+    test::writeFile(marker, Bytes{});
+    std::this_thread::sleep_for(100ms);
+    clearDeliveries();
+    EXPECT_TRUE(waitFor('F', 1, 300ms).empty());
+    int locked = -1;
+    EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_FAILED);
+    EXPECT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_FAILED);
+    // What the receiver does on a lost stick: close, then try to open again until it is back.
+    EXPECT_EQ(RTDAB_Stop(), RTDAB_SUCCESS);
+    EXPECT_EQ(RTDAB_CloseDevice(), RTDAB_SUCCESS);
+    EXPECT_EQ(RTDAB_OpenDevice(), RTDAB_FAILED);
+
+    fs::remove(marker);
+    ASSERT_EQ(RTDAB_OpenDevice(), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_Start(), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    EXPECT_FALSE(waitFor('F', 1).empty());
+    EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
+    ::unsetenv("ZTV_STICK_REMOVED");
+}
+
 TEST_F(StickTest, ReadsANamedPipeAsItComes)
 {
     const fs::path pipe = folder_ / "11D.eti";

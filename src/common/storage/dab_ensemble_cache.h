@@ -27,17 +27,22 @@ public:
 
     bool isValid() const override { return valid_; }
 
-    void read(QString& name, QVector<ServiceKeyT>& keys, EnsembleMap& ensembles)
+    /// True when the whole payload was read; the records read before a damaged or missing part are kept
+    /// either way.
+    bool read(QString& name, QVector<ServiceKeyT>& keys, EnsembleMap& ensembles)
     {
         if (!isReading())
-            return;
+            return false;
         clear(keys, ensembles);
         quint32 count = 0;
         stream_ >> name >> count;
         readVector(stream_, keys);
         readEnsembles(count, formatVersion_, ensembles);
+        if (stream_.status() != QDataStream::Ok)
+            return false;
         ZTV_LOG(LogNone, LogStorage,
                 QStringLiteral("DABEnsembleCache::read() -> successfully read DAB ensemble database"));
+        return true;
     }
 
     bool write(const QString& name, const QVector<ServiceKeyT>& keys, const EnsembleMap& ensembles)

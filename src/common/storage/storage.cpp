@@ -75,7 +75,10 @@ bool Storage::commitWrite()
     if (!saveFile_)
         return false;
     bool committed = false;
-    if (streamed)
+    // On a full disk the first write that fails may still be taken in part without an error: only a file
+    // that holds every byte replaces the earlier one.
+    const bool whole = streamed && saveFile_->flush() && saveFile_->size() == saveFile_->pos();
+    if (whole)
         committed = saveFile_->commit();
     else
         saveFile_->cancelWriting();

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace ZTV;
 
@@ -195,7 +197,7 @@ TEST(DABEnsembleCache, WritesKeysBeforeEnsemblesAndReadsThemBack)
     QString name;
     QVector<FakeKey> keys;
     Cache::EnsembleMap read;
-    cache.read(name, keys, read);
+    EXPECT_TRUE(cache.read(name, keys, read));
     EXPECT_EQ(name, QStringLiteral("default"));
     ASSERT_EQ(keys.size(), 1);
     EXPECT_EQ(keys[0].serviceId, 2);
@@ -204,6 +206,66 @@ TEST(DABEnsembleCache, WritesKeysBeforeEnsemblesAndReadsThemBack)
     EXPECT_EQ(read[12]->readVersion, 1u);
     Cache::clear(keys, read);
     Cache::clear(keys, map);
+}
+
+TEST(DABEnsembleCache, APayloadThatEndsEarlyReadsAsDamagedAndKeepsTheWholeRecords)
+{
+    const QByteArray payload = streamed([](QDataStream& out) {
+        out << QStringLiteral("default") << quint32(2) << quint32(0) << qint32(3) << QStringLiteral("E3") << qint32(12)
+            << QStringLiteral("E12");
+    });
+    // Cut inside the second record, at its start, inside the first, and in the duplicate list.
+    const struct {
+        qsizetype cut;
+        int kept;
+    } cases[] = {{payload.size() - 2, 1}, {payload.size() - 14, 1}, {payload.size() - 20, 0}, {20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cut);
+        writeBytes(folder() + QStringLiteral("DAB.default.ztv"), header(1, 1) + payload.left(c.cut));
+        Cache cache(folder(), QStringLiteral("DAB.default.ztv"));
+        ASSERT_TRUE(cache.isValid());
+        QString name;
+        QVector<FakeKey> keys;
+        Cache::EnsembleMap read;
+        EXPECT_FALSE(cache.read(name, keys, read));
+        EXPECT_EQ(read.size(), c.kept);
+        Cache::clear(keys, read);
+    }
+}
+
+TEST(DABEnsembleCache, AWriteThatNoLongerFitsOnTheDiskKeepsTheEarlierFile)
+{
+    Cache::EnsembleMap map;
+    for (int channel = 0; channel < 40; ++channel) {
+        auto* ensemble = new FakeEnsemble(0);
+        ensemble->channelIndex = channel;
+        ensemble->label = QString(60, QLatin1Char('a' + channel % 26));
+        map.insert(channel, ensemble);
+    }
+    Cache::EnsembleMap small;
+    small.insert(1, new FakeEnsemble(0));
+    small[1]->channelIndex = 1;
+    ASSERT_TRUE(Cache(folder(), QStringLiteral("DAB.default.ztv")).write(QStringLiteral("default"), {}, small));
+    QFile file(folder() + QStringLiteral("DAB.default.ztv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    // Writes past the limit fail as on a full disk; the first of them is taken in part.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const rlimit limit{2000, unlimited.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool written = Cache(folder(), QStringLiteral("DAB.default.ztv")).write(QStringLiteral("default"), {}, map);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("DAB.default.ztv")});
+    QVector<FakeKey> keys;
+    Cache::clear(keys, map);
+    Cache::clear(keys, small);
 }
 
 TEST(DABEnsembleCache, LegacyDatabase)

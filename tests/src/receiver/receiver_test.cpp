@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -130,13 +131,23 @@ TEST(Receiver, FirstStartScansAndRestartKeepsTheDatabase)
         ASSERT_TRUE(run.receiver().init(&run.settings()));
         EXPECT_THAT(run.questions, testing::ElementsAre(ReceiverQuestion::ScanNeeded));
         ASSERT_TRUE(run.receiver().isScanning());
-        // Empty channels are skipped by moving the clock; the two recordings are heard in real time.
-        const bool finished = run.drive([&] { return !run.receiver().isScanning(); }, 60000,
-                                        [&] {
-                                            const int key = run.receiver().currentEnsembleKey();
-                                            return run.receiver().isScanning() && key != k5C && key != k11D;
-                                        });
+        // Empty channels are skipped by moving the clock; the two recordings are heard in real time. The
+        // database is written once the scan is complete, so a scan cut short leaves no partial one behind.
+        const QString database = run.settings().homePath() + QStringLiteral("/DAB.default.ztv");
+        bool writtenWhileScanning = false;
+        const bool finished = run.drive(
+            [&] {
+                writtenWhileScanning = writtenWhileScanning || (run.receiver().isScanning() && QFile::exists(database));
+                return !run.receiver().isScanning();
+            },
+            60000,
+            [&] {
+                const int key = run.receiver().currentEnsembleKey();
+                return run.receiver().isScanning() && key != k5C && key != k11D;
+            });
         ASSERT_TRUE(finished);
+        EXPECT_FALSE(writtenWhileScanning);
+        EXPECT_TRUE(QFile::exists(database));
         const QVector<Ensemble> ensembles = run.receiver().ensembles();
         ASSERT_EQ(ensembles.size(), 2);
         EXPECT_EQ(ensembles[0].channelIndex, k5C);
