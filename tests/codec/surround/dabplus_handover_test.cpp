@@ -10,61 +10,16 @@
 #include "ksv/system.h"
 #include "mps_writer.h"
 #include "support/files.h"
+#include "support/sub_channel.h"
 #include "surround_stream.h"
 
 namespace {
 
-struct Decoded {
-    std::vector<std::int16_t> pcm;
-    int channels = 0;
-};
-
-Decoded decodeBytes(const std::vector<std::uint8_t>& input, int n, bool surround)
-{
-    KsvTools_ResetSections();
-    DABplusDecoder* h = nullptr;
-    EXPECT_EQ(DABplusDecoder_Open(&h, n), kDABplusOk);
-    DABplusDecoder_SetParam(h, 18, surround ? 1 : 0);
-    const std::int32_t size = DABplusDecoder_GetFrameSize(n);
-    std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
-    const std::uint8_t* p = input.data();
-    std::vector<std::int16_t> pcm(6 * 1920 * 4);
-    Decoded out;
-    for (int calls = 0; calls < 4000; ++calls) {
-        const std::int32_t before = frames;
-        std::int32_t written = 0;
-        DABplusStreamInfo* info = nullptr;
-        const std::int32_t status = DABplusDecoder_DecodeFrame(
-            h, p, &frames, pcm.data(), static_cast<std::int32_t>(pcm.size() * 2), &written, &info);
-        p += static_cast<std::ptrdiff_t>(before - frames) * size;
-        if (status == kDABplusNeedMoreInput)
-            break;
-        if (written > 0 && info != nullptr)
-            out.channels = info->channels;
-        out.pcm.insert(out.pcm.end(), pcm.begin(), pcm.begin() + written);
-    }
-    DABplusDecoder_Close(&h);
-    return out;
-}
+using Decoded = test::DecodedPcm;
 
 Decoded decode(const std::string& name, int kbps, bool surround)
 {
-    return decodeBytes(test::readFile(test::dataPath("audio/" + name + ".sub")), kbps / 8, surround);
-}
-
-/// SNR of output channel ch (of six) against gain x channel source of the stereo decode, delayed.
-double channelSnr(const Decoded& six, const Decoded& stereo, int ch, int source, double gain, std::size_t delay)
-{
-    const std::size_t frames = std::min(stereo.pcm.size() / 2, six.pcm.size() / 6);
-    double signal = 0, noise = 0;
-    for (std::size_t i = 4 * delay; i < frames; ++i) {
-        const double expected =
-            source < 0 ? 0.0 : gain * stereo.pcm[2 * (i - delay) + static_cast<std::size_t>(source)];
-        const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
-        signal += expected * expected;
-        noise += e * e;
-    }
-    return source < 0 ? noise / static_cast<double>(frames) : 10 * std::log10(signal / std::max(noise, 1.0));
+    return test::decodeSubChannel(test::readFile(test::dataPath("audio/" + name + ".sub")), kbps / 8, surround);
 }
 
 TEST(DABplusSurround, AnAacServiceWithSurroundOnPlaysInSixChannels)
@@ -121,18 +76,18 @@ TEST(DABplusSurround, AnHeAacServiceCarriesItsSurroundDataToTheIntendedSpeakers)
     const mpstest::SurroundSubChannel sub =
         mpstest::addSurround(test::readFile(test::dataPath("audio/dabplus-sbr-48k-stereo-64.sub")), 8, payload);
     ASSERT_GT(sub.n, 8);
-    const Decoded stereo = decodeBytes(sub.bytes, sub.n, false);
-    const Decoded six = decodeBytes(sub.bytes, sub.n, true);
+    const Decoded stereo = test::decodeSubChannel(sub.bytes, sub.n, false);
+    const Decoded six = test::decodeSubChannel(sub.bytes, sub.n, true);
     ASSERT_EQ(stereo.channels, 2);
     ASSERT_EQ(six.channels, 6);
     ASSERT_GT(stereo.pcm.size(), 2u * 200000u);
     ASSERT_EQ(six.pcm.size() / 6, stereo.pcm.size() / 2);
     constexpr std::size_t kDelay = 1601; // real-valued filter banks, time-domain input
-    EXPECT_GT(channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(channelSnr(six, stereo, 1, 1, 1.0, kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six, stereo, 1, 1, 1.0, kDelay), 40.0);
     for (int ch : {2, 3, 5})
-        EXPECT_LT(channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
+        EXPECT_LT(test::channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
 } // namespace
