@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "dabplus/dabplus_decoder.h"
 #include "ksv/system.h"
+#include "support/files.h"
 
 namespace bench {
 
@@ -44,6 +46,17 @@ inline long decodeSubChannel(benchmark::State& state, const std::vector<std::uin
     }
     benchmark::DoNotOptimize(samples);
     return samples;
+}
+
+/// The recorded sub-channel tests/data/audio/<name>.sub of kbps: 200 logical frames of 24 ms, 4.8 s of audio per
+/// pass, reported as seconds of audio decoded per second.
+inline void decodeRecording(benchmark::State& state, const std::string& name, int kbps)
+{
+    const test::Bytes input = test::readFile(test::dataPath("audio/" + name + ".sub"));
+    std::vector<std::int16_t> pcm(25600);
+    decodeSubChannel(state, input, kbps / 8, pcm);
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(4.8 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace bench
