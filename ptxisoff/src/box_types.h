@@ -21,4 +21,3 @@ constexpr int kBoxTypeInvalid = 1;
 
 /// Whether four type bytes can start a box: each is 0 or printable ASCII (0x20 to 0x7E).
 bool isValidBoxType(std::uint32_t type);
-
