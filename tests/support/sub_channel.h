@@ -1,6 +1,6 @@
 #pragma once
 
-// Decoding a whole sub-channel through the DAB+ decoder, and comparing the six-channel output with a stereo
+// Decoding a whole sub-channel through the DAB+ decoder, and comparing a six-channel output with a stereo
 // decode, for the tests of the surround hand-over. Header only: the test program links codec_dabplus.
 
 #include <gtest/gtest.h>
@@ -50,17 +50,16 @@ inline DecodedPcm decodeSubChannel(const std::vector<std::uint8_t>& input, int n
     return out;
 }
 
-/// SNR in dB of channel ch of six against gain x channel source of the stereo decode, delayed by delay samples;
-/// source -1: the mean square of the channel instead.
-inline double channelSnr(const DecodedPcm& six, const DecodedPcm& stereo, int ch, int source, double gain,
-                         std::size_t delay)
+/// SNR in dB of channel ch of six (interleaved six-channel PCM) against gain x channel source of stereo
+/// (interleaved two-channel PCM), delayed by delay samples; source -1: the mean square of the channel instead.
+inline double channelSnr(const std::vector<std::int16_t>& six, const std::vector<std::int16_t>& stereo, int ch,
+                         int source, double gain, std::size_t delay)
 {
-    const std::size_t frames = std::min(stereo.pcm.size() / 2, six.pcm.size() / 6);
+    const std::size_t frames = std::min(stereo.size() / 2, six.size() / 6);
     double signal = 0, noise = 0;
     for (std::size_t i = 4 * delay; i < frames; ++i) {
-        const double expected =
-            source < 0 ? 0.0 : gain * stereo.pcm[2 * (i - delay) + static_cast<std::size_t>(source)];
-        const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
+        const double expected = source < 0 ? 0.0 : gain * stereo[2 * (i - delay) + static_cast<std::size_t>(source)];
+        const double e = six[6 * i + static_cast<std::size_t>(ch)] - expected;
         signal += expected * expected;
         noise += e * e;
     }

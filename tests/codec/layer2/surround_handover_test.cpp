@@ -58,11 +58,11 @@ TEST(Layer2Surround, ASurroundPayloadInTheAncillaryFieldReachesTheIntendedSpeake
     ASSERT_EQ(six.channels, 6);
     ASSERT_GT(stereo.pcm.size(), 2u * 90u * 1152u);
     constexpr std::size_t kDelay = 1601;
-    EXPECT_GT(test::channelSnr(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(test::channelSnr(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(test::channelSnr(six, stereo, 1, 1, 1.0, kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 0, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 4, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 1, 1, 1.0, kDelay), 40.0);
     for (int ch : {2, 3, 5})
-        EXPECT_LT(test::channelSnr(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
+        EXPECT_LT(test::channelSnr(six.pcm, stereo.pcm, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
 } // namespace

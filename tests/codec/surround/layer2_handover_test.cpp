@@ -8,6 +8,7 @@
 #include "layer2/layer2_decoder.h"
 #include "support/files.h"
 #include "support/layer2_frames.h"
+#include "support/sub_channel.h"
 
 namespace {
 
@@ -28,19 +29,10 @@ TEST(Layer2Surround, AStereoServiceWithSurroundOnPlaysInSixChannels)
     const std::size_t frames = stereo.pcm.size() / 2;
     ASSERT_EQ(six.pcm.size(), 6 * frames);
     constexpr std::size_t kDelay = 1601;
-    for (int ch = 0; ch < 6; ++ch) {
-        double signal = 0, noise = 0;
-        for (std::size_t i = 4 * kDelay; i < frames; ++i) {
-            const double expected = ch < 2 ? stereo.pcm[2 * (i - kDelay) + static_cast<std::size_t>(ch)] : 0.0;
-            const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
-            signal += expected * expected;
-            noise += e * e;
-        }
-        if (ch < 2)
-            EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 45.0) << "channel " << ch;
-        else
-            EXPECT_LT(noise / static_cast<double>(frames), 4.0) << "channel " << ch;
-    }
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, ch, ch, 1.0, kDelay), 45.0) << "channel " << ch;
+    for (int ch = 2; ch < 6; ++ch)
+        EXPECT_LT(test::channelSnr(six.pcm, stereo.pcm, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
 } // namespace
