@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "codec/surround/surround_stream.h"
-#include "dabplus/dabplus_decoder.h"
-#include "ksv/system.h"
+#include "sub_channel.h"
 #include "support/files.h"
 #include "surround/mps_decoder.h"
 
@@ -19,33 +18,11 @@ namespace {
 void decodeSubChannel(benchmark::State& state, const std::vector<std::uint8_t>& input, int n)
 {
     std::vector<std::int16_t> pcm(6 * 1920 * 4);
-    long samples = 0;
-    for (auto _ : state) {
-        KsvTools_ResetSections();
-        DABplusDecoder* h = nullptr;
-        DABplusDecoder_Open(&h, n);
-        DABplusDecoder_SetParam(h, 18, 1);
-        const std::int32_t size = DABplusDecoder_GetFrameSize(n);
-        std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
-        const std::uint8_t* p = input.data();
-        for (;;) {
-            const std::int32_t before = frames;
-            std::int32_t written = 0;
-            DABplusStreamInfo* info = nullptr;
-            const std::int32_t status = DABplusDecoder_DecodeFrame(
-                h, p, &frames, pcm.data(), static_cast<std::int32_t>(pcm.size() * 2), &written, &info);
-            p += static_cast<std::ptrdiff_t>(before - frames) * size;
-            samples += written;
-            if (status == 1)
-                break;
-        }
-        DABplusDecoder_Close(&h);
-    }
+    bench::decodeSubChannel(state, input, n, pcm, {{18, 1}}); // 18: MPEG Surround on
     // Superframes (DAB+) or groups of five Layer II frames of 24 ms: 120 ms of audio each.
     const double seconds = 0.12 * static_cast<double>(input.size() / (120 * static_cast<std::size_t>(n)));
     state.counters["audio_s_per_s"] =
         benchmark::Counter(seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    benchmark::DoNotOptimize(samples);
 }
 
 void decodeService(benchmark::State& state, const std::string& name, int kbps)

@@ -181,11 +181,3 @@ bool isValidBoxType(std::uint32_t type)
     }
     return true;
 }
-
-std::string fourccText(std::uint32_t type)
-{
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[std::size_t(i)] = char((type >> (24 - 8 * i)) & 0xFF);
-    return text;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 /// A four-character code from four bytes, first byte most significant.
 constexpr std::uint32_t fourcc(const char (&code)[5])
@@ -22,5 +21,3 @@ constexpr int kBoxTypeInvalid = 1;
 
 /// Whether four type bytes can start a box: each is 0 or printable ASCII (0x20 to 0x7E).
 bool isValidBoxType(std::uint32_t type);
-
-std::string fourccText(std::uint32_t type);

@@ -1,1 +1,1 @@
-ztv_add_fuzzer(surround LINK codec_surround)
+ztv_add_fuzzer(surround LINK codec_surround codec_aac)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "codec/aac/residual_stream.h"
 #include "surround/mps_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MpsDecoder_Close(&decoder);
         return 0;
     }
+    MpsDecoder_SetResidualReader(decoder, AacResidual_ReadChannelStream);
     MpsDecoder_SetParam(decoder, kMpsParamRealValued, (flags >> 2) & 1);
     MpsDecoder_SetParam(decoder, kMpsParamDownmixCopy, (flags >> 3) & 1);
     const bool qmfInput = ((flags >> 6) & 1) != 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "aac_decoder_internal.h"
+#include "codec/aac/residual_stream.h"
 #include "surround/mps_decoder.h"
 
 using namespace codec::aac;
@@ -161,6 +162,7 @@ AacDecoder* AacDecoder_Open(std::uint32_t format)
         AacDecoder_Close(d);
         return nullptr;
     }
+    MpsDecoder_SetResidualReader(d->mps, AacResidual_ReadChannelStream);
     MpegTransport_RegisterCallback(opened, AacDecoder_TransportCallback, d);
     d->lowPowerRequested = -1;
     d->lowPowerInUse = 0;

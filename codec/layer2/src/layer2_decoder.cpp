@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codec/aac/residual_stream.h"
 #include "ksv/system.h"
 #include "layer2_core.h"
 #include "surround/mps_decoder.h"
@@ -85,6 +86,7 @@ Layer2Decoder* Layer2Decoder_Open(int, int, int dabMode, int padExtraction)
         Layer2Decoder_Close(&d);
         return nullptr;
     }
+    MpsDecoder_SetResidualReader(d->surround, AacResidual_ReadChannelStream);
     Layer2Decoder_Flush(d);
     return d;
 }

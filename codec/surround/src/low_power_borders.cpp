@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ksv/fix_ops.h"
+#include "matrix_blend.h"
 #include "spatial_decoder.h"
 
 namespace {
@@ -12,20 +13,6 @@ constexpr int kFirstBorderBand = 14;
 constexpr std::int32_t kSqrtHalf = 0x5A827980;
 constexpr std::int32_t kDecay = 0x783EAFEF;     // 0.9394
 constexpr std::int32_t kThreshold = 0x46E3AAE8; // 0.5538
-
-std::int32_t blend32(std::int32_t previous, std::int32_t current, std::int32_t w, std::int32_t w1)
-{
-    return KsvFix_Saturate32(2 *
-                             (static_cast<std::int64_t>(KsvFix_MulHigh(previous, w1)) + KsvFix_MulHigh(w, current)));
-}
-
-std::int16_t blend16(std::int16_t previous, std::int16_t current, std::int32_t w, std::int32_t w1)
-{
-    const std::int64_t sum =
-        ((static_cast<std::int64_t>(previous) * w1) >> 16) + ((static_cast<std::int64_t>(current) * w) >> 16);
-    return KsvFix_Saturate16(
-        static_cast<std::int32_t>(std::clamp<std::int64_t>((2 * sum) >> 16, INT32_MIN, INT32_MAX)));
-}
 
 template <typename T>
 T mean(T x, T y)
@@ -130,7 +117,7 @@ void MpsLowPower_BorderCoeffs(const MpsBorderState& state, const std::int8_t* pa
 {
     correct<std::int32_t>(
         state, paramBandOf, set, previous, current,
-        [&](std::int32_t p, std::int32_t c) { return blend32(p, c, w, w1); },
+        [&](std::int32_t p, std::int32_t c) { return MpsBlend32(p, c, w, w1); },
         [&](int band, std::int32_t value) { coefficients[band] = value; });
 }
 
@@ -140,6 +127,6 @@ void MpsLowPower_BorderCoeffs16(const MpsBorderState& state, const std::int8_t* 
 {
     correct<std::int16_t>(
         state, paramBandOf, set, previous, current,
-        [&](std::int16_t p, std::int16_t c) { return blend16(p, c, w, w1); },
+        [&](std::int16_t p, std::int16_t c) { return MpsBlend16(p, c, w, w1); },
         [&](int band, std::int16_t value) { coefficients[band] = static_cast<std::int32_t>(value) * 65536; });
 }

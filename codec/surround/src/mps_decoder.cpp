@@ -192,6 +192,12 @@ void MpsDecoder_Close(MpsDecoder** handle)
     *handle = nullptr;
 }
 
+void MpsDecoder_SetResidualReader(MpsDecoder* d, MpsResidualReader reader)
+{
+    if (d != nullptr && d->spatial != nullptr)
+        d->spatial->residual.read = reader;
+}
+
 std::int32_t MpsDecoder_GetQmfBuffers(MpsDecoder* d, std::int32_t* realRows[kMpsQmfRows],
                                       std::int32_t* imagRows[kMpsQmfRows])
 {

@@ -270,7 +270,9 @@ std::int32_t MpsResidual_MdctToQmf(int qmfBands, int slots, const AacResidualStr
 
 int MpsResidual_ReadIcs(MpsResidualState* state, MpsBitReader* reader)
 {
-    return AacResidual_ReadChannelStream(&reader->reader, state->samplingFrequencyIndex, &state->stream);
+    if (state->read == nullptr)
+        return -1;
+    return state->read(&reader->reader, state->samplingFrequencyIndex, &state->stream);
 }
 
 void MpsResidual_Setup(MpsResidualState* state, const MpsSetup& s)

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "codec/aac/residual_stream.h"
 #include "hybrid_filterbank.h"
 #include "mps_bit_reader.h"
 #include "spatial_frame.h"
+#include "surround/residual_stream.h"
 
 struct MpsSpatialDecoder;
 struct MpsSetup;
@@ -34,6 +34,7 @@ struct MpsResidualState {
     /// Where each box's stream of each residual frame starts, in bits into the frame's residual bytes; -1 none.
     std::int32_t position[kMpsMaxBoxes][kMpsMaxResidualFrames];
     AacResidualStream stream;
+    MpsResidualReader read; ///< the AAC decoder's stream reader; null reads every stream as damaged
     std::int32_t qmfRe[kMpsMaxBoxes][kMpsResidualRows][kMpsMaxQmfBands];
     std::int32_t qmfIm[kMpsMaxBoxes][kMpsResidualRows][kMpsMaxQmfBands];
     MpsHybridAnalysis hybrid[kMpsMaxBoxes];
@@ -51,7 +52,8 @@ std::int32_t MpsResidual_DecodeFrame(MpsSpatialDecoder* decoder);
 /// Hybrid analysis of slot s of every box with residual into the residual hybrid rows.
 void MpsResidual_HybridAnalysis(MpsSpatialDecoder* decoder, int slot);
 
-/// Reads one stream at the reader's position into state->stream: the window sequence (0..3) or -1.
+/// Reads one stream at the reader's position into state->stream: the window sequence (0..3) or -1 (also without
+/// a reader).
 int MpsResidual_ReadIcs(MpsResidualState* state, MpsBitReader* reader);
 /// Converts a decoded stream (lines, exponents of ISO/IEC 14496-3 units) into the QMF slots 0..slots-1 of rows
 /// re/im: part 1 assigns the second half of the output, part 0 adds the first half. Fills bands 0..fillBands-1 of

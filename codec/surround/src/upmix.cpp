@@ -6,6 +6,7 @@
 #include "decorrelator.h"
 #include "ksv/fix_ops.h"
 #include "ksv/fixed_point.h"
+#include "matrix_blend.h"
 #include "spatial_decoder.h"
 #include "surround/mps_decoder.h"
 
@@ -23,20 +24,6 @@ std::int32_t oneMinus(std::int32_t w)
     if (w == kOne31)
         return 0;
     return KsvFix_Saturate32((std::int64_t{1} << 31) - 2 * static_cast<std::int64_t>(w / 2));
-}
-
-std::int32_t blend32(std::int32_t previous, std::int32_t current, std::int32_t w, std::int32_t w1)
-{
-    return KsvFix_Saturate32(2 *
-                             (static_cast<std::int64_t>(KsvFix_MulHigh(previous, w1)) + KsvFix_MulHigh(w, current)));
-}
-
-std::int16_t blend16(std::int16_t previous, std::int16_t current, std::int32_t w, std::int32_t w1)
-{
-    const std::int64_t sum =
-        ((static_cast<std::int64_t>(previous) * w1) >> 16) + ((static_cast<std::int64_t>(current) * w) >> 16);
-    return KsvFix_Saturate16(
-        static_cast<std::int32_t>(std::clamp<std::int64_t>((2 * sum) >> 16, INT32_MIN, INT32_MAX)));
 }
 
 int complexBands(const MpsSetup& s)
@@ -114,7 +101,7 @@ void MpsUpmix_ApplyPreMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpmi
         for (int j = 0; j < s.numMatrixInputs && j < kMpsMatrixInputs; ++j) {
             std::int32_t perBand[kMpsMaxParamBands];
             for (int p = 0; p < s.config.numParamBands; ++p)
-                perBand[p] = plain ? m.m1Real[i][j][p] : blend32(h.m1Real[i][j][p], m.m1Real[i][j][p], w, w1);
+                perBand[p] = plain ? m.m1Real[i][j][p] : MpsBlend32(h.m1Real[i][j][p], m.m1Real[i][j][p], w, w1);
             std::int32_t coefficient[kMpsMaxHybridBands];
             for (int k = 0; k < bands; ++k)
                 coefficient[k] = perBand[s.paramBandOfHybridBand[k]];
@@ -197,7 +184,7 @@ void MpsUpmix_ApplyPostMatrix(const MpsSpatialDecoder* d, std::int32_t w, MpsUpm
             const int border = direct ? bands : firstBandOfVector(s, j);
             std::int32_t perBand[kMpsMaxParamBands];
             for (int p = 0; p < s.config.numParamBands; ++p)
-                perBand[p] = blend16(h.m2Real[o][j][p], m.m2Real[o][j][p], w, w1) * 65536;
+                perBand[p] = MpsBlend16(h.m2Real[o][j][p], m.m2Real[o][j][p], w, w1) * 65536;
             std::int32_t coefficient[kMpsMaxHybridBands];
             for (int k = 0; k < bands; ++k)
                 coefficient[k] = perBand[s.paramBandOfHybridBand[k]];
@@ -252,12 +239,12 @@ void MpsUpmix_SmoothMatrices(MpsSpatialDecoder* d, int set)
             continue;
         for (int v = 0; v < kMpsMatrixVectors; ++v)
             for (int in = 0; in < kMpsMatrixInputs; ++in) {
-                m.m1Real[v][in][band] = blend32(h.m1Real[v][in][band], m.m1Real[v][in][band], b, c);
-                m.m1Imag[v][in][band] = blend32(h.m1Imag[v][in][band], m.m1Imag[v][in][band], b, c);
+                m.m1Real[v][in][band] = MpsBlend32(h.m1Real[v][in][band], m.m1Real[v][in][band], b, c);
+                m.m1Imag[v][in][band] = MpsBlend32(h.m1Imag[v][in][band], m.m1Imag[v][in][band], b, c);
             }
         for (int o = 0; o < kMpsOutputVectors; ++o)
             for (int v = 0; v < kMpsMatrixVectors; ++v)
-                m.m2Real[o][v][band] = blend16(h.m2Real[o][v][band], m.m2Real[o][v][band], b, c);
+                m.m2Real[o][v][band] = MpsBlend16(h.m2Real[o][v][band], m.m2Real[o][v][band], b, c);
     }
     d->upmixHistory.smoothReferenceSlot = p.paramSlot[set];
 }

@@ -1,7 +1,7 @@
-#include <array>
-#include <cmath>
-#include <numbers>
+#include <algorithm>
+#include <cstdint>
 
+#include "ksv/fft.h"
 #include "ksv/fix_ops.h"
 #include "ksv/fixed_point.h"
 
@@ -10,28 +10,17 @@ namespace {
 constexpr int kQuarter = 480;
 constexpr std::int32_t kAngleToIndex = 0x4C64F59; // 960 / pi x 2^18: index = angle (Q29) x 960 / pi, rounded
 
-const std::array<std::int16_t, kQuarter + 1>& sineTable()
-{
-    static const std::array<std::int16_t, kQuarter + 1> table = [] {
-        std::array<std::int16_t, kQuarter + 1> t{};
-        for (int j = 0; j <= kQuarter; ++j) {
-            const long value = std::lround(32768.0 * std::sin(std::numbers::pi * j / 960.0));
-            t[static_cast<std::size_t>(j)] = static_cast<std::int16_t>(std::min(value, 32767L));
-        }
-        return t;
-    }();
-    return table;
-}
-
 int angleIndex(std::int32_t angle)
 {
     const std::int64_t scaled = (static_cast<std::int64_t>(angle) * kAngleToIndex) >> 32;
     return static_cast<int>((scaled * 2 + 0x8000) >> 16);
 }
 
+/// sin(pi j / 960), j = 0..480, Q15: the DCT's quarter-wave table of 480.
 std::int32_t entry(int j)
 {
-    return sineTable()[static_cast<std::size_t>(j)];
+    static const std::int16_t* const table = KsvTools_QuarterSineTable(kQuarter);
+    return table[j];
 }
 
 // The complement stands for the negative value, one least significant bit below the exact negation.
@@ -41,11 +30,6 @@ std::int32_t toQ31(std::int32_t value16)
 }
 
 } // namespace
-
-const std::int16_t* KsvTools_SineTable960()
-{
-    return sineTable().data();
-}
 
 std::int32_t SbrDecoder_FixSin(std::int32_t angle)
 {

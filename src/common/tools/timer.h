@@ -25,7 +25,6 @@ public:
     int elapsedUs() const;
     /// The milliseconds so far, then starts again.
     int restart();
-    bool isStarted() const { return started_; }
 
 private:
     qint64 elapsedNs() const;

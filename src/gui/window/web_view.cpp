@@ -547,14 +547,14 @@ void WebView::showTrayMessage(const QString& message, int icon, int timeout)
     trayTimer_.start(timeout + kTrayHideMarginMs);
 }
 
-void WebView::showTrayMessage(QString message, int icon)
+void WebView::showTrayMessage(const QString& message, int icon)
 {
-    showTrayMessage(std::move(message), icon, kTrayMessageMs);
+    showTrayMessage(message, icon, kTrayMessageMs);
 }
 
-void WebView::showTrayMessage(QString message)
+void WebView::showTrayMessage(const QString& message)
 {
-    showTrayMessage(std::move(message), QSystemTrayIcon::Information, kTrayMessageMs);
+    showTrayMessage(message, QSystemTrayIcon::Information, kTrayMessageMs);
 }
 
 void WebView::checkTrayIcon()

@@ -35,8 +35,8 @@ public slots:
     void onTrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void minimizeToTray();
     void showTrayMessage(const QString& message, int icon, int timeout);
-    void showTrayMessage(QString message, int icon);
-    void showTrayMessage(QString message);
+    void showTrayMessage(const QString& message, int icon);
+    void showTrayMessage(const QString& message);
     void setTrayToolTip(const QString& toolTip);
     void loadUrl(const QUrl& url);
     void reload(bool refreshCurrentPage);

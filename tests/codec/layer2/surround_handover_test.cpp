@@ -8,7 +8,7 @@
 
 #include "dabplus/dabplus_decoder.h"
 #include "frame_writer.h"
-#include "ksv/system.h"
+#include "support/sub_channel.h"
 
 namespace {
 
@@ -46,72 +46,23 @@ std::vector<std::uint8_t> noiseStream(int frames)
     return l2test::writeStream(specs);
 }
 
-struct Decoded {
-    std::vector<std::int16_t> pcm;
-    int channels = 0;
-};
-
-Decoded decode(const std::vector<std::uint8_t>& input, int n, bool surround)
-{
-    KsvTools_ResetSections();
-    DABplusDecoder* h = nullptr;
-    EXPECT_EQ(DABplusDecoder_Open(&h, n), kDABplusOk);
-    DABplusDecoder_SetParam(h, 18, surround ? 1 : 0);
-    const std::int32_t size = DABplusDecoder_GetFrameSize(n);
-    std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
-    const std::uint8_t* p = input.data();
-    std::vector<std::int16_t> pcm(6 * 1920 * 4);
-    Decoded out;
-    for (int calls = 0; calls < 4000; ++calls) {
-        const std::int32_t before = frames;
-        std::int32_t written = 0;
-        DABplusStreamInfo* info = nullptr;
-        const std::int32_t status = DABplusDecoder_DecodeFrame(
-            h, p, &frames, pcm.data(), static_cast<std::int32_t>(pcm.size() * 2), &written, &info);
-        p += static_cast<std::ptrdiff_t>(before - frames) * size;
-        if (status == kDABplusNeedMoreInput)
-            break;
-        if (written > 0 && info != nullptr)
-            out.channels = info->channels;
-        out.pcm.insert(out.pcm.end(), pcm.begin(), pcm.begin() + written);
-    }
-    DABplusDecoder_Close(&h);
-    return out;
-}
-
-/// SNR of channel ch of six against gain x channel source of the stereo decode, delayed; source -1: the mean
-/// square of the channel.
-double measure(const Decoded& six, const Decoded& stereo, int ch, int source, double gain, std::size_t delay)
-{
-    const std::size_t frames = std::min(stereo.pcm.size() / 2, six.pcm.size() / 6);
-    double signal = 0, noise = 0;
-    for (std::size_t i = 4 * delay; i < frames; ++i) {
-        const double expected =
-            source < 0 ? 0.0 : gain * stereo.pcm[2 * (i - delay) + static_cast<std::size_t>(source)];
-        const double e = six.pcm[6 * i + static_cast<std::size_t>(ch)] - expected;
-        signal += expected * expected;
-        noise += e * e;
-    }
-    return source < 0 ? noise / static_cast<double>(frames) : 10 * std::log10(signal / std::max(noise, 1.0));
-}
-
 TEST(Layer2Surround, ASurroundPayloadInTheAncillaryFieldReachesTheIntendedSpeakers)
 {
     // Through the DAB+ decoder's Layer II path: L = Ls = 0.7071 x left, R = right, the rest silent, delayed by the
     // real-valued filter banks.
     const std::vector<std::uint8_t> stream = noiseStream(100);
     const int n = 24; // 192 kbit/s
-    const Decoded stereo = decode(stream, n, false);
-    const Decoded six = decode(stream, n, true);
+    const test::DecodedPcm stereo = test::decodeSubChannel(stream, n, false);
+    const test::DecodedPcm six = test::decodeSubChannel(stream, n, true);
     ASSERT_EQ(stereo.channels, 2);
     ASSERT_EQ(six.channels, 6);
     ASSERT_GT(stereo.pcm.size(), 2u * 90u * 1152u);
     constexpr std::size_t kDelay = 1601;
-    EXPECT_GT(measure(six, stereo, 0, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(measure(six, stereo, 4, 0, std::sqrt(0.5), kDelay), 40.0);
-    EXPECT_GT(measure(six, stereo, 1, 1, 1.0, kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 0, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 4, 0, std::sqrt(0.5), kDelay), 40.0);
+    EXPECT_GT(test::channelSnr(six.pcm, stereo.pcm, 1, 1, 1.0, kDelay), 40.0);
     for (int ch : {2, 3, 5})
-        EXPECT_LT(measure(six, stereo, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
+        EXPECT_LT(test::channelSnr(six.pcm, stereo.pcm, ch, -1, 0, kDelay), 4.0) << "channel " << ch;
 }
 
 } // namespace

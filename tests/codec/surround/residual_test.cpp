@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "codec/aac/residual_stream.h"
 #include "mps_qmf.h"
 #include "residual_decoding.h"
 
@@ -286,6 +287,7 @@ int defaultFrameBytes(const mpstest::Config& config)
 {
     MpsDecoder* d = nullptr;
     EXPECT_EQ(MpsDecoder_Open(&d), kMpsOk);
+    MpsDecoder_SetResidualReader(d, AacResidual_ReadChannelStream);
     const std::vector<std::uint8_t> ssc = mpstest::writeSpatialSpecificConfig(config);
     const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, std::vector<std::uint8_t>(16));
     std::vector<std::int16_t> pcm(6 * kBlock);
@@ -319,6 +321,7 @@ std::vector<std::vector<double>> decodeResidual(bool residual, const std::vector
     const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, frame);
     MpsDecoder* d = nullptr;
     EXPECT_EQ(MpsDecoder_Open(&d), kMpsOk);
+    MpsDecoder_SetResidualReader(d, AacResidual_ReadChannelStream);
     EXPECT_EQ(MpsDecoder_SetParam(d, kMpsParamRealValued, realValued), kMpsOk);
     std::vector<std::vector<double>> out(6);
     std::vector<std::int16_t> pcm(6 * kBlock);

@@ -15,16 +15,12 @@
 #include <gmock/gmock.h>
 
 #include "support/files.h"
+#include "support/ports.h"
 #include "support/sandbox.h"
 
 namespace {
 
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using test::freePort;
 
 /// The body of one answer of the program's server, empty when it does not answer.
 QByteArray get(quint16 port, const QByteArray& target)

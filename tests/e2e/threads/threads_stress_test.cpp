@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 
 #include "support/files.h"
+#include "support/ports.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -170,19 +171,7 @@ private:
     int exit_ = kRunning;
 };
 
-/// A port that nothing listens on at the moment.
-std::uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using test::freePort;
 
 /// The audio services of the list in its current order.
 std::vector<std::string> audioServices(std::uint16_t port)

@@ -11,17 +11,12 @@
 #include <QThread>
 
 #include "support/files.h"
+#include "support/ports.h"
 #include "support/sandbox.h"
 
 namespace e2e {
 
-/// A port that nothing listens on at the moment.
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+using test::freePort;
 
 inline QString home()
 {

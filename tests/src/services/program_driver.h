@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "support/files.h"
+#include "support/ports.h"
 
 namespace driver {
 
@@ -23,12 +24,7 @@ struct Reply {
     QByteArray body;
 };
 
-inline quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
+using test::freePort;
 
 inline Reply get(quint16 port, const QString& target, const QByteArray& headers = QByteArray())
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ksv/system.h"
+#include "surround/residual_stream.h"
 
 struct MpsDecoder;
 
@@ -58,6 +59,9 @@ inline constexpr int kMpsMaxFrameSize = 2304;
 /// 0, or kMpsOpenFailed; on a non-zero result the caller closes the handle.
 std::int32_t MpsDecoder_Open(MpsDecoder** handle);
 void MpsDecoder_Close(MpsDecoder** handle);
+/// The reader of residual channel streams, handed over by whoever opens the decoder (the AAC decoder's
+/// AacResidual_ReadChannelStream). Without one, a frame that carries residual signals is refused as damaged.
+void MpsDecoder_SetResidualReader(MpsDecoder* handle, MpsResidualReader reader);
 /// Row k of each array points at element 128 k of the handle's QMF-domain input buffers. With time-domain input
 /// off (kMpsParamTimeDomainInput 0) a block of n slots is read from them: row k holds slot k, band b of downmix
 /// channel c at element 2 b + c, at the scale of the decoder's own QMF analysis of the same PCM; rows n .. n + 5

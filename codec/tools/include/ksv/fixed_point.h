@@ -61,5 +61,3 @@ std::int32_t SbrDecoder_FixSin(std::int32_t angle);
 std::int32_t SbrDecoder_FixCos(std::int32_t angle);
 /// Common headroom (redundant sign bits) of a vector; 31 for all zeros.
 int SbrDecoder_FixHeadroom(const std::int32_t* v, int n);
-/// The 481-entry table sin(pi j / 960), j = 0..480, Q15 with 32767 at the peak.
-const std::int16_t* KsvTools_SineTable960();

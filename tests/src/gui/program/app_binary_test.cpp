@@ -25,6 +25,8 @@ using testing::HasSubstr;
 
 namespace {
 
+using test::freePort;
+
 const QStringList kNoStick = {QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")};
 
 QStringList sessionFiles()
@@ -66,13 +68,6 @@ QJsonObject getJson(quint16 port, const QByteArray& target)
     while (socket.waitForReadyRead(2000))
         data += socket.readAll();
     return QJsonDocument::fromJson(data.mid(data.indexOf("\n\n") + 2)).object();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 void useReportServer(quint16 port)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/ports.h"
+
 namespace test {
 
 /// The real program, started in the test's own HOME with an empty log.it, so that its log can be read.
@@ -17,7 +19,7 @@ public:
     void start(const QStringList& arguments);
     /// Waits, running the test's event loop, until the newest log file holds text.
     bool waitForLog(const QString& text, int timeoutMs = 20000);
-    bool waitForExit(int timeoutMs = 20000);
+    bool waitForExit(int timeoutMs = 60000); // generous: a loaded machine starts Qt slowly
     int exitCode() const { return process_.exitCode(); }
     qint64 pid() const { return process_.processId(); }
     QByteArray output();
@@ -49,9 +51,6 @@ private:
 
 /// Runs the event loop until condition holds or timeoutMs passed.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
-
-/// A port nobody listens on now.
-quint16 freePort();
 
 /// Sends one message over the single-instance channel.
 bool sendInstanceMessage(const QByteArray& message);
