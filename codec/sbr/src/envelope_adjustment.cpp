@@ -240,17 +240,14 @@ int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* h, const SbrLppSettings* setting
         // (limiterBands / 4) x log2(table[k] / table[k - 1]) against 0.49 / 4, in Q25.
         const std::int32_t octaves = KsvTools_FixLog2Int(table[k]) - KsvTools_FixLog2Int(table[k - 1]);
         if (KsvFix_MulHigh(KsvFix_Shl(octaves, 1), perOctave << 16) < kLimiterThreshold) {
-            int remove;
-            if (table[k] == table[k - 1]) {
-                remove = k;
-            } else if (isPatchBorder(table[k], borders, settings->numPatches)) {
+            // A repeated border or one that is no patch border goes; of two patch borders, both stay.
+            int remove = k;
+            if (table[k] != table[k - 1] && isPatchBorder(table[k], borders, settings->numPatches)) {
                 if (isPatchBorder(table[k - 1], borders, settings->numPatches)) {
                     ++k;
                     continue;
                 }
                 remove = k - 1;
-            } else {
-                remove = k;
             }
             for (int i = remove; i < count; ++i)
                 table[i] = table[i + 1];

@@ -66,9 +66,7 @@ void deltaDecode(const SbrHeaderData* header, SbrFrameData* frame, SbrPrevFrameD
                 value += frame->iEnvelope[index + b - 1];
             value = std::clamp(value, -32768, 32767);
             frame->iEnvelope[index + b] = static_cast<std::int16_t>(value);
-            if (res == 1) {
-                prev->sfbNrgPrev[b] = static_cast<std::int16_t>(value);
-            } else if (b < offset) {
+            if (res == 1 || b < offset) {
                 prev->sfbNrgPrev[b] = static_cast<std::int16_t>(value);
             } else {
                 prev->sfbNrgPrev[history] = static_cast<std::int16_t>(value);

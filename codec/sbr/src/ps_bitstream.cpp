@@ -144,7 +144,7 @@ void Ps_DeltaDecode(std::int8_t* indices, int enabled, const std::int8_t* refere
                     int stride, int minimum, int maximum)
 {
     if (enabled == 0) {
-        std::memset(indices, 0, static_cast<std::size_t>(count * stride));
+        std::memset(indices, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(stride));
         return;
     }
     for (int i = 0; i < count; ++i) {

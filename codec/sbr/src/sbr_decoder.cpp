@@ -173,9 +173,7 @@ bool readPayload(SbrDecoder* d, SbrElement* e, const FramePayload& payload, SbrF
     if (crc8 >= 0 && (left < 0 || crc8 != (crc8Over(payload, payload.bits - crcStart, crcStart - left) ^ 0xFF)))
         return false;
     const int type = d->audioObjectType;
-    if (left < 0 || ((type == 2 || type == 5 || type == 29) && left >= 8))
-        return false;
-    return true;
+    return left >= 0 && !((type == 2 || type == 5 || type == 29) && left >= 8);
 }
 
 int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, int interleaved,
