@@ -627,8 +627,9 @@ void CISOSyncSample::WriteFields(BoxWriter& out)
 std::uint64_t CISOSubSampleInformation::FieldsSize()
 {
     std::uint64_t size = 4;
+    version_ = 1;
     for (const SubSampleEntry& entry : subSamples)
-        size += 6 + 10 * std::uint64_t(entry.sizes.size());
+        size += 6 + 10 * std::uint64_t(entry.subSamples.size());
     return size;
 }
 
@@ -639,14 +640,74 @@ void CISOSubSampleInformation::WriteFields(BoxWriter& out)
     for (const SubSampleEntry& entry : subSamples) {
         out.u32(entry.sampleNumber - previous);
         previous = entry.sampleNumber;
-        out.u16(std::uint32_t(entry.sizes.size()));
-        for (std::uint32_t size : entry.sizes) {
-            out.u32(size); // version 1: 32-bit sizes, then priority, discardable and reserved
-            out.u8(0);
-            out.u8(0);
-            out.u32(0);
+        out.u16(std::uint32_t(entry.subSamples.size()));
+        for (const SubSample& sub : entry.subSamples) {
+            out.u32(sub.size); // version 1: 32-bit sizes
+            out.u8(sub.priority);
+            out.u8(sub.discardable);
+            out.u32(sub.reserved);
         }
     }
+}
+
+void CISOSubSampleInformation::ReadFields(BoxCursor& in)
+{
+    const int sizeBytes = GetVersion() == 1 ? 4 : 2;
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 6);
+    subSamples.clear();
+    std::uint32_t sampleNumber = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        sampleNumber += in.u32();
+        const std::uint32_t parts = in.u16();
+        in.requireEntries(parts, std::uint64_t(sizeBytes) + 6);
+        SubSampleEntry entry{sampleNumber, {}};
+        entry.subSamples.resize(parts);
+        for (SubSample& sub : entry.subSamples) {
+            sub.size = sizeBytes == 4 ? in.u32() : in.u16();
+            sub.priority = in.u8();
+            sub.discardable = in.u8();
+            sub.reserved = in.u32();
+        }
+        subSamples.push_back(std::move(entry));
+    }
+}
+
+void CISOPaddingBits::SetSampleCount(std::uint32_t count)
+{
+    present = true;
+    bits.sampleCount = count;
+    if (count == 0 || count == 0xFFFFFFFF)
+        return;
+    const std::size_t pairs = (std::size_t(count) + 1) / 2;
+    for (std::vector<std::uint8_t>* field : {&bits.reserved1, &bits.pad1, &bits.reserved2, &bits.pad2})
+        field->resize(std::max(field->size(), pairs), 0);
+}
+
+void CISOPaddingBits::ReadFields(BoxCursor& in)
+{
+    present = true;
+    bits = {};
+    bits.sampleCount = in.u32();
+    if (bits.sampleCount == 0 || bits.sampleCount == 0xFFFFFFFF)
+        return;
+    const std::uint64_t pairs = (std::uint64_t(bits.sampleCount) + 1) / 2;
+    in.requireEntries(pairs, 1);
+    for (std::uint64_t i = 0; i < pairs; ++i) {
+        const std::uint8_t b = in.u8();
+        bits.reserved1.push_back(b >> 7);
+        bits.pad1.push_back((b >> 4) & 7);
+        bits.reserved2.push_back((b >> 3) & 1);
+        bits.pad2.push_back(b & 7);
+    }
+}
+
+void CISOPaddingBits::WriteFields(BoxWriter& out)
+{
+    out.u32(bits.sampleCount);
+    for (std::size_t i = 0; i < bits.pad1.size(); ++i)
+        out.u8(std::uint32_t((bits.reserved1[i] & 1) << 7 | (bits.pad1[i] & 7) << 4 | (bits.reserved2[i] & 1) << 3 |
+                             (bits.pad2[i] & 7)));
 }
 
 void CISOSampleTable::Read(BoxCursor& payload)
@@ -677,6 +738,8 @@ void CISOSampleTable::Read(BoxCursor& payload)
          },
          false},
         {fourcc("stss"), [](CISOSampleTable& b) -> CISOBox& { return b.t.syncSample; }, false},
+        {fourcc("padb"), [](CISOSampleTable& b) -> CISOBox& { return b.t.paddingBits; }, false},
+        {fourcc("subs"), [](CISOSampleTable& b) -> CISOBox& { return b.t.subSampleInformation; }, false},
     };
     ReadChildren<CISOSampleTable>(payload, kChildren);
 }
@@ -688,6 +751,8 @@ void CISOSampleTable::Compose(std::vector<CISOBox*>& children)
         children.push_back(&t.syncSample);
     if (t.hasCtts)
         children.push_back(&t.compositionOffsets);
+    if (t.paddingBits.present)
+        children.push_back(&t.paddingBits);
     if (!t.subSamples.empty())
         children.push_back(&t.subSampleInformation);
 }

@@ -227,15 +227,31 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "subs" (written only, version 1).
+/// "subs": read in either version, written as version 1.
 class CISOSubSampleInformation final : public CISOFullBox {
 public:
     CISOSubSampleInformation() : CISOFullBox(fourcc("subs"), 1, 0) {}
     std::vector<SubSampleEntry> subSamples;
 
 private:
-    void ReadFields(BoxCursor&) override {}
+    void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "padb".
+class CISOPaddingBits final : public CISOFullBox {
+public:
+    CISOPaddingBits() : CISOFullBox(fourcc("padb"), 0, 0) {}
+    bool present = false; ///< read or to be written
+    PaddingBits bits;
+
+    /// Sets the sample count; the padding values of new pairs are 0.
+    void SetSampleCount(std::uint32_t count);
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + std::uint64_t(bits.pad1.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
@@ -337,6 +353,7 @@ struct TrackData {
     CISOChunkOffset chunkOffset;
     CISOSyncSample syncSample;
     CISOSubSampleInformation subSampleInformation;
+    CISOPaddingBits paddingBits;
     CISOTrackReferenceAtom trackReference;
     CISOEdit edit{*this};
     CISOEditList editList;
