@@ -127,7 +127,7 @@ void CISOAVCConfigBox::Read(BoxCursor& payload)
 {
     e.avcCRaw = payload.bytes(payload.remaining());
     e.avcC.emplace();
-    e.avcC->parse(e.avcCRaw);
+    e.avcC->ParseConfigurationRecord(e.avcCRaw);
 }
 
 std::uint64_t CISOAVCConfigBox::PayloadSize()

@@ -66,7 +66,7 @@ ISOTrackReaderImpl::ISOTrackReaderImpl(TrackData& track, SourceStream& source,
     : track_(track), source_(source), fragments_(std::move(fragments)), trex_(trex)
 {
     if (!track_.entries.empty())
-        bytesPerFrame_ = track_.entries.front().bytesPerFrameOrOne();
+        bytesPerFrame_ = track_.entries.front().GetBytesPerFrame();
     for (const CISOTrackFragment* fragment : fragments_)
         for (const CISOTrackFragmentRun& run : fragment->runs) {
             runs_.push_back({fragmentSamples_, fragment, &run});
