@@ -448,7 +448,7 @@ void ISOTrackImpl::AddSampleDescription(const ISOSampleDescriptionParams* params
         }
         if (trackTypeOf(copy->type) == 3 && copy->type < 200)
             data_.timeScale = std::uint32_t(copy->sampleRate);
-        data_.hasDataReference = true;
+        data_.dataReference.SetEntries(1, std::nullopt, 1); // the media data is in this file
         SampleEntry entry = makeSampleEntry(*copy);
         if (entry.sinf)
             entry.sinf->drmType = scheme_;

@@ -280,27 +280,66 @@ void CISOMediaInformationHeader::WriteFields(BoxWriter& out)
     }
 }
 
+void CISODateEntry::ReadFields(BoxCursor& in)
+{
+    location.reset();
+    if (in.remaining() == 0)
+        return;
+    // Up to the first zero byte or the end of the payload; the rest is skipped.
+    const std::vector<std::uint8_t> bytes = in.bytes(in.remaining());
+    const auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t(0));
+    location.emplace(bytes.begin(), zero);
+}
+
+void CISODateEntry::WriteFields(BoxWriter& out)
+{
+    if (location)
+        for (char c : *location)
+            out.u8(std::uint8_t(c));
+}
+
+void CISODataReference::SetEntries(std::uint32_t count, const std::optional<std::string>& location, std::uint32_t flags)
+{
+    entries.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        entries.push_back(std::make_unique<CISODateEntry>(flags));
+        entries.back()->location = location;
+    }
+}
+
 void CISODataReference::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
-    hasDataReference = count > 0;
+    entries.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         auto child = readChildHeader(in);
         if (!child)
             break;
-        if (child->type == fourcc("url ") || child->type == fourcc("alis"))
-            AddDetached(child->type, child->payload, child->payloadSize());
+        // An alias entry is read as a "url " entry.
+        if (child->type == fourcc("url ") || child->type == fourcc("alis")) {
+            auto entry = std::make_unique<CISODateEntry>();
+            AddChild(entry.get(), child->type, child->payload, child->payloadSize());
+            BoxCursor payload(in.source(), child->payload, child->end);
+            entry->Read(payload);
+            entries.push_back(std::move(entry));
+        }
         in.seek(child->end);
     }
 }
 
+std::uint64_t CISODataReference::FieldsSize()
+{
+    std::uint64_t size = 4;
+    for (const auto& entry : entries)
+        size += entry->Size();
+    return size;
+}
+
 void CISODataReference::WriteFields(BoxWriter& out)
 {
-    out.u32(hasDataReference ? 1 : 0);
-    if (hasDataReference) {
-        out.beginFull(fourcc("url "), 0, 1); // the data is in this file
-        out.end();
-    }
+    out.u32(std::uint32_t(entries.size()));
+    for (const auto& entry : entries)
+        entry->WriteSized(out);
 }
 
 void CISOEditList::ReadFields(BoxCursor& in)

@@ -5,7 +5,9 @@
 // box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
 // for the track object, its reader and its writer.
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "box.h"
@@ -87,14 +89,29 @@ private:
 };
 
 /// "dref"; "url " and "alis" entries are shown, one self-contained "url " is written.
-class CISODataReference final : public CISOFullBox {
+/// "url ": where a track's media data is (ISO/IEC 14496-12, 8.7.2); flag 1 means this file.
+class CISODateEntry final : public CISOFullBox {
 public:
-    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
-    bool hasDataReference = false;
+    explicit CISODateEntry(std::uint32_t flags = 0) : CISOFullBox(fourcc("url "), 0, flags) {}
+    /// The location without its terminating zero; none for an entry without one.
+    std::optional<std::string> location;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + (hasDataReference ? 12 : 0); }
+    std::uint64_t FieldsSize() override { return location ? location->size() : 0; }
+    void WriteFields(BoxWriter& out) override;
+};
+
+class CISODataReference final : public CISOFullBox {
+public:
+    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
+    /// Replaces the entries by count entries of that location and flags.
+    void SetEntries(std::uint32_t count, const std::optional<std::string>& location, std::uint32_t flags);
+    std::vector<std::unique_ptr<CISODateEntry>> entries;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
 };
 
@@ -389,7 +406,6 @@ struct TrackData {
     std::optional<std::uint32_t>& referenceType = trackReference.referenceType;
     std::vector<std::uint32_t>& referenceIds = trackReference.referenceIds;
     std::optional<UserData>& userData = trackUserData.userData;
-    bool& hasDataReference = dataReference.hasDataReference;
     // "stbl"
     std::vector<SampleEntry>& entries = sampleDescription.entries;
     std::vector<TimeRun>& stts = timeToSample.runs;

@@ -286,3 +286,30 @@ TEST(BoxModel, PaddingBitsAndSubSamplesAreReadWholeAndWrittenBack)
         }
     }
 }
+
+TEST(BoxModel, DataReferenceEntriesKeepTheirLocationsAndConsumeTheirPayload)
+{
+    const Bytes dref = box("dref", Bytes{0, 0, 0, 0, 0, 0, 0, 4} +                   // four entries
+                                       box("url ", {0, 0, 0, 0, 'a', 'b', 'c'}) +    // no terminator
+                                       box("url ", {0, 0, 0, 0, 'x', 0, 'y', 'z'}) + // bytes after it
+                                       box("junk", {1, 2, 3}) +                      // skipped
+                                       box("alis", {0, 0, 0, 1}));                   // as "url ", self-contained
+    CISODataReference reference;
+    readBox(reference, dref);
+    ASSERT_EQ(reference.entries.size(), 3u);
+    EXPECT_EQ(reference.entries[0]->location, "abc");
+    EXPECT_EQ(reference.entries[1]->location, "x");
+    EXPECT_FALSE(reference.entries[2]->location);
+    EXPECT_EQ(reference.entries[2]->GetFlags(), 1u);
+    EXPECT_EQ(reference.GetChildCount(), 3u);
+
+    // Written back: each location without a terminator.
+    BoxWriter out;
+    reference.Write(out);
+    EXPECT_EQ(out.data(), box("dref", Bytes{0, 0, 0, 0, 0, 0, 0, 3} + box("url ", {0, 0, 0, 0, 'a', 'b', 'c'}) +
+                                          box("url ", {0, 0, 0, 0, 'x'}) + box("url ", {0, 0, 0, 1})));
+
+    CISODataReference made;
+    made.SetEntries(1, std::nullopt, 1);
+    EXPECT_EQ(made.Size(), 28u);
+}
