@@ -338,7 +338,7 @@ std::int32_t ISOTrackReaderImpl::SetChunkMode(bool on)
 
 std::unique_ptr<ISOChunkInformation> ISOTrackReaderImpl::CreateChunkInformation(std::uint32_t chunk)
 {
-    auto info = std::make_unique<CISOChunkInformation>();
+    auto info = std::make_unique<CISOChunkInformationWriter>();
     info->chunkNumber = chunk;
     std::uint32_t first = 0, count = 0, bytes = 0;
     std::uint64_t offset = 0;
