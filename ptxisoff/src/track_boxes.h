@@ -168,10 +168,10 @@ private:
     std::vector<std::unique_ptr<CISOSampleEntry>> entryBoxes_;
 };
 
-/// "stts" or "ctts": runs of equal values.
-class CISOTimeToSample final : public CISOFullBox {
+/// "stts", and the base of "ctts": runs of equal values.
+class CISOTimeToSample : public CISOFullBox {
 public:
-    explicit CISOTimeToSample(std::uint32_t type) : CISOFullBox(type, 0, 0) {}
+    explicit CISOTimeToSample(std::uint32_t type = fourcc("stts")) : CISOFullBox(type, 0, 0) {}
     bool present = false; ///< "ctts": read or to be written
     std::vector<TimeRun> runs;
 
@@ -179,6 +179,12 @@ private:
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
+};
+
+/// "ctts": composition offsets, in runs as the decoding times.
+class CISOCompositionTimeToSample final : public CISOTimeToSample {
+public:
+    CISOCompositionTimeToSample() : CISOTimeToSample(fourcc("ctts")) {}
 };
 
 /// "stsc".
@@ -363,8 +369,8 @@ struct TrackData {
     CISODataReference dataReference;
     CISOSampleTable sampleTable{*this};
     CISOSampleDescription sampleDescription;
-    CISOTimeToSample timeToSample{fourcc("stts")};
-    CISOTimeToSample compositionOffsets{fourcc("ctts")};
+    CISOTimeToSample timeToSample;
+    CISOCompositionTimeToSample compositionOffsets;
     CISOSampleToChunk sampleToChunk;
     CISOSampleSize sampleSize;
     CISOChunkOffset chunkOffset;
