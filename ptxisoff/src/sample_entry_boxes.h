@@ -138,12 +138,22 @@ private:
 /// "damr" and "dawp" (3GPP TS 26.244): the AMR decoder configuration.
 class C3GPAMRSpecificBox final : public CISOEntryPart<CISOBox> {
 public:
-    C3GPAMRSpecificBox(SampleEntry& entry, std::uint32_t type) : CISOEntryPart(entry, type) {}
+    explicit C3GPAMRSpecificBox(SampleEntry& entry) : CISOEntryPart(entry, fourcc("damr")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    bool wideband() const { return GetType() == fourcc("dawp"); }
-    std::uint64_t PayloadSize() override { return wideband() ? 5 : 9; }
+    std::uint64_t PayloadSize() override { return 9; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "dawp" (3GPP TS 26.244): vendor and decoder version of an AMR-WB+ stream.
+class C3GPAMRWPSpecificBox final : public CISOEntryPart<CISOBox> {
+public:
+    explicit C3GPAMRWPSpecificBox(SampleEntry& entry) : CISOEntryPart(entry, fourcc("dawp")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 5; }
     void WritePayload(BoxWriter& out) override;
 };
 
@@ -209,6 +219,21 @@ public:
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
+};
+
+class C3GPAMRWPSampleEntry final : public CISOSampleEntry {
+public:
+    using CISOSampleEntry::CISOSampleEntry;
+
+private:
+    void ReadChildBoxes(BoxCursor& payload) override;
+    void Compose() override;
+};
+
+/// "rtp " and "srtp": the hint entry keeps its data bytes.
+class CISOHintSampleEntry final : public CISOSampleEntry {
+public:
+    using CISOSampleEntry::CISOSampleEntry;
 };
 
 class CQTAudioSampleEntry final : public CISOSampleEntry {
