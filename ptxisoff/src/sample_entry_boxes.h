@@ -203,27 +203,39 @@ private:
     void WritePayload(BoxWriter&) override {}
 };
 
-class CISOMP4AudioSampleEntry final : public CISOSampleEntry {
+/// The entries of audio tracks: the audio fields follow the common ones.
+class CISOAudioSampleEntry : public CISOSampleEntry {
 public:
     using CISOSampleEntry::CISOSampleEntry;
+};
+
+/// The entries of visual tracks: the visual fields follow the common ones.
+class CISOVisualSampleEntry : public CISOSampleEntry {
+public:
+    using CISOSampleEntry::CISOSampleEntry;
+};
+
+class CISOMP4AudioSampleEntry final : public CISOAudioSampleEntry {
+public:
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class C3GPAMRSampleEntry final : public CISOSampleEntry {
+class C3GPAMRSampleEntry final : public CISOAudioSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class C3GPAMRWPSampleEntry final : public CISOSampleEntry {
+class C3GPAMRWPSampleEntry final : public CISOAudioSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
@@ -236,18 +248,18 @@ public:
     using CISOSampleEntry::CISOSampleEntry;
 };
 
-class CQTAudioSampleEntry final : public CISOSampleEntry {
+class CQTAudioSampleEntry final : public CISOAudioSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class CISOMP4VisualSampleEntry final : public CISOSampleEntry {
+class CISOMP4VisualSampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
@@ -255,27 +267,27 @@ private:
 };
 
 /// "avc1": after reading, its hidden ES descriptor carries the "avcC" payload.
-class CISOAVCSampleEntry final : public CISOSampleEntry {
+class CISOAVCSampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class C3GPH263SampleEntry final : public CISOSampleEntry {
+class C3GPH263SampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class CQTVideoSampleEntry final : public CISOSampleEntry {
+class CQTVideoSampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
