@@ -371,6 +371,19 @@ void CISOEditList::WriteFields(BoxWriter& out)
     }
 }
 
+void CISOTrackReferenceTypeAtom::Read(BoxCursor& in)
+{
+    while (in.remaining() >= 4)
+        ids_.push_back(in.u32());
+    in.skipRest();
+}
+
+void CISOTrackReferenceTypeAtom::WritePayload(BoxWriter& out)
+{
+    for (std::uint32_t id : ids_)
+        out.u32(id);
+}
+
 void CISOTrackReferenceAtom::Read(BoxCursor& in)
 {
     constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
@@ -378,12 +391,13 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
     referenceType = 0;
     while (auto child = readChildHeader(in)) {
         if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
-            AddDetached(child->type, child->payload, child->payloadSize());
+            auto typed = std::make_unique<CISOTrackReferenceTypeAtom>(child->type, referenceIds);
+            AddChild(typed.get(), child->type, child->payload, child->payloadSize());
             if (*referenceType == 0)
                 referenceType = child->type;
             BoxCursor ids(in.source(), child->payload, child->end);
-            while (ids.remaining() >= 4)
-                referenceIds.push_back(ids.u32());
+            typed->Read(ids);
+            typed_.push_back(std::move(typed));
         }
         in.seek(child->end);
     }
@@ -391,17 +405,19 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
 
 std::uint64_t CISOTrackReferenceAtom::PayloadSize()
 {
-    return referenceType && *referenceType ? 8 + 4 * std::uint64_t(referenceIds.size()) : 0;
+    if (!referenceType || !*referenceType)
+        return 0;
+    written_ = std::make_unique<CISOTrackReferenceTypeAtom>(*referenceType, referenceIds);
+    return written_->Size();
 }
 
 void CISOTrackReferenceAtom::WritePayload(BoxWriter& out)
 {
     if (!referenceType || !*referenceType)
         return;
-    out.begin(*referenceType);
-    for (std::uint32_t id : referenceIds)
-        out.u32(id);
-    out.end();
+    if (!written_)
+        PayloadSize();
+    written_->WriteSized(out);
 }
 
 void CISOTrackUserData::Read(BoxCursor& in)

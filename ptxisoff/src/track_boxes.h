@@ -129,6 +129,20 @@ private:
 };
 
 /// "tref" with the track IDs of its first reference type.
+/// A typed reference inside "tref": the IDs of the tracks referred to, kept by the "tref".
+class CISOTrackReferenceTypeAtom final : public CISOBox {
+public:
+    CISOTrackReferenceTypeAtom(std::uint32_t type, std::vector<std::uint32_t>& ids) : CISOBox(type), ids_(ids) {}
+    /// Appends the IDs the payload holds.
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 4 * std::uint64_t(ids_.size()); }
+    void WritePayload(BoxWriter& out) override;
+
+    std::vector<std::uint32_t>& ids_;
+};
+
 class CISOTrackReferenceAtom final : public CISOBox {
 public:
     CISOTrackReferenceAtom() : CISOBox(fourcc("tref")) {}
@@ -140,6 +154,11 @@ public:
 private:
     std::uint64_t PayloadSize() override;
     void WritePayload(BoxWriter& out) override;
+
+    /// The typed children read; the IDs of all of them go to the one list.
+    std::vector<std::unique_ptr<CISOTrackReferenceTypeAtom>> typed_;
+    /// The one typed child written.
+    std::unique_ptr<CISOTrackReferenceTypeAtom> written_;
 };
 
 /// "udta" of a track.

@@ -313,3 +313,20 @@ TEST(BoxModel, DataReferenceEntriesKeepTheirLocationsAndConsumeTheirPayload)
     made.SetEntries(1, std::nullopt, 1);
     EXPECT_EQ(made.Size(), 28u);
 }
+
+TEST(BoxModel, TrackReferencesGatherTheIdsOfTheirTypedChildren)
+{
+    // A payload of 10 bytes holds two IDs; a child of unknown type is skipped.
+    const Bytes tref = box("tref", box("hint", {0, 0, 0, 7, 0, 0, 0, 9, 0xAA, 0xBB}) + box("xxxx", {0, 0, 0, 5}) +
+                                       box("cdsc", {0, 0, 0, 3}));
+    CISOTrackReferenceAtom reference;
+    readBox(reference, tref);
+    EXPECT_EQ(reference.referenceType, fourcc("hint"));
+    EXPECT_EQ(reference.referenceIds, (std::vector<std::uint32_t>{7, 9, 3}));
+    ASSERT_EQ(reference.GetChildCount(), 2u);
+    EXPECT_EQ(std::string(reference.GetChild(1)->GetDescription().type, 4), "cdsc");
+
+    BoxWriter out;
+    reference.Write(out);
+    EXPECT_EQ(out.data(), box("tref", box("hint", {0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0, 3})));
+}
