@@ -88,7 +88,6 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "dref"; "url " and "alis" entries are shown, one self-contained "url " is written.
 /// "url ": where a track's media data is (ISO/IEC 14496-12, 8.7.2); flag 1 means this file.
 class CISODateEntry final : public CISOFullBox {
 public:
@@ -102,6 +101,7 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
+/// "dref": its "url " entries, "alis" ones read as "url " ones.
 class CISODataReference final : public CISOFullBox {
 public:
     CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
