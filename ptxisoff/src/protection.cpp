@@ -164,7 +164,7 @@ void COMADRMKMS::ReadFields(BoxCursor& in)
     while (auto child = readChildHeader(in)) {
         std::unique_ptr<CISOBox> box;
         if (child->type == fourcc("osfm"))
-            box = std::make_unique<CISMACrypSampleFormat>(info, fourcc("osfm"));
+            box = std::make_unique<COMADRMAUFormat>(info);
         else if (child->type == fourcc("ohdr"))
             box = std::make_unique<COMADRMCommonHeaders>(info);
         if (box) {
@@ -180,7 +180,7 @@ void COMADRMKMS::ReadFields(BoxCursor& in)
 std::uint64_t COMADRMKMS::FieldsSize()
 {
     children_.clear();
-    children_.push_back(std::make_unique<CISMACrypSampleFormat>(info, fourcc("osfm")));
+    children_.push_back(std::make_unique<COMADRMAUFormat>(info));
     children_.push_back(std::make_unique<COMADRMCommonHeaders>(info));
     std::uint64_t size = 0;
     for (const auto& child : children_)

@@ -116,15 +116,24 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "iSFM" (ISMACryp) and "osfm" (OMA DRM): the sample format.
-class CISMACrypSampleFormat final : public CISOProtectionPart<CISOFullBox> {
+/// "iSFM" (ISMACryp), and the base of the OMA DRM access-unit format: the sample format.
+class CISMACrypSampleFormat : public CISOProtectionPart<CISOFullBox> {
 public:
-    CISMACrypSampleFormat(ProtectionInfo& record, std::uint32_t type) : CISOProtectionPart(record, type, 0, 0) {}
+    explicit CISMACrypSampleFormat(ProtectionInfo& record, std::uint32_t type = fourcc("iSFM"))
+        : CISOProtectionPart(record, type, 0, 0)
+    {
+    }
 
 private:
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override { return info.sampleFormat.size(); }
     void WriteFields(BoxWriter& out) override { out.bytes(info.sampleFormat); }
+};
+
+/// The OMA DRM 2 access-unit format, with the layout of "iSFM", under the type "osfm".
+class COMADRMAUFormat final : public CISMACrypSampleFormat {
+public:
+    explicit COMADRMAUFormat(ProtectionInfo& record) : CISMACrypSampleFormat(record, fourcc("osfm")) {}
 };
 
 /// "iSLT" (ISMACryp): the salt, a format field.

@@ -308,6 +308,34 @@ std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std:
     return HintEntry{entries[index].boxType, entries[index].data};
 }
 
+std::uint32_t SampleEntry::GetChannelLayoutTag() const
+{
+    std::uint32_t tag = 0;
+    if (channelLayoutTag && *channelLayoutTag) {
+        tag = *channelLayoutTag;
+    } else if (channelLayoutTag) {
+        // Derived from the channel descriptions.
+        struct Layout {
+            std::vector<std::uint32_t> labels;
+            std::uint32_t tag;
+        };
+        static const Layout kLayouts[] = {{{1, 2, 3, 4, 5, 6}, 0x00790006},
+                                          {{1, 2, 5, 6, 3, 4}, 0x007A0006},
+                                          {{1, 3, 2, 5, 6, 4}, 0x007B0006},
+                                          {{3, 1, 2, 5, 6, 4}, 0x007C0006}};
+        if (channelLabels.size() == 1)
+            tag = 0x00640001;
+        else if (channelLabels.size() == 2)
+            tag = 0x00650002;
+        for (const Layout& layout : kLayouts)
+            if (layout.labels == channelLabels)
+                tag = layout.tag;
+    } else {
+        tag = channelCount == 1 ? 0x00640001 : channelCount == 2 ? 0x00650002 : channelCount == 6 ? 0x00790006 : 0;
+    }
+    return tag;
+}
+
 CMp4ES_Descriptor* SampleEntry::dsiSource()
 {
     if (waveEsds)
@@ -315,7 +343,7 @@ CMp4ES_Descriptor* SampleEntry::dsiSource()
     return esds ? &*esds : nullptr;
 }
 
-void AVCConfig::parse(const std::vector<std::uint8_t>& r)
+void AVCConfig::ParseConfigurationRecord(const std::vector<std::uint8_t>& r)
 {
     sequenceParameterSets.clear();
     pictureParameterSets.clear();
@@ -426,7 +454,7 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.width = std::uint16_t(p.width);
         e.height = std::uint16_t(p.height);
         e.avcC.emplace();
-        e.avcC->parse(p.decoderConfig);
+        e.avcC->ParseConfigurationRecord(p.decoderConfig);
         e.btrtBufferSizeDB = std::uint32_t(p.bufferSizeDB);
         e.btrtMaxBitrate = std::uint32_t(p.maximumBitrate);
         e.btrtAvgBitrate = std::uint32_t(p.averageBitrate);

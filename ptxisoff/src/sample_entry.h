@@ -45,7 +45,7 @@ struct AVCConfig {
     std::vector<std::uint8_t> trailing; ///< bytes after the parameter sets (profile extensions)
 
     /// Parses a record held in memory; parameter sets that run past its end are not kept.
-    void parse(const std::vector<std::uint8_t>& record);
+    void ParseConfigurationRecord(const std::vector<std::uint8_t>& record);
     void write(BoxWriter& out) const;
 };
 
@@ -110,7 +110,10 @@ struct SampleEntry {
     bool hasBaseUrl = false;
 
     /// QuickTime version 1 bytes per frame, else 1.
-    std::uint32_t bytesPerFrameOrOne() const { return bytesPerFrame ? bytesPerFrame : 1; }
+    std::uint32_t GetBytesPerFrame() const { return bytesPerFrame ? bytesPerFrame : 1; }
+    /// QuickTime sound: the "chan" tag, else derived from its channel descriptions, else from the
+    /// channel count; 0 for a layout without a tag of its own.
+    std::uint32_t GetChannelLayoutTag() const;
     /// The decoder specific information: from "wave" when there is one, else from "esds".
     CMp4ES_Descriptor* dsiSource();
 };

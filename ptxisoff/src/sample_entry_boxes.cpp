@@ -127,7 +127,7 @@ void CISOAVCConfigBox::Read(BoxCursor& payload)
 {
     e.avcCRaw = payload.bytes(payload.remaining());
     e.avcC.emplace();
-    e.avcC->parse(e.avcCRaw);
+    e.avcC->ParseConfigurationRecord(e.avcCRaw);
 }
 
 std::uint64_t CISOAVCConfigBox::PayloadSize()
@@ -167,8 +167,6 @@ void C3GPAMRSpecificBox::Read(BoxCursor& in)
 {
     e.vendor = in.u32();
     e.decoderVersion = in.u8();
-    if (wideband())
-        return;
     e.modeSet = in.u16();
     e.modeChangePeriod = in.u8();
     e.framesPerSample = in.u8();
@@ -178,11 +176,21 @@ void C3GPAMRSpecificBox::WritePayload(BoxWriter& out)
 {
     out.u32(e.vendor);
     out.u8(e.decoderVersion);
-    if (wideband())
-        return;
     out.u16(e.modeSet);
     out.u8(e.modeChangePeriod);
     out.u8(e.framesPerSample);
+}
+
+void C3GPAMRWPSpecificBox::Read(BoxCursor& in)
+{
+    e.vendor = in.u32();
+    e.decoderVersion = in.u8();
+}
+
+void C3GPAMRWPSpecificBox::WritePayload(BoxWriter& out)
+{
+    out.u32(e.vendor);
+    out.u8(e.decoderVersion);
 }
 
 void C3GPBitrateBox::Read(BoxCursor& in)
@@ -259,25 +267,31 @@ void CISOMP4AudioSampleEntry::Compose()
 void C3GPAMRSampleEntry::ReadChildBoxes(BoxCursor& payload)
 {
     using Kind = ChildKind<C3GPAMRSampleEntry>;
-    static constexpr Kind kNarrowband[] = {
-        {fourcc("damr"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRSpecificBox>(fourcc("damr")); },
-         false},
+    static constexpr Kind kChildren[] = {
+        {fourcc("damr"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRSpecificBox>(); }, false},
         {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
     };
-    static constexpr Kind kWideband[] = {
-        {fourcc("dawp"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRSpecificBox>(fourcc("dawp")); },
-         false},
-        {fourcc("sinf"), [](C3GPAMRSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
-    };
-    if (entry.entryClass == EntryClass::AMRWP)
-        ReadChildren<C3GPAMRSampleEntry>(payload, kWideband);
-    else
-        ReadChildren<C3GPAMRSampleEntry>(payload, kNarrowband);
+    ReadChildren<C3GPAMRSampleEntry>(payload, kChildren);
 }
 
 void C3GPAMRSampleEntry::Compose()
 {
-    adopt<C3GPAMRSpecificBox>(entry.entryClass == EntryClass::AMRWP ? fourcc("dawp") : fourcc("damr"));
+    adopt<C3GPAMRSpecificBox>();
+}
+
+void C3GPAMRWPSampleEntry::ReadChildBoxes(BoxCursor& payload)
+{
+    using Kind = ChildKind<C3GPAMRWPSampleEntry>;
+    static constexpr Kind kChildren[] = {
+        {fourcc("dawp"), [](C3GPAMRWPSampleEntry& b) -> CISOBox& { return b.adopt<C3GPAMRWPSpecificBox>(); }, false},
+        {fourcc("sinf"), [](C3GPAMRWPSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
+    };
+    ReadChildren<C3GPAMRWPSampleEntry>(payload, kChildren);
+}
+
+void C3GPAMRWPSampleEntry::Compose()
+{
+    adopt<C3GPAMRWPSpecificBox>();
 }
 
 void CQTAudioSampleEntry::ReadChildBoxes(BoxCursor& payload)
@@ -420,10 +434,10 @@ struct EntryClassRow {
 
 constexpr EntryClassRow kEntryClasses[] = {
     {EntryClass::MP4Audio, make<CISOMP4AudioSampleEntry>},   {EntryClass::AMR, make<C3GPAMRSampleEntry>},
-    {EntryClass::AMRWP, make<C3GPAMRSampleEntry>},           {EntryClass::QTAudio, make<CQTAudioSampleEntry>},
+    {EntryClass::AMRWP, make<C3GPAMRWPSampleEntry>},         {EntryClass::QTAudio, make<CQTAudioSampleEntry>},
     {EntryClass::MP4Visual, make<CISOMP4VisualSampleEntry>}, {EntryClass::AVC, make<CISOAVCSampleEntry>},
     {EntryClass::H263, make<C3GPH263SampleEntry>},           {EntryClass::QTVideo, make<CQTVideoSampleEntry>},
-    {EntryClass::Mpeg, make<CISOMpegSampleEntry>},           {EntryClass::Hint, make<CISOSampleEntry>},
+    {EntryClass::Mpeg, make<CISOMpegSampleEntry>},           {EntryClass::Hint, make<CISOHintSampleEntry>},
     {EntryClass::Href, make<CISOHrefSampleEntry>},
 };
 

@@ -138,12 +138,22 @@ private:
 /// "damr" and "dawp" (3GPP TS 26.244): the AMR decoder configuration.
 class C3GPAMRSpecificBox final : public CISOEntryPart<CISOBox> {
 public:
-    C3GPAMRSpecificBox(SampleEntry& entry, std::uint32_t type) : CISOEntryPart(entry, type) {}
+    explicit C3GPAMRSpecificBox(SampleEntry& entry) : CISOEntryPart(entry, fourcc("damr")) {}
     void Read(BoxCursor& payload) override;
 
 private:
-    bool wideband() const { return GetType() == fourcc("dawp"); }
-    std::uint64_t PayloadSize() override { return wideband() ? 5 : 9; }
+    std::uint64_t PayloadSize() override { return 9; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "dawp" (3GPP TS 26.244): vendor and decoder version of an AMR-WB+ stream.
+class C3GPAMRWPSpecificBox final : public CISOEntryPart<CISOBox> {
+public:
+    explicit C3GPAMRWPSpecificBox(SampleEntry& entry) : CISOEntryPart(entry, fourcc("dawp")) {}
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 5; }
     void WritePayload(BoxWriter& out) override;
 };
 
@@ -193,36 +203,63 @@ private:
     void WritePayload(BoxWriter&) override {}
 };
 
-class CISOMP4AudioSampleEntry final : public CISOSampleEntry {
+/// The entries of audio tracks: the audio fields follow the common ones.
+class CISOAudioSampleEntry : public CISOSampleEntry {
 public:
     using CISOSampleEntry::CISOSampleEntry;
+};
+
+/// The entries of visual tracks: the visual fields follow the common ones.
+class CISOVisualSampleEntry : public CISOSampleEntry {
+public:
+    using CISOSampleEntry::CISOSampleEntry;
+};
+
+class CISOMP4AudioSampleEntry final : public CISOAudioSampleEntry {
+public:
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class C3GPAMRSampleEntry final : public CISOSampleEntry {
+class C3GPAMRSampleEntry final : public CISOAudioSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class CQTAudioSampleEntry final : public CISOSampleEntry {
+class C3GPAMRWPSampleEntry final : public CISOAudioSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class CISOMP4VisualSampleEntry final : public CISOSampleEntry {
+/// "rtp " and "srtp": the hint entry keeps its data bytes.
+class CISOHintSampleEntry final : public CISOSampleEntry {
 public:
     using CISOSampleEntry::CISOSampleEntry;
+};
+
+class CQTAudioSampleEntry final : public CISOAudioSampleEntry {
+public:
+    using CISOAudioSampleEntry::CISOAudioSampleEntry;
+
+private:
+    void ReadChildBoxes(BoxCursor& payload) override;
+    void Compose() override;
+};
+
+class CISOMP4VisualSampleEntry final : public CISOVisualSampleEntry {
+public:
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
@@ -230,27 +267,27 @@ private:
 };
 
 /// "avc1": after reading, its hidden ES descriptor carries the "avcC" payload.
-class CISOAVCSampleEntry final : public CISOSampleEntry {
+class CISOAVCSampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class C3GPH263SampleEntry final : public CISOSampleEntry {
+class C3GPH263SampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;
     void Compose() override;
 };
 
-class CQTVideoSampleEntry final : public CISOSampleEntry {
+class CQTVideoSampleEntry final : public CISOVisualSampleEntry {
 public:
-    using CISOSampleEntry::CISOSampleEntry;
+    using CISOVisualSampleEntry::CISOVisualSampleEntry;
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;

@@ -280,33 +280,7 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         p->sampleRate = std::int32_t(e.sampleRate);
         p->channelCount = e.channelCount;
         p->flagByte = e.flagByte;
-        std::uint32_t tag = 0;
-        if (e.channelLayoutTag && *e.channelLayoutTag) {
-            tag = *e.channelLayoutTag;
-        } else if (e.channelLayoutTag) {
-            // Derived from the channel descriptions.
-            struct Layout {
-                std::vector<std::uint32_t> labels;
-                std::uint32_t tag;
-            };
-            static const Layout kLayouts[] = {{{1, 2, 3, 4, 5, 6}, 0x00790006},
-                                              {{1, 2, 5, 6, 3, 4}, 0x007A0006},
-                                              {{1, 3, 2, 5, 6, 4}, 0x007B0006},
-                                              {{3, 1, 2, 5, 6, 4}, 0x007C0006}};
-            if (e.channelLabels.size() == 1)
-                tag = 0x00640001;
-            else if (e.channelLabels.size() == 2)
-                tag = 0x00650002;
-            for (const Layout& layout : kLayouts)
-                if (layout.labels == e.channelLabels)
-                    tag = layout.tag;
-        } else {
-            tag = e.channelCount == 1   ? 0x00640001
-                  : e.channelCount == 2 ? 0x00650002
-                  : e.channelCount == 6 ? 0x00790006
-                                        : 0;
-        }
-        p->channelLayoutTag = tag;
+        p->channelLayoutTag = e.GetChannelLayoutTag();
         break;
     }
     case EntryClass::MP4Visual:
@@ -474,7 +448,7 @@ void ISOTrackImpl::AddSampleDescription(const ISOSampleDescriptionParams* params
         }
         if (trackTypeOf(copy->type) == 3 && copy->type < 200)
             data_.timeScale = std::uint32_t(copy->sampleRate);
-        data_.hasDataReference = true;
+        data_.dataReference.SetEntries(1, std::nullopt, 1); // the media data is in this file
         SampleEntry entry = makeSampleEntry(*copy);
         if (entry.sinf)
             entry.sinf->drmType = scheme_;

@@ -280,27 +280,66 @@ void CISOMediaInformationHeader::WriteFields(BoxWriter& out)
     }
 }
 
+void CISODateEntry::ReadFields(BoxCursor& in)
+{
+    location.reset();
+    if (in.remaining() == 0)
+        return;
+    // Up to the first zero byte or the end of the payload; the rest is skipped.
+    const std::vector<std::uint8_t> bytes = in.bytes(in.remaining());
+    const auto zero = std::find(bytes.begin(), bytes.end(), std::uint8_t(0));
+    location.emplace(bytes.begin(), zero);
+}
+
+void CISODateEntry::WriteFields(BoxWriter& out)
+{
+    if (location)
+        for (char c : *location)
+            out.u8(std::uint8_t(c));
+}
+
+void CISODataReference::SetEntries(std::uint32_t count, const std::optional<std::string>& location, std::uint32_t flags)
+{
+    entries.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        entries.push_back(std::make_unique<CISODateEntry>(flags));
+        entries.back()->location = location;
+    }
+}
+
 void CISODataReference::ReadFields(BoxCursor& in)
 {
     const std::uint32_t count = in.u32();
-    hasDataReference = count > 0;
+    entries.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         auto child = readChildHeader(in);
         if (!child)
             break;
-        if (child->type == fourcc("url ") || child->type == fourcc("alis"))
-            AddDetached(child->type, child->payload, child->payloadSize());
+        // An alias entry is read as a "url " entry.
+        if (child->type == fourcc("url ") || child->type == fourcc("alis")) {
+            auto entry = std::make_unique<CISODateEntry>();
+            AddChild(entry.get(), child->type, child->payload, child->payloadSize());
+            BoxCursor payload(in.source(), child->payload, child->end);
+            entry->Read(payload);
+            entries.push_back(std::move(entry));
+        }
         in.seek(child->end);
     }
 }
 
+std::uint64_t CISODataReference::FieldsSize()
+{
+    std::uint64_t size = 4;
+    for (const auto& entry : entries)
+        size += entry->Size();
+    return size;
+}
+
 void CISODataReference::WriteFields(BoxWriter& out)
 {
-    out.u32(hasDataReference ? 1 : 0);
-    if (hasDataReference) {
-        out.beginFull(fourcc("url "), 0, 1); // the data is in this file
-        out.end();
-    }
+    out.u32(std::uint32_t(entries.size()));
+    for (const auto& entry : entries)
+        entry->WriteSized(out);
 }
 
 void CISOEditList::ReadFields(BoxCursor& in)
@@ -332,6 +371,19 @@ void CISOEditList::WriteFields(BoxWriter& out)
     }
 }
 
+void CISOTrackReferenceTypeAtom::Read(BoxCursor& in)
+{
+    while (in.remaining() >= 4)
+        ids_.push_back(in.u32());
+    in.skipRest();
+}
+
+void CISOTrackReferenceTypeAtom::WritePayload(BoxWriter& out)
+{
+    for (std::uint32_t id : ids_)
+        out.u32(id);
+}
+
 void CISOTrackReferenceAtom::Read(BoxCursor& in)
 {
     constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
@@ -339,12 +391,13 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
     referenceType = 0;
     while (auto child = readChildHeader(in)) {
         if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
-            AddDetached(child->type, child->payload, child->payloadSize());
+            auto typed = std::make_unique<CISOTrackReferenceTypeAtom>(child->type, referenceIds);
+            AddChild(typed.get(), child->type, child->payload, child->payloadSize());
             if (*referenceType == 0)
                 referenceType = child->type;
             BoxCursor ids(in.source(), child->payload, child->end);
-            while (ids.remaining() >= 4)
-                referenceIds.push_back(ids.u32());
+            typed->Read(ids);
+            typed_.push_back(std::move(typed));
         }
         in.seek(child->end);
     }
@@ -352,17 +405,19 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
 
 std::uint64_t CISOTrackReferenceAtom::PayloadSize()
 {
-    return referenceType && *referenceType ? 8 + 4 * std::uint64_t(referenceIds.size()) : 0;
+    if (!referenceType || !*referenceType)
+        return 0;
+    written_ = std::make_unique<CISOTrackReferenceTypeAtom>(*referenceType, referenceIds);
+    return written_->Size();
 }
 
 void CISOTrackReferenceAtom::WritePayload(BoxWriter& out)
 {
     if (!referenceType || !*referenceType)
         return;
-    out.begin(*referenceType);
-    for (std::uint32_t id : referenceIds)
-        out.u32(id);
-    out.end();
+    if (!written_)
+        PayloadSize();
+    written_->WriteSized(out);
 }
 
 void CISOTrackUserData::Read(BoxCursor& in)
@@ -627,8 +682,9 @@ void CISOSyncSample::WriteFields(BoxWriter& out)
 std::uint64_t CISOSubSampleInformation::FieldsSize()
 {
     std::uint64_t size = 4;
+    version_ = 1;
     for (const SubSampleEntry& entry : subSamples)
-        size += 6 + 10 * std::uint64_t(entry.sizes.size());
+        size += 6 + 10 * std::uint64_t(entry.subSamples.size());
     return size;
 }
 
@@ -639,14 +695,74 @@ void CISOSubSampleInformation::WriteFields(BoxWriter& out)
     for (const SubSampleEntry& entry : subSamples) {
         out.u32(entry.sampleNumber - previous);
         previous = entry.sampleNumber;
-        out.u16(std::uint32_t(entry.sizes.size()));
-        for (std::uint32_t size : entry.sizes) {
-            out.u32(size); // version 1: 32-bit sizes, then priority, discardable and reserved
-            out.u8(0);
-            out.u8(0);
-            out.u32(0);
+        out.u16(std::uint32_t(entry.subSamples.size()));
+        for (const SubSample& sub : entry.subSamples) {
+            out.u32(sub.size); // version 1: 32-bit sizes
+            out.u8(sub.priority);
+            out.u8(sub.discardable);
+            out.u32(sub.reserved);
         }
     }
+}
+
+void CISOSubSampleInformation::ReadFields(BoxCursor& in)
+{
+    const int sizeBytes = GetVersion() == 1 ? 4 : 2;
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, 6);
+    subSamples.clear();
+    std::uint32_t sampleNumber = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        sampleNumber += in.u32();
+        const std::uint32_t parts = in.u16();
+        in.requireEntries(parts, std::uint64_t(sizeBytes) + 6);
+        SubSampleEntry entry{sampleNumber, {}};
+        entry.subSamples.resize(parts);
+        for (SubSample& sub : entry.subSamples) {
+            sub.size = sizeBytes == 4 ? in.u32() : in.u16();
+            sub.priority = in.u8();
+            sub.discardable = in.u8();
+            sub.reserved = in.u32();
+        }
+        subSamples.push_back(std::move(entry));
+    }
+}
+
+void CISOPaddingBits::SetSampleCount(std::uint32_t count)
+{
+    present = true;
+    bits.sampleCount = count;
+    if (count == 0 || count == 0xFFFFFFFF)
+        return;
+    const std::size_t pairs = (std::size_t(count) + 1) / 2;
+    for (std::vector<std::uint8_t>* field : {&bits.reserved1, &bits.pad1, &bits.reserved2, &bits.pad2})
+        field->resize(std::max(field->size(), pairs), 0);
+}
+
+void CISOPaddingBits::ReadFields(BoxCursor& in)
+{
+    present = true;
+    bits = {};
+    bits.sampleCount = in.u32();
+    if (bits.sampleCount == 0 || bits.sampleCount == 0xFFFFFFFF)
+        return;
+    const std::uint64_t pairs = (std::uint64_t(bits.sampleCount) + 1) / 2;
+    in.requireEntries(pairs, 1);
+    for (std::uint64_t i = 0; i < pairs; ++i) {
+        const std::uint8_t b = in.u8();
+        bits.reserved1.push_back(b >> 7);
+        bits.pad1.push_back((b >> 4) & 7);
+        bits.reserved2.push_back((b >> 3) & 1);
+        bits.pad2.push_back(b & 7);
+    }
+}
+
+void CISOPaddingBits::WriteFields(BoxWriter& out)
+{
+    out.u32(bits.sampleCount);
+    for (std::size_t i = 0; i < bits.pad1.size(); ++i)
+        out.u8(std::uint32_t((bits.reserved1[i] & 1) << 7 | (bits.pad1[i] & 7) << 4 | (bits.reserved2[i] & 1) << 3 |
+                             (bits.pad2[i] & 7)));
 }
 
 void CISOSampleTable::Read(BoxCursor& payload)
@@ -677,6 +793,8 @@ void CISOSampleTable::Read(BoxCursor& payload)
          },
          false},
         {fourcc("stss"), [](CISOSampleTable& b) -> CISOBox& { return b.t.syncSample; }, false},
+        {fourcc("padb"), [](CISOSampleTable& b) -> CISOBox& { return b.t.paddingBits; }, false},
+        {fourcc("subs"), [](CISOSampleTable& b) -> CISOBox& { return b.t.subSampleInformation; }, false},
     };
     ReadChildren<CISOSampleTable>(payload, kChildren);
 }
@@ -688,6 +806,8 @@ void CISOSampleTable::Compose(std::vector<CISOBox*>& children)
         children.push_back(&t.syncSample);
     if (t.hasCtts)
         children.push_back(&t.compositionOffsets);
+    if (t.paddingBits.present)
+        children.push_back(&t.paddingBits);
     if (!t.subSamples.empty())
         children.push_back(&t.subSampleInformation);
 }

@@ -5,7 +5,9 @@
 // box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
 // for the track object, its reader and its writer.
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "box.h"
@@ -86,15 +88,30 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "dref"; "url " and "alis" entries are shown, one self-contained "url " is written.
-class CISODataReference final : public CISOFullBox {
+/// "url ": where a track's media data is (ISO/IEC 14496-12, 8.7.2); flag 1 means this file.
+class CISODateEntry final : public CISOFullBox {
 public:
-    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
-    bool hasDataReference = false;
+    explicit CISODateEntry(std::uint32_t flags = 0) : CISOFullBox(fourcc("url "), 0, flags) {}
+    /// The location without its terminating zero; none for an entry without one.
+    std::optional<std::string> location;
 
 private:
     void ReadFields(BoxCursor& in) override;
-    std::uint64_t FieldsSize() override { return 4 + (hasDataReference ? 12 : 0); }
+    std::uint64_t FieldsSize() override { return location ? location->size() : 0; }
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "dref": its "url " entries, "alis" ones read as "url " ones.
+class CISODataReference final : public CISOFullBox {
+public:
+    CISODataReference() : CISOFullBox(fourcc("dref"), 0, 0) {}
+    /// Replaces the entries by count entries of that location and flags.
+    void SetEntries(std::uint32_t count, const std::optional<std::string>& location, std::uint32_t flags);
+    std::vector<std::unique_ptr<CISODateEntry>> entries;
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
 };
 
@@ -112,6 +129,20 @@ private:
 };
 
 /// "tref" with the track IDs of its first reference type.
+/// A typed reference inside "tref": the IDs of the tracks referred to, kept by the "tref".
+class CISOTrackReferenceTypeAtom final : public CISOBox {
+public:
+    CISOTrackReferenceTypeAtom(std::uint32_t type, std::vector<std::uint32_t>& ids) : CISOBox(type), ids_(ids) {}
+    /// Appends the IDs the payload holds.
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 4 * std::uint64_t(ids_.size()); }
+    void WritePayload(BoxWriter& out) override;
+
+    std::vector<std::uint32_t>& ids_;
+};
+
 class CISOTrackReferenceAtom final : public CISOBox {
 public:
     CISOTrackReferenceAtom() : CISOBox(fourcc("tref")) {}
@@ -123,6 +154,11 @@ public:
 private:
     std::uint64_t PayloadSize() override;
     void WritePayload(BoxWriter& out) override;
+
+    /// The typed children read; the IDs of all of them go to the one list.
+    std::vector<std::unique_ptr<CISOTrackReferenceTypeAtom>> typed_;
+    /// The one typed child written.
+    std::unique_ptr<CISOTrackReferenceTypeAtom> written_;
 };
 
 /// "udta" of a track.
@@ -151,10 +187,10 @@ private:
     std::vector<std::unique_ptr<CISOSampleEntry>> entryBoxes_;
 };
 
-/// "stts" or "ctts": runs of equal values.
-class CISOTimeToSample final : public CISOFullBox {
+/// "stts", and the base of "ctts": runs of equal values.
+class CISOTimeToSample : public CISOFullBox {
 public:
-    explicit CISOTimeToSample(std::uint32_t type) : CISOFullBox(type, 0, 0) {}
+    explicit CISOTimeToSample(std::uint32_t type = fourcc("stts")) : CISOFullBox(type, 0, 0) {}
     bool present = false; ///< "ctts": read or to be written
     std::vector<TimeRun> runs;
 
@@ -162,6 +198,12 @@ private:
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
+};
+
+/// "ctts": composition offsets, in runs as the decoding times.
+class CISOCompositionTimeToSample final : public CISOTimeToSample {
+public:
+    CISOCompositionTimeToSample() : CISOTimeToSample(fourcc("ctts")) {}
 };
 
 /// "stsc".
@@ -227,15 +269,31 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "subs" (written only, version 1).
+/// "subs": read in either version, written as version 1.
 class CISOSubSampleInformation final : public CISOFullBox {
 public:
     CISOSubSampleInformation() : CISOFullBox(fourcc("subs"), 1, 0) {}
     std::vector<SubSampleEntry> subSamples;
 
 private:
-    void ReadFields(BoxCursor&) override {}
+    void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override;
+    void WriteFields(BoxWriter& out) override;
+};
+
+/// "padb".
+class CISOPaddingBits final : public CISOFullBox {
+public:
+    CISOPaddingBits() : CISOFullBox(fourcc("padb"), 0, 0) {}
+    bool present = false; ///< read or to be written
+    PaddingBits bits;
+
+    /// Sets the sample count; the padding values of new pairs are 0.
+    void SetSampleCount(std::uint32_t count);
+
+private:
+    void ReadFields(BoxCursor& in) override;
+    std::uint64_t FieldsSize() override { return 4 + std::uint64_t(bits.pad1.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
@@ -330,13 +388,14 @@ struct TrackData {
     CISODataReference dataReference;
     CISOSampleTable sampleTable{*this};
     CISOSampleDescription sampleDescription;
-    CISOTimeToSample timeToSample{fourcc("stts")};
-    CISOTimeToSample compositionOffsets{fourcc("ctts")};
+    CISOTimeToSample timeToSample;
+    CISOCompositionTimeToSample compositionOffsets;
     CISOSampleToChunk sampleToChunk;
     CISOSampleSize sampleSize;
     CISOChunkOffset chunkOffset;
     CISOSyncSample syncSample;
     CISOSubSampleInformation subSampleInformation;
+    CISOPaddingBits paddingBits;
     CISOTrackReferenceAtom trackReference;
     CISOEdit edit{*this};
     CISOEditList editList;
@@ -372,7 +431,6 @@ struct TrackData {
     std::optional<std::uint32_t>& referenceType = trackReference.referenceType;
     std::vector<std::uint32_t>& referenceIds = trackReference.referenceIds;
     std::optional<UserData>& userData = trackUserData.userData;
-    bool& hasDataReference = dataReference.hasDataReference;
     // "stbl"
     std::vector<SampleEntry>& entries = sampleDescription.entries;
     std::vector<TimeRun>& stts = timeToSample.runs;

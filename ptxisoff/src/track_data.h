@@ -108,7 +108,22 @@ private:
     std::uint64_t pageBase_ = ~std::uint64_t(0);
 };
 
+/// One sub-sample of a "subs" entry (ISO/IEC 14496-12, 8.7.7).
+struct SubSample {
+    std::uint32_t size = 0;
+    std::uint8_t priority = 0;
+    std::uint8_t discardable = 0;
+    std::uint32_t reserved = 0;
+};
+
 struct SubSampleEntry {
     std::uint32_t sampleNumber; ///< 1-based
-    std::vector<std::uint32_t> sizes;
+    std::vector<SubSample> subSamples;
+};
+
+/// The padding bits of "padb" (ISO/IEC 14496-12, 8.7.6): one byte vector per field, each entry
+/// standing for a pair of samples.
+struct PaddingBits {
+    std::uint32_t sampleCount = 0;
+    std::vector<std::uint8_t> reserved1, pad1, reserved2, pad2;
 };

@@ -66,7 +66,7 @@ ISOTrackReaderImpl::ISOTrackReaderImpl(TrackData& track, SourceStream& source,
     : track_(track), source_(source), fragments_(std::move(fragments)), trex_(trex)
 {
     if (!track_.entries.empty())
-        bytesPerFrame_ = track_.entries.front().bytesPerFrameOrOne();
+        bytesPerFrame_ = track_.entries.front().GetBytesPerFrame();
     for (const CISOTrackFragment* fragment : fragments_)
         for (const CISOTrackFragmentRun& run : fragment->runs) {
             runs_.push_back({fragmentSamples_, fragment, &run});
@@ -338,7 +338,7 @@ std::int32_t ISOTrackReaderImpl::SetChunkMode(bool on)
 
 std::unique_ptr<ISOChunkInformation> ISOTrackReaderImpl::CreateChunkInformation(std::uint32_t chunk)
 {
-    auto info = std::make_unique<CISOChunkInformation>();
+    auto info = std::make_unique<CISOChunkInformationWriter>();
     info->chunkNumber = chunk;
     std::uint32_t first = 0, count = 0, bytes = 0;
     std::uint64_t offset = 0;

@@ -30,6 +30,9 @@ public:
     const std::uint8_t* buffer = nullptr;
 };
 
+/// The chunk information that the reader fills: its own, and each one it makes for a caller.
+class CISOChunkInformationWriter final : public CISOChunkInformation {};
+
 /// Where a sample of the sample tables lies.
 struct SampleLocation {
     std::uint32_t chunk = 0; ///< 1-based
@@ -86,7 +89,7 @@ private:
     std::uint64_t fragmentSamples_ = 0;
     std::uint32_t bytesPerFrame_ = 1;
     std::uint32_t current_ = 0;
-    CISOChunkInformation information_;
+    CISOChunkInformationWriter information_;
     std::vector<std::uint8_t> chunkBuffer_;
     std::uint64_t chunkOffset_ = 0;
     bool chunkMode_ = false;

@@ -58,8 +58,12 @@ void ISOTrackWriterImpl::recordSample(const Pending& s, std::uint32_t index)
         else
             data_.ctts.push_back({1, s.compositionOffset});
     }
-    if (!s.subSamples.empty())
-        data_.subSamples.push_back({index + 1, s.subSamples});
+    if (!s.subSamples.empty()) {
+        SubSampleEntry entry{index + 1, {}};
+        for (std::uint32_t size : s.subSamples)
+            entry.subSamples.push_back({size, 0, 0, 0});
+        data_.subSamples.push_back(std::move(entry));
+    }
 }
 
 void ISOTrackWriterImpl::flush()

@@ -213,3 +213,120 @@ TEST(BoxModel, TrackExtendsReachTheirTrackWhereverTheyStand)
 }
 
 } // namespace
+
+namespace {
+
+template <class Box>
+void readBox(Box& target, const Bytes& bytes)
+{
+    MemoryStream stream(bytes);
+    SourceStream source(stream);
+    BoxCursor payload(source, 8, bytes.size());
+    target.Read(payload);
+}
+
+} // namespace
+
+TEST(BoxModel, PaddingBitsAndSubSamplesAreReadWholeAndWrittenBack)
+{
+    // Five samples: three pairs, the last one half used; every field of each pair byte is kept.
+    const Bytes padb = box("padb", {0, 0, 0, 0, 0, 0, 0, 5, 0x7F, 0x80, 0x25});
+    CISOPaddingBits padding;
+    readBox(padding, padb);
+    EXPECT_EQ(padding.bits.pad1, (std::vector<std::uint8_t>{7, 0, 2}));
+    EXPECT_EQ(padding.bits.reserved2, (std::vector<std::uint8_t>{1, 0, 0}));
+    EXPECT_EQ(padding.bits.pad2, (std::vector<std::uint8_t>{7, 0, 5}));
+    BoxWriter padOut;
+    padding.Write(padOut);
+    EXPECT_EQ(padOut.data(), padb);
+    CISOPaddingBits made;
+    made.SetSampleCount(5);
+    EXPECT_EQ(made.Size(), 19u);
+
+    // Version 0 has 16-bit sizes; sample deltas add up to sample numbers; written back as version 1.
+    const Bytes subs0 = box("subs", {0, 0, 0, 0, 0, 0, 0,    2,                      // two entries
+                                     0, 0, 0, 1, 0, 1, 0x01, 0x2C, 3, 1, 0, 0, 0, 9, // sample 1
+                                     0, 0, 0, 2, 0, 2, 0,    200,  0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0}); // 3
+    CISOSubSampleInformation subs;
+    readBox(subs, subs0);
+    ASSERT_EQ(subs.subSamples.size(), 2u);
+    EXPECT_EQ(subs.subSamples[1].sampleNumber, 3u);
+    ASSERT_EQ(subs.subSamples[1].subSamples.size(), 2u);
+    EXPECT_EQ(subs.subSamples[1].subSamples[1].size, 50u);
+    const SubSample& first = subs.subSamples[0].subSamples.at(0);
+    EXPECT_EQ(first.size, 300u);
+    EXPECT_EQ(first.priority, 3);
+    EXPECT_EQ(first.discardable, 1);
+    EXPECT_EQ(first.reserved, 9u);
+    BoxWriter subsOut;
+    subs.Write(subsOut);
+    const Bytes subs1 =
+        box("subs", {1, 0, 0, 0, 0, 0, 0, 2,                               //
+                     0, 0, 0, 1, 0, 1, 0, 0, 0x01, 0x2C, 3, 1, 0, 0, 0, 9, //
+                     0, 0, 0, 2, 0, 2, 0, 0, 0,    200,  0, 0, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(subsOut.data(), subs1);
+    CISOSubSampleInformation again;
+    readBox(again, subs1);
+    EXPECT_EQ(again.subSamples[1].subSamples[0].size, 200u);
+
+    // Counts beyond the payload are refused before anything is allocated.
+    for (const Bytes& damaged :
+         {box("padb", {0, 0, 0, 0, 0, 0, 0, 9, 0}), box("subs", {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+          box("subs", {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xFF, 0xFF})}) {
+        CISOSubSampleInformation s;
+        CISOPaddingBits p;
+        try {
+            if (damaged[4] == 'p')
+                readBox(p, damaged);
+            else
+                readBox(s, damaged);
+            ADD_FAILURE() << "a count beyond the payload was accepted";
+        } catch (const CISOException& e) {
+            EXPECT_EQ(e.code, kISOBadBoxSize);
+        }
+    }
+}
+
+TEST(BoxModel, DataReferenceEntriesKeepTheirLocationsAndConsumeTheirPayload)
+{
+    const Bytes dref = box("dref", Bytes{0, 0, 0, 0, 0, 0, 0, 4} +                   // four entries
+                                       box("url ", {0, 0, 0, 0, 'a', 'b', 'c'}) +    // no terminator
+                                       box("url ", {0, 0, 0, 0, 'x', 0, 'y', 'z'}) + // bytes after it
+                                       box("junk", {1, 2, 3}) +                      // skipped
+                                       box("alis", {0, 0, 0, 1}));                   // as "url ", self-contained
+    CISODataReference reference;
+    readBox(reference, dref);
+    ASSERT_EQ(reference.entries.size(), 3u);
+    EXPECT_EQ(reference.entries[0]->location, "abc");
+    EXPECT_EQ(reference.entries[1]->location, "x");
+    EXPECT_FALSE(reference.entries[2]->location);
+    EXPECT_EQ(reference.entries[2]->GetFlags(), 1u);
+    EXPECT_EQ(reference.GetChildCount(), 3u);
+
+    // Written back: each location without a terminator.
+    BoxWriter out;
+    reference.Write(out);
+    EXPECT_EQ(out.data(), box("dref", Bytes{0, 0, 0, 0, 0, 0, 0, 3} + box("url ", {0, 0, 0, 0, 'a', 'b', 'c'}) +
+                                          box("url ", {0, 0, 0, 0, 'x'}) + box("url ", {0, 0, 0, 1})));
+
+    CISODataReference made;
+    made.SetEntries(1, std::nullopt, 1);
+    EXPECT_EQ(made.Size(), 28u);
+}
+
+TEST(BoxModel, TrackReferencesGatherTheIdsOfTheirTypedChildren)
+{
+    // A payload of 10 bytes holds two IDs; a child of unknown type is skipped.
+    const Bytes tref = box("tref", box("hint", {0, 0, 0, 7, 0, 0, 0, 9, 0xAA, 0xBB}) + box("xxxx", {0, 0, 0, 5}) +
+                                       box("cdsc", {0, 0, 0, 3}));
+    CISOTrackReferenceAtom reference;
+    readBox(reference, tref);
+    EXPECT_EQ(reference.referenceType, fourcc("hint"));
+    EXPECT_EQ(reference.referenceIds, (std::vector<std::uint32_t>{7, 9, 3}));
+    ASSERT_EQ(reference.GetChildCount(), 2u);
+    EXPECT_EQ(std::string(reference.GetChild(1)->GetDescription().type, 4), "cdsc");
+
+    BoxWriter out;
+    reference.Write(out);
+    EXPECT_EQ(out.data(), box("tref", box("hint", {0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0, 3})));
+}

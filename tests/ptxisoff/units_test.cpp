@@ -68,7 +68,7 @@ TEST(AvcConfiguration, RecordRoundTripsAndSetsThatOverrunAreDropped)
     const std::vector<std::uint8_t> record = {1, 0x4D, 0x40, 0x1E, 0xFF, 0xE1, 0, 10, 1,   2,   3,   4,  5,
                                               6, 7,    8,    9,    10,   1,    0, 4,  0xA, 0xB, 0xC, 0xD};
     AVCConfig config;
-    config.parse(record);
+    config.ParseConfigurationRecord(record);
     ASSERT_EQ(config.sequenceParameterSets.size(), 1u);
     ASSERT_EQ(config.pictureParameterSets.size(), 1u);
     BoxWriter out;
@@ -78,7 +78,7 @@ TEST(AvcConfiguration, RecordRoundTripsAndSetsThatOverrunAreDropped)
 
     std::vector<std::uint8_t> overrun = record;
     overrun[7] = 40; // the set claims more bytes than the record holds
-    config.parse(overrun);
+    config.ParseConfigurationRecord(overrun);
     EXPECT_TRUE(config.sequenceParameterSets.empty());
 }
 
@@ -134,3 +134,37 @@ TEST(Descriptors, OptionalDescriptorsBeforeAnUnknownTagAreKept)
 }
 
 } // namespace
+
+TEST(QuickTimeSound, ChannelLayoutTagComesFromTheLayoutBoxOrTheChannelCount)
+{
+    struct Case {
+        std::optional<std::uint32_t> layoutTag; // none: the entry has no "chan"
+        std::vector<std::uint32_t> labels;
+        std::uint16_t channels;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0x00650002, {3, 1, 2, 5, 6, 4}, 6, 0x00650002}, // a tag of its own wins
+        {0, {3, 1, 2, 5, 6, 4}, 2, 0x007C0006},
+        {0, {1, 2, 3, 4, 5, 6}, 2, 0x00790006},
+        {0, {1, 2, 5, 6, 3, 4}, 2, 0x007A0006},
+        {0, {1, 3, 2, 5, 6, 4}, 2, 0x007B0006},
+        {0, {1, 2, 3, 4, 6, 5}, 6, 0},
+        {0, {7}, 2, 0x00640001},
+        {0, {1, 2}, 1, 0x00650002},
+        {0, {}, 2, 0},
+        {std::nullopt, {}, 1, 0x00640001},
+        {std::nullopt, {}, 2, 0x00650002},
+        {std::nullopt, {}, 6, 0x00790006},
+        {std::nullopt, {}, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SampleEntry entry;
+        entry.channelLayoutTag = c.layoutTag;
+        entry.channelLabels = c.labels;
+        entry.channelCount = c.channels;
+        EXPECT_EQ(entry.GetChannelLayoutTag(), c.expected)
+            << "tag " << c.layoutTag.value_or(~0u) << ", " << c.labels.size() << " labels, " << c.channels
+            << " channels";
+    }
+}

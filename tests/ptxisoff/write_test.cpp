@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "streams.h"
 #include "support/files.h"
+#include "support/sandbox.h"
 
 using namespace isotest;
 
@@ -403,3 +406,27 @@ TEST(WriteMovie, TwoTracksInFragmentsDecodeAsTheirSources)
 }
 
 } // namespace
+
+TEST(WriteMovie, SpooledModesKeepTheirDataInAPrivateTemporaryFile)
+{
+    test::Sandbox sandbox;
+    const std::filesystem::path folder = std::getenv("TMPDIR");
+    const auto spoolFiles = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("mp4tmp"))
+                found.push_back(entry.path());
+        return found;
+    };
+    for (const int mode : {kISOWriteSpooled, kISOWriteFragmented}) {
+        MemoryStream stream;
+        MoviePtr movie(ISOMovie_Create(&stream, mode, nullptr));
+        ASSERT_TRUE(movie);
+        const auto files = spoolFiles();
+        ASSERT_EQ(files.size(), 1u) << "mode " << mode;
+        EXPECT_EQ(std::filesystem::status(files[0]).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        movie.reset();
+        EXPECT_TRUE(spoolFiles().empty()) << "mode " << mode;
+    }
+}
