@@ -1,5 +1,7 @@
 #include "box.h"
 
+#include <algorithm>
+
 #include "mediator.h"
 
 std::uint32_t CISONode::GetDepth() const
@@ -82,9 +84,10 @@ void CISOBox::announce()
 std::uint64_t CISOBox::Size()
 {
     const std::uint64_t payload = PayloadSize();
-    size_ = payload + 8;
-    if (size_ > 0xFFFFFFFFu)
-        size_ += 8;
+    std::uint64_t size = payload + 8;
+    if (size > 0xFFFFFFFFu)
+        size += 8;
+    SetSize(size);
     return size_;
 }
 
@@ -98,30 +101,63 @@ void CISOBox::WriteSized(BoxWriter& out)
 {
     const std::uint64_t size = size_;
     const std::size_t start = out.size();
-    if (GetHeaderSize() == 16) {
-        out.u32(1);
-        out.u32(type_);
-        out.u64(size);
-    } else {
-        out.u32(std::uint32_t(size));
-        out.u32(type_);
-    }
+    WriteBoxHeader(out);
     WritePayload(out);
     if (out.size() - start != size)
         ISO_THROW(kISOWriteMismatch);
 }
 
+void CISOBox::WriteHeader(BoxWriter& out) const
+{
+    if (GetHeaderSize() == 16) {
+        out.u32(1);
+        out.u32(type_);
+        out.u64(size_);
+    } else {
+        out.u32(std::uint32_t(size_));
+        out.u32(type_);
+    }
+}
+
+int CISOBox::ReadHeader(BoxCursor& payload, BoxHeader& child, bool zeroIsTerminator) const
+{
+    const auto header = readChildHeader(payload, zeroIsTerminator);
+    if (!header)
+        return kBoxTypeInvalid;
+    child = *header;
+    // Index 1 stands for an invalid header only; a box that is really typed so is unknown.
+    const int index = boxTypeIndex(child.type);
+    return index == kBoxTypeInvalid ? kBoxTypeNone : index;
+}
+
+bool CISOBox::CheckRemaining(BoxCursor& payload) const
+{
+    if (payload.position() > payload.end())
+        ISO_THROW(kISOBadBoxSize);
+    if (payload.remaining() < 8) {
+        SkipBytes(payload, payload.remaining());
+        return false;
+    }
+    return true;
+}
+
+bool CISOBox::SkipBytes(BoxCursor& payload, std::uint64_t count) const
+{
+    const std::uint64_t remaining = payload.remaining();
+    payload.seek(payload.position() + std::min(count, remaining));
+    return count <= remaining;
+}
+
 void CISOFullBox::Read(BoxCursor& payload)
 {
-    const VersionAndFlags header = readVersionAndFlags(payload);
-    version_ = header.version;
-    flags_ = header.flags;
+    ReadVersion(payload);
+    ReadFlags(payload);
     ReadFields(payload);
 }
 
-void CISOFullBox::WritePayload(BoxWriter& out)
+void CISOFullBox::WriteFullHeader(BoxWriter& out) const
 {
+    WriteHeader(out);
     out.u8(version_);
     out.u24(flags_);
-    WriteFields(out);
 }

@@ -89,6 +89,20 @@ public:
     void WriteSized(BoxWriter& out);
     /// 8, or 16 when the size needs 64 bits.
     std::uint32_t GetHeaderSize() const { return size_ > 0xFFFFFFFFu ? 16 : 8; }
+    /// The total size that the header gives; Size stores the one it computes here.
+    void SetSize(std::uint64_t size) { size_ = size; }
+    /// Writes the header for the stored size: 32-bit size and type, or 1, type and a 64-bit size.
+    void WriteHeader(BoxWriter& out) const;
+
+    /// Reads the header of this container's next child into child and answers the child's type
+    /// index: 0 for a type outside the table, 1 ("INVD") when no valid header follows, in which
+    /// case the cursor is at the end of this payload.
+    int ReadHeader(BoxCursor& payload, BoxHeader& child, bool zeroIsTerminator = false) const;
+    /// True when a further child header fits in what remains of the payload; fewer than 8 bytes are
+    /// skipped. Throws code 1 when more than the payload has been consumed.
+    bool CheckRemaining(BoxCursor& payload) const;
+    /// Skips count bytes of the payload; false when fewer remained (what remained is skipped).
+    bool SkipBytes(BoxCursor& payload, std::uint64_t count) const;
     /// Registers the box with its mediator, when it has one.
     void announce();
     /// 2, or 1 when large sample tables are kept in pages; children take their parent's.
@@ -98,6 +112,9 @@ public:
 protected:
     virtual std::uint64_t PayloadSize() = 0;
     virtual void WritePayload(BoxWriter& out) = 0;
+    /// The header that WriteSized writes before the payload: the box header, for a full box also
+    /// version and flags.
+    virtual void WriteBoxHeader(BoxWriter& out) { WriteHeader(out); }
     /// For a box whose type follows its contents ("stco" or "co64", the media header of a track).
     void SetType(std::uint32_t type)
     {
@@ -142,6 +159,14 @@ public:
 
     void Read(BoxCursor& payload) final;
 
+    /// Version (8 bits) and flags (24 bits) at the start of the payload.
+    void ReadVersion(BoxCursor& payload) { version_ = payload.u8(); }
+    void ReadFlags(BoxCursor& payload) { flags_ = payload.u24(); }
+    /// The box header followed by version and flags.
+    void WriteFullHeader(BoxWriter& out) const;
+    /// The box header and the 4 bytes of version and flags.
+    std::uint32_t GetFullHeaderSize() const { return GetHeaderSize() + 4; }
+
 protected:
     /// Reads the fields after version and flags.
     virtual void ReadFields(BoxCursor& payload) = 0;
@@ -154,27 +179,29 @@ protected:
 
 private:
     std::uint64_t PayloadSize() final { return 4 + FieldsSize(); }
-    void WritePayload(BoxWriter& out) final;
+    void WriteBoxHeader(BoxWriter& out) final { WriteFullHeader(out); }
+    void WritePayload(BoxWriter& out) final { WriteFields(out); }
 };
 
 template <class Container>
 void CISOBox::ReadChildren(BoxCursor& payload, std::span<const ChildKind<Container>> kinds)
 {
     std::uint64_t found = 0; // one bit per kind
-    while (auto child = readChildHeader(payload)) {
+    BoxHeader child;
+    while (CheckRemaining(payload) && ReadHeader(payload, child) != kBoxTypeInvalid) {
         for (std::size_t i = 0; i < kinds.size(); ++i) {
-            if (kinds[i].type != child->type)
+            if (kinds[i].type != child.type)
                 continue;
             found |= std::uint64_t(1) << i;
             CISOBox& box = kinds[i].make(static_cast<Container&>(*this));
-            AddChild(&box, child->type, child->payload, child->payloadSize());
+            AddChild(&box, child.type, child.payload, child.payloadSize());
             box.SetAccessMode(accessMode_);
             box.announce();
-            BoxCursor childPayload(payload.source(), child->payload, child->end);
+            BoxCursor childPayload(payload.source(), child.payload, child.end);
             box.Read(childPayload);
             break;
         }
-        payload.seek(child->end);
+        payload.seek(child.end);
     }
     for (std::size_t i = 0; i < kinds.size(); ++i)
         if (kinds[i].required && !(found & (std::uint64_t(1) << i)))

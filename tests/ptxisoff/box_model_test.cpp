@@ -91,6 +91,46 @@ Bytes operator+(Bytes a, const Bytes& b)
     return a;
 }
 
+TEST(BoxModel, ChildHeadersRoomAndSkipping)
+{
+    // Known, unknown, a real box typed like the invalid marker, an invalid type byte; then 3 bytes.
+    Bytes invalid = box("abcd", {});
+    invalid[7] = 0xA9;
+    const Bytes parent = box("moov", {}) + box("zzzz", {1}) + box("INVD", {}) + invalid + Bytes{1, 2, 3};
+    MemoryStream stream(parent);
+    SourceStream source(stream);
+    BoxCursor payload(source, 0, parent.size());
+    Claiming container(0, 0);
+    BoxHeader child;
+    const int expected[] = {boxTypeIndex(fourcc("moov")), kBoxTypeNone, kBoxTypeNone};
+    for (const int index : expected) {
+        ASSERT_TRUE(container.CheckRemaining(payload));
+        EXPECT_EQ(container.ReadHeader(payload, child), index);
+        EXPECT_TRUE(container.SkipBytes(payload, child.payloadSize()));
+    }
+    EXPECT_EQ(child.payload, 8u + 9u + 8u);
+    EXPECT_EQ(container.ReadHeader(payload, child), kBoxTypeInvalid);
+    EXPECT_EQ(payload.remaining(), 0u) << "an invalid header ends the container";
+
+    BoxCursor tail(source, parent.size() - 3, parent.size());
+    EXPECT_FALSE(container.CheckRemaining(tail));
+    EXPECT_EQ(tail.remaining(), 0u);
+    BoxCursor shorter(source, 0, 4);
+    EXPECT_FALSE(container.SkipBytes(shorter, 5));
+    EXPECT_EQ(shorter.remaining(), 0u);
+    BoxCursor overrun(source, 8, 4);
+    EXPECT_THROW(container.CheckRemaining(overrun), CISOException);
+
+    // Full-box header operations: the header and then version and flags.
+    CISOMovieExtendsHeader mehd;
+    mehd.Size();
+    BoxWriter out;
+    mehd.SetFlags(7);
+    mehd.WriteFullHeader(out);
+    EXPECT_EQ(out.data(), (Bytes{0, 0, 0, 16, 'm', 'e', 'h', 'd', 0, 0, 0, 7}));
+    EXPECT_EQ(mehd.GetFullHeaderSize(), 12u);
+}
+
 TEST(BoxModel, ContainersLinkWhatTheyKeepAndNeedTheirMandatoryChildren)
 {
     CISOMovieHeader written;
