@@ -68,11 +68,16 @@ private:
 };
 
 /// "smhd", "vmhd", "hmhd" or "nmhd": the media header of the track type.
-class CISOMediaInformationHeader final : public CISOFullBox {
+class CISOMediaInformationHeader : public CISOFullBox {
 public:
     /// The header box of a track type: 3 "smhd", 4 "vmhd", 6 "hmhd", 7 and 9 "nmhd"; 0 for none.
     static std::uint32_t TypeFor(int trackType);
     CISOMediaInformationHeader() : CISOFullBox(fourcc("nmhd"), 0, 0) {}
+    /// The header of a track type, with its type and flags (1 for "vmhd").
+    explicit CISOMediaInformationHeader(int trackType)
+        : CISOFullBox(TypeFor(trackType), 0, trackType == 4 ? 1 : 0), mediaHeaderType(trackType)
+    {
+    }
     /// Takes the type of a header read from a file.
     void SetReadType(std::uint32_t type) { SetType(type); }
 
@@ -86,6 +91,43 @@ private:
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;
+};
+
+/// "smhd" (ISO/IEC 14496-12, 12.2.2): balance and reserved, both 0.
+class CISOSoundMediaHeaderAtom final : public CISOMediaInformationHeader {
+public:
+    CISOSoundMediaHeaderAtom() : CISOMediaInformationHeader(3) {}
+};
+
+/// "vmhd" (ISO/IEC 14496-12, 12.1.2): flags 1, graphics mode and opcolor 0.
+class CISOVideoMediaHeaderAtom final : public CISOMediaInformationHeader {
+public:
+    CISOVideoMediaHeaderAtom() : CISOMediaInformationHeader(4) {}
+};
+
+/// "hmhd" (ISO/IEC 14496-12, 12.4.2): the PDU sizes and bit rates of a hint track.
+class CISOHintMediaHeaderAtom final : public CISOMediaInformationHeader {
+public:
+    struct Values {
+        std::uint16_t maxPduSize;
+        std::uint16_t avgPduSize;
+        std::uint32_t maxBitrate;
+        std::uint32_t avgBitrate;
+    };
+    CISOHintMediaHeaderAtom() : CISOMediaInformationHeader(6) {}
+    Values GetValues() const { return {hintMaxPdu, hintAvgPdu, hintMaxBitrate, hintAvgBitrate}; }
+};
+
+/// "nmhd" as read from a file or made for an MPEG-4 stream track.
+class CISOMpeg4MediaHeaderAtom final : public CISOMediaInformationHeader {
+public:
+    CISOMpeg4MediaHeaderAtom() : CISOMediaInformationHeader(7) {}
+};
+
+/// "nmhd" (ISO/IEC 14496-12, 8.4.5.2) of a track without a header of its own.
+class CISONullMediaHeaderAtom final : public CISOMediaInformationHeader {
+public:
+    CISONullMediaHeaderAtom() : CISOMediaInformationHeader(9) {}
 };
 
 /// "url ": where a track's media data is (ISO/IEC 14496-12, 8.7.2); flag 1 means this file.

@@ -370,3 +370,38 @@ TEST(BoxModel, TrackReferencesGatherTheIdsOfTheirTypedChildren)
     reference.Write(out);
     EXPECT_EQ(out.data(), box("tref", box("hint", {0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0, 3})));
 }
+
+TEST(BoxModel, MediaHeadersOfEachTrackKind)
+{
+    struct Case {
+        std::unique_ptr<CISOMediaInformationHeader> box;
+        Bytes head; // size, type, version and flags
+    };
+    Case cases[5] = {
+        {std::make_unique<CISOSoundMediaHeaderAtom>(), {0, 0, 0, 16, 's', 'm', 'h', 'd', 0, 0, 0, 0}},
+        {std::make_unique<CISOVideoMediaHeaderAtom>(), {0, 0, 0, 20, 'v', 'm', 'h', 'd', 0, 0, 0, 1}},
+        {std::make_unique<CISOHintMediaHeaderAtom>(), {0, 0, 0, 28, 'h', 'm', 'h', 'd', 0, 0, 0, 0}},
+        {std::make_unique<CISOMpeg4MediaHeaderAtom>(), {0, 0, 0, 12, 'n', 'm', 'h', 'd', 0, 0, 0, 0}},
+        {std::make_unique<CISONullMediaHeaderAtom>(), {0, 0, 0, 12, 'n', 'm', 'h', 'd', 0, 0, 0, 0}},
+    };
+    for (Case& c : cases) {
+        BoxWriter out;
+        c.box->Write(out);
+        ASSERT_EQ(out.size(), std::size_t(c.head[3]));
+        EXPECT_EQ(Bytes(out.data().begin(), out.data().begin() + 12), c.head);
+        EXPECT_EQ(std::count(out.data().begin() + 12, out.data().end(), 0), std::ptrdiff_t(out.size() - 12));
+    }
+
+    // A hint header read from a file gives its four values.
+    const Bytes hmhd = box("hmhd", {0, 0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0});
+    MemoryStream stream(hmhd);
+    SourceStream source(stream);
+    BoxCursor payload(source, 8, hmhd.size());
+    CISOHintMediaHeaderAtom hint;
+    hint.Read(payload);
+    const CISOHintMediaHeaderAtom::Values values = hint.GetValues();
+    EXPECT_EQ(values.maxPduSize, 256u);
+    EXPECT_EQ(values.avgPduSize, 2u);
+    EXPECT_EQ(values.maxBitrate, 3u);
+    EXPECT_EQ(values.avgBitrate, 4u);
+}
