@@ -449,10 +449,9 @@ void ISOTrackImpl::AddSampleDescription(const ISOSampleDescriptionParams* params
         if (trackTypeOf(copy->type) == 3 && copy->type < 200)
             data_.timeScale = std::uint32_t(copy->sampleRate);
         data_.dataReference.SetEntries(1, std::nullopt, 1); // the media data is in this file
-        SampleEntry entry = makeSampleEntry(*copy);
+        SampleEntry& entry = data_.entries[data_.sampleDescription.AddEntry(*copy)];
         if (entry.sinf)
             entry.sinf->drmType = scheme_;
-        data_.entries.push_back(std::move(entry));
         if (copy->type == 900) {
             data_.mediaHeaderType = 6;
             data_.hintMaxPdu = copy->maximumPduSize;

@@ -491,6 +491,102 @@ void CISOSampleDescription::ReadFields(BoxCursor& in)
     }
 }
 
+std::size_t CISOSampleDescription::Add(EntryClass entryClass, const ISOSampleDescriptionParams& params)
+{
+    const EntryKind* kind = entryKind(params.type);
+    if (!kind || kind->entryClass != entryClass)
+        ISO_THROW(kISOUnsupported);
+    entries.push_back(makeSampleEntry(params));
+    return entries.size() - 1;
+}
+
+std::size_t CISOSampleDescription::AddMP4AudioEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::MP4Audio, params);
+}
+
+std::size_t CISOSampleDescription::AddAMREntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::AMR, params);
+}
+
+std::size_t CISOSampleDescription::AddAMRWPEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::AMRWP, params);
+}
+
+std::size_t CISOSampleDescription::AddQTAudioEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::QTAudio, params);
+}
+
+std::size_t CISOSampleDescription::AddMP4VisualEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::MP4Visual, params);
+}
+
+std::size_t CISOSampleDescription::AddAVCEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::AVC, params);
+}
+
+std::size_t CISOSampleDescription::AddH263Entry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::H263, params);
+}
+
+std::size_t CISOSampleDescription::AddQTVideoEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::QTVideo, params);
+}
+
+std::size_t CISOSampleDescription::AddHintEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::Hint, params);
+}
+
+std::size_t CISOSampleDescription::AddMpegEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::Mpeg, params);
+}
+
+std::size_t CISOSampleDescription::AddHrefEntry(const ISOSampleDescriptionParams& params)
+{
+    return Add(EntryClass::Href, params);
+}
+
+std::size_t CISOSampleDescription::AddEntry(const ISOSampleDescriptionParams& params)
+{
+    const EntryKind* kind = entryKind(params.type);
+    if (!kind)
+        ISO_THROW(kISOUnsupported);
+    switch (kind->entryClass) {
+    case EntryClass::MP4Audio:
+        return AddMP4AudioEntry(params);
+    case EntryClass::AMR:
+        return AddAMREntry(params);
+    case EntryClass::AMRWP:
+        return AddAMRWPEntry(params);
+    case EntryClass::QTAudio:
+        return AddQTAudioEntry(params);
+    case EntryClass::MP4Visual:
+        return AddMP4VisualEntry(params);
+    case EntryClass::AVC:
+        return AddAVCEntry(params);
+    case EntryClass::H263:
+        return AddH263Entry(params);
+    case EntryClass::QTVideo:
+        return AddQTVideoEntry(params);
+    case EntryClass::Hint:
+        return AddHintEntry(params);
+    case EntryClass::Mpeg:
+        return AddMpegEntry(params);
+    case EntryClass::Href:
+        return AddHrefEntry(params);
+    }
+    ISO_THROW(kISOUnsupported);
+}
+
 std::uint64_t CISOSampleDescription::FieldsSize()
 {
     entryBoxes_.clear();

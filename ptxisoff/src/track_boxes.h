@@ -221,7 +221,25 @@ public:
     CISOSampleDescription() : CISOFullBox(fourcc("stsd"), 0, 0) {}
     std::vector<SampleEntry> entries;
 
+    /// Each appends the entry that a record of its kind makes and answers the entry's index; a
+    /// record of another kind is refused with code 5.
+    std::size_t AddMP4AudioEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddAMREntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddAMRWPEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddQTAudioEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddMP4VisualEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddAVCEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddH263Entry(const ISOSampleDescriptionParams& params);
+    std::size_t AddQTVideoEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddHintEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddMpegEntry(const ISOSampleDescriptionParams& params);
+    std::size_t AddHrefEntry(const ISOSampleDescriptionParams& params);
+    /// The add operation of the record's kind; code 5 for an unknown type code.
+    std::size_t AddEntry(const ISOSampleDescriptionParams& params);
+
 private:
+    std::size_t Add(EntryClass entryClass, const ISOSampleDescriptionParams& params);
+
     void ReadFields(BoxCursor& in) override;
     std::uint64_t FieldsSize() override;
     void WriteFields(BoxWriter& out) override;

@@ -7,6 +7,7 @@
 #include "ptxisoff/iso_drm.h"
 #include "streams.h"
 #include "support/files.h"
+#include "track_boxes.h"
 
 using namespace isotest;
 
@@ -24,6 +25,49 @@ void writeSamples(ISOTrack& track, int count, std::uint32_t duration)
     const std::uint8_t bytes[3] = {1, 2, 3};
     for (int i = 0; i < count; ++i)
         track.GetWriter()->WriteSample(bytes, 3, duration, 0, 0, nullptr);
+}
+
+TEST(Entries, EachAddOperationTakesRecordsOfItsKindOnly)
+{
+    using Add = std::size_t (CISOSampleDescription::*)(const ISOSampleDescriptionParams&);
+    struct Case {
+        Add add;
+        std::int32_t type;
+        const char boxType[5];
+    };
+    const Case cases[] = {
+        {&CISOSampleDescription::AddMP4AudioEntry, 102, "m4ae"},
+        {&CISOSampleDescription::AddAMREntry, 113, "enca"},
+        {&CISOSampleDescription::AddAMRWPEntry, 114, "sawp"},
+        {&CISOSampleDescription::AddQTAudioEntry, 154, "in24"},
+        {&CISOSampleDescription::AddMP4VisualEntry, 200, "mp4v"},
+        {&CISOSampleDescription::AddAVCEntry, 212, "encv"},
+        {&CISOSampleDescription::AddH263Entry, 220, "s263"},
+        {&CISOSampleDescription::AddQTVideoEntry, 256, "v210"},
+        {&CISOSampleDescription::AddHintEntry, 900, "rtp "},
+        {&CISOSampleDescription::AddMpegEntry, 400, "mp4s"},
+        {&CISOSampleDescription::AddHrefEntry, 1100, "href"},
+    };
+    CISOSampleDescription stsd;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        ISOSampleDescriptionParams params;
+        params.type = cases[i].type;
+        params.hintType = fourcc("rtp ");
+        EXPECT_EQ((stsd.*cases[i].add)(params), i);
+        EXPECT_EQ(stsd.entries.back().boxType, fourcc(cases[i].boxType)) << cases[i].type;
+        // The next kind's record is refused and leaves the entries as they are.
+        params.type = cases[(i + 1) % std::size(cases)].type;
+        try {
+            (stsd.*cases[i].add)(params);
+            ADD_FAILURE() << "record " << params.type << " was added as " << cases[i].boxType;
+        } catch (const CISOException& e) {
+            EXPECT_EQ(e.code, kISOUnsupported);
+        }
+        EXPECT_EQ(stsd.entries.size(), i + 1);
+    }
+    ISOSampleDescriptionParams unknown;
+    unknown.type = 999;
+    EXPECT_THROW(stsd.AddEntry(unknown), CISOException);
 }
 
 TEST(Entries, ThreeGppAndHintAndHrefEntriesComeBackWithTheirValues)
