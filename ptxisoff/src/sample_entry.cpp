@@ -443,7 +443,7 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.sampleRate = std::uint32_t(p.sampleRate);
         e.channelCount = p.channelCount;
         e.flagByte = p.flagByte;
-        e.channelLayoutTag = p.channelLayoutTag;
+        e.SetChannelLayoutTag(p.channelLayoutTag);
         break;
     case EntryClass::MP4Visual:
         e.width = std::uint16_t(p.width);

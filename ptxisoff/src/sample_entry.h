@@ -114,6 +114,13 @@ struct SampleEntry {
     /// QuickTime sound: the "chan" tag, else derived from its channel descriptions, else from the
     /// channel count; 0 for a layout without a tag of its own.
     std::uint32_t GetChannelLayoutTag() const;
+    /// QuickTime sound: makes the "chan" when there is none (stereo tag, bitmap 3), then sets its tag.
+    void SetChannelLayoutTag(std::uint32_t tag)
+    {
+        if (!channelLayoutTag)
+            channelBitmap = 3;
+        channelLayoutTag = tag;
+    }
     /// The decoder specific information: from "wave" when there is one, else from "esds".
     CMp4ES_Descriptor* dsiSource();
 };

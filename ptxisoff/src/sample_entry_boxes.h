@@ -251,6 +251,8 @@ public:
 class CQTAudioSampleEntry final : public CISOAudioSampleEntry {
 public:
     using CISOAudioSampleEntry::CISOAudioSampleEntry;
+    void SetChannelLayoutTag(std::uint32_t tag) { entry.SetChannelLayoutTag(tag); }
+    std::uint32_t GetChannelLayoutTag() const { return entry.GetChannelLayoutTag(); }
 
 private:
     void ReadChildBoxes(BoxCursor& payload) override;

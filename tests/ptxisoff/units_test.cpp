@@ -168,3 +168,17 @@ TEST(QuickTimeSound, ChannelLayoutTagComesFromTheLayoutBoxOrTheChannelCount)
             << " channels";
     }
 }
+
+TEST(QuickTimeSound, SettingTheLayoutTagMakesTheLayoutBoxOnlyWhenMissing)
+{
+    SampleEntry entry;
+    entry.channelCount = 1;
+    entry.channelBitmap = 0;
+    entry.SetChannelLayoutTag(0x00790006);
+    EXPECT_EQ(entry.channelBitmap, 3u) << "a new layout box has bitmap 3";
+    EXPECT_EQ(entry.GetChannelLayoutTag(), 0x00790006u);
+    entry.channelBitmap = 7;
+    entry.SetChannelLayoutTag(0x00640001);
+    EXPECT_EQ(entry.channelBitmap, 7u) << "an existing layout box keeps its bitmap";
+    EXPECT_EQ(entry.GetChannelLayoutTag(), 0x00640001u);
+}
