@@ -36,6 +36,12 @@ bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& p
     return false;
 }
 
+void SLConfigDescriptor::ReadFields(CISOBitBuffer& in, std::uint32_t payload)
+{
+    if (payload >= 1)
+        predefined = std::uint8_t(in.ReadBits(8));
+}
+
 void SLConfigDescriptor::Set(std::uint8_t value, const Parameters& custom)
 {
     if (value > 2)
@@ -85,6 +91,31 @@ bool readDecoderConfig(CISOBitBuffer& in, DecoderConfigDescriptor& d)
 
 } // namespace
 
+bool DecoderConfigDescriptor::Read(CISOBitBuffer& in)
+{
+    return readDecoderConfig(in, *this);
+}
+
+std::uint32_t DecoderConfigDescriptor::PayloadSize()
+{
+    return decoderConfigPayload(*this);
+}
+
+void DecoderConfigDescriptor::WriteFields(CISOBitBuffer& out)
+{
+    out.WriteBits(objectTypeIndication, 8);
+    out.WriteBits(streamType, 6);
+    out.WriteBits(upStream, 1);
+    out.WriteBits(1, 1);
+    out.WriteBits(bufferSizeDB, 24);
+    out.WriteBits(maxBitrate, 32);
+    out.WriteBits(avgBitrate, 32);
+    if (decoderSpecificInfo) {
+        writeDescriptorHeader(out, kTagDecoderSpecificInfo, std::uint32_t(decoderSpecificInfo->size()));
+        out.WriteBytes(*decoderSpecificInfo);
+    }
+}
+
 std::uint32_t CMp4ES_Descriptor::payloadSize() const
 {
     std::uint32_t size = 3;
@@ -122,21 +153,11 @@ void CMp4ES_Descriptor::write(CISOBitBuffer& out) const
     }
     if (ocrStream)
         out.WriteBits(ocrEsId, 16);
-    const DecoderConfigDescriptor& d = decoderConfig;
-    writeDescriptorHeader(out, kTagDecoderConfig, decoderConfigPayload(d));
-    out.WriteBits(d.objectTypeIndication, 8);
-    out.WriteBits(d.streamType, 6);
-    out.WriteBits(d.upStream, 1);
-    out.WriteBits(1, 1);
-    out.WriteBits(d.bufferSizeDB, 24);
-    out.WriteBits(d.maxBitrate, 32);
-    out.WriteBits(d.avgBitrate, 32);
-    if (d.decoderSpecificInfo) {
-        writeDescriptorHeader(out, kTagDecoderSpecificInfo, std::uint32_t(d.decoderSpecificInfo->size()));
-        out.WriteBytes(*d.decoderSpecificInfo);
-    }
-    writeDescriptorHeader(out, kTagSLConfig, 1);
-    out.WriteBits(slConfig.predefined, 8);
+    // The configurations size themselves as they write; the descriptor's own state stays as it is.
+    DecoderConfigDescriptor config = decoderConfig;
+    config.Write(out);
+    SLConfigDescriptor sl = slConfig;
+    sl.Write(out);
     out.WriteBytes(optionalDescriptors);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bit_buffer.h"
+#include "descriptor_base.h"
 
 /// Descriptor tags (ISO/IEC 14496-1, table 1).
 enum DescriptorTag : std::uint8_t {
@@ -33,7 +34,8 @@ bool readDescriptorHeader(CISOBitBuffer& in, std::uint8_t& tag, std::uint32_t& p
 
 /// SL configuration (ISO/IEC 14496-1, 7.3.2.3). Only the predefined byte is written; the ten
 /// custom parameters are kept in memory as the two sets below.
-struct SLConfigDescriptor {
+struct SLConfigDescriptor : CMp4BaseDescriptor {
+    SLConfigDescriptor() : CMp4BaseDescriptor(0x06) {}
     using Parameters = std::array<std::uint32_t, 10>;
     /// The parameters of a configuration built by this library.
     static constexpr Parameters kBuiltParameters = {0, 256, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0};
@@ -45,9 +47,15 @@ struct SLConfigDescriptor {
 
     /// Predefined 0 takes the given values, 1 and 2 their fixed set; 3 to 255 throw code 5.
     void Set(std::uint8_t value, const Parameters& custom);
+
+private:
+    std::uint32_t PayloadSize() override { return 1; }
+    void WriteFields(CISOBitBuffer& out) override { out.WriteBits(predefined, 8); }
+    void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
 
-struct DecoderConfigDescriptor {
+struct DecoderConfigDescriptor : CMp4BaseDescriptor {
+    DecoderConfigDescriptor() : CMp4BaseDescriptor(0x04) {}
     std::uint8_t objectTypeIndication = 0x40;
     std::uint8_t streamType = 5;
     bool upStream = false;
@@ -55,10 +63,17 @@ struct DecoderConfigDescriptor {
     std::uint32_t maxBitrate = 0;
     std::uint32_t avgBitrate = 0;
     std::optional<std::vector<std::uint8_t>> decoderSpecificInfo;
+
+    bool Read(CISOBitBuffer& in) override;
+
+private:
+    std::uint32_t PayloadSize() override;
+    void WriteFields(CISOBitBuffer& out) override;
 };
 
 /// An ES descriptor (tag 0x03).
-struct CMp4ES_Descriptor {
+struct CMp4ES_Descriptor : CMp4BaseDescriptor {
+    CMp4ES_Descriptor() : CMp4BaseDescriptor(kTagESDescriptor) {}
     std::uint16_t esId = 0;
     bool streamDependence = false;
     bool urlFlag = false;
@@ -80,10 +95,30 @@ struct CMp4ES_Descriptor {
     bool read(CISOBitBuffer& in);
     /// Appends the bytes to the decoder specific information, made on first use.
     void SetDecoderSpecificInfo(std::span<const std::uint8_t> bytes);
+
+    void Write(CISOBitBuffer& out) override
+    {
+        GetSize();
+        write(out);
+    }
+    std::uint32_t GetSize() override
+    {
+        SetPayloadSize(payloadSize());
+        return totalSize();
+    }
+    bool Read(CISOBitBuffer& in) override { return read(in); }
+};
+
+/// What object descriptors share: the ES_IDs of the streams they describe.
+class CMp4ObjectDescriptorBase : public CMp4BaseDescriptor {
+public:
+    using CMp4BaseDescriptor::CMp4BaseDescriptor;
+    virtual std::vector<std::uint16_t> GetESIDs() const = 0;
 };
 
 /// The object descriptor of an "iods" box: an initial one (tag 0x10) or a plain one (tag 0x11).
-struct CMp4ObjectDescriptor {
+struct CMp4ObjectDescriptor : CMp4ObjectDescriptorBase {
+    CMp4ObjectDescriptor() : CMp4ObjectDescriptorBase(kTagMP4InitialObjectDescriptor) {}
     std::uint8_t tag = kTagMP4InitialObjectDescriptor;
     std::uint16_t objectDescriptorId = 1;
     bool urlFlag = false;
@@ -104,7 +139,30 @@ struct CMp4ObjectDescriptor {
     /// Adds an ES_ID_Ref in the first free slot; false when all are taken.
     bool AddESIDRef(std::uint16_t index);
     /// The reference index of each ES_ID_Ref, the ES_ID of each ES descriptor; empty for an initial one.
-    std::vector<std::uint16_t> GetESIDs() const;
+    std::vector<std::uint16_t> GetESIDs() const override;
     /// Puts a copy of es into an occupied slot of a plain object descriptor; none when nothing was done.
     const CMp4ES_Descriptor* SetESDescriptor(std::size_t index, const CMp4ES_Descriptor& es);
+
+    void Write(CISOBitBuffer& out) override
+    {
+        GetSize();
+        write(out);
+    }
+    std::uint32_t GetSize() override
+    {
+        tag_ = tag;
+        SetPayloadSize(payloadSize());
+        return totalSize();
+    }
+    bool Read(CISOBitBuffer& in) override
+    {
+        const bool ok = read(in);
+        tag_ = tag;
+        return ok;
+    }
+};
+
+/// The initial object descriptor (tag 0x10) that an "iods" carries.
+struct InitialCMp4ObjectDescriptor final : CMp4ObjectDescriptor {
+    InitialCMp4ObjectDescriptor() { tag = kTagMP4InitialObjectDescriptor; }
 };

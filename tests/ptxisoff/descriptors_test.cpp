@@ -216,3 +216,106 @@ TEST(SampleDescription, QuickTimeImageExtensionsAreKept)
 }
 
 } // namespace
+
+namespace {
+
+Bytes writtenDescriptor(CMp4BaseDescriptor& descriptor)
+{
+    CISOBitBuffer out;
+    descriptor.Write(out);
+    return out.Bytes();
+}
+
+} // namespace
+
+TEST(DescriptorClasses, EachTagWritesAndReadsItsFields)
+{
+    IPI_DescrPointer ipi;
+    ipi.ipiEsId = 0x1234;
+    IPMP_DescriptorPointer ipmpPointer;
+    ipmpPointer.ipmpDescriptorId = 9;
+    IPMP_Descriptor ipmp;
+    ipmp.ipmpDescriptorId = 1;
+    ipmp.ipmpsType = 0x0102;
+    ipmp.data = {'u', 'r', 'l'};
+    QoS_Descriptor qos;
+    qos.predefined = 3;
+    RegistrationDescriptor registration;
+    registration.formatIdentifier = 0x41424344;
+    registration.additionalIdentification = {7, 8};
+    ES_ID_Inc inc(0x01020304);
+    ES_ID_Ref ref(5);
+    LanguageDescriptor language;
+    language.languageCode = 0x656E67;
+    struct Case {
+        CMp4BaseDescriptor* descriptor;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {&ipi, {0x09, 2, 0x12, 0x34}},
+        {&ipmpPointer, {0x0A, 1, 9}},
+        {&ipmp, {0x0B, 6, 1, 1, 2, 'u', 'r', 'l'}},
+        {&qos, {0x0C, 1, 3}},
+        {&registration, {0x0D, 6, 0x41, 0x42, 0x43, 0x44, 7, 8}},
+        {&inc, {0x0E, 4, 1, 2, 3, 4}},
+        {&ref, {0x0F, 2, 0, 5}},
+        {&language, {0x43, 3, 'e', 'n', 'g'}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.descriptor->GetSize(), c.bytes.size());
+        EXPECT_EQ(writtenDescriptor(*c.descriptor), c.bytes) << int(c.bytes[0]);
+    }
+
+    // Read back into fresh objects, with a byte more in the payload that is skipped.
+    IPMP_Descriptor ipmpRead;
+    CISOBitBuffer ipmpIn(Bytes{0x0B, 6, 1, 1, 2, 'u', 'r', 'l', 0xEE});
+    ASSERT_TRUE(ipmpRead.Read(ipmpIn));
+    EXPECT_EQ(ipmpRead.data, (Bytes{'u', 'r', 'l'}));
+    ES_ID_Inc incRead;
+    CISOBitBuffer incIn(Bytes{0x0E, 5, 1, 2, 3, 4, 0xFF, 0x0F, 2, 0, 6});
+    ASSERT_TRUE(incRead.Read(incIn));
+    EXPECT_EQ(incRead.trackId, 0x01020304u);
+    EXPECT_EQ(incRead.GetBytesRead(), 7u);
+    ES_ID_Ref refRead;
+    ASSERT_TRUE(refRead.Read(incIn)) << "the next descriptor starts after the whole payload";
+    EXPECT_EQ(refRead.refIndex, 6u);
+
+    // A payload beyond the data and a size field that never ends are refused.
+    RegistrationDescriptor beyond;
+    CISOBitBuffer beyondIn(Bytes{0x0D, 0x7F, 1, 2, 3, 4});
+    EXPECT_FALSE(beyond.Read(beyondIn));
+    EXPECT_TRUE(beyond.additionalIdentification.empty());
+    ExtensionDescriptor endless(0x80);
+    CISOBitBuffer endlessIn(Bytes{0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01});
+    EXPECT_EQ(endless.ReadTagAndSize(endlessIn), 0u);
+}
+
+TEST(DescriptorClasses, DecoderSpecificInfoKeepsItsBitsAndPadsTheLastByte)
+{
+    GenericDecoderSpecificInfo info;
+    CISOBitBuffer in(Bytes{0x12, 0x34});
+    in.ReadBits(5); // eleven bits remain
+    info.AppendBits(in);
+    EXPECT_EQ(writtenDescriptor(info), (Bytes{0x05, 2, 0x46, 0x80}));
+
+    GenericDecoderSpecificInfo read;
+    CISOBitBuffer bytes(Bytes{0x05, 2, 0x11, 0x90});
+    ASSERT_TRUE(read.Read(bytes));
+    EXPECT_EQ(read.GetBits().Bytes(), (Bytes{0x11, 0x90}));
+
+    // The configuration classes of an ES descriptor size and write as the descriptor does.
+    CMp4ES_Descriptor es;
+    es.SetDecoderSpecificInfo(Bytes{0x11, 0x90});
+    CMp4BaseDescriptor& base = es;
+    const Bytes whole = writtenDescriptor(base);
+    EXPECT_EQ(base.GetSize(), whole.size());
+    CISOBitBuffer esIn(whole);
+    CMp4ES_Descriptor back;
+    ASSERT_TRUE(static_cast<CMp4BaseDescriptor&>(back).Read(esIn));
+    EXPECT_EQ(back.decoderConfig.decoderSpecificInfo, (Bytes{0x11, 0x90}));
+    InitialCMp4ObjectDescriptor iod;
+    iod.esIdIncs = {1, 2};
+    CMp4ObjectDescriptorBase& od = iod;
+    EXPECT_EQ(writtenDescriptor(od).size(), od.GetSize());
+    EXPECT_EQ(od.GetTag(), 0x10);
+}
