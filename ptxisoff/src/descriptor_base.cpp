@@ -13,7 +13,7 @@ void CMp4BaseDescriptor::Write(CISOBitBuffer& out)
 
 std::uint32_t CMp4BaseDescriptor::GetSize()
 {
-    const std::uint32_t payload = PayloadSize();
+    const std::uint32_t payload = ComputePayloadSize();
     SetPayloadSize(payload);
     return 1 + sizeBytes_ + payload;
 }

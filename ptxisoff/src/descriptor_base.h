@@ -51,7 +51,7 @@ public:
 
 protected:
     /// Payload bytes of the fields.
-    virtual std::uint32_t PayloadSize() { return 0; }
+    virtual std::uint32_t ComputePayloadSize() { return 0; }
     virtual void WriteFields(CISOBitBuffer&) {}
     /// Reads the fields of a payload of that many bytes.
     virtual void ReadFields(CISOBitBuffer& in, std::uint32_t payload);
@@ -75,7 +75,7 @@ public:
     const CISOBitBuffer& GetBits() const { return bits_; }
 
 private:
-    std::uint32_t PayloadSize() override { return std::uint32_t((bits_.GetWritePosition() + 7) / 8); }
+    std::uint32_t ComputePayloadSize() override { return std::uint32_t((bits_.GetWritePosition() + 7) / 8); }
     void WriteFields(CISOBitBuffer& out) override;
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 
@@ -95,7 +95,7 @@ public:
     std::uint16_t ipiEsId = 0;
 
 private:
-    std::uint32_t PayloadSize() override { return 2; }
+    std::uint32_t ComputePayloadSize() override { return 2; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(ipiEsId, 16); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -107,7 +107,7 @@ public:
     std::uint8_t ipmpDescriptorId = 0;
 
 private:
-    std::uint32_t PayloadSize() override { return 1; }
+    std::uint32_t ComputePayloadSize() override { return 1; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(ipmpDescriptorId, 8); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -121,7 +121,7 @@ public:
     std::vector<std::uint8_t> data;
 
 private:
-    std::uint32_t PayloadSize() override { return 3 + std::uint32_t(data.size()); }
+    std::uint32_t ComputePayloadSize() override { return 3 + std::uint32_t(data.size()); }
     void WriteFields(CISOBitBuffer& out) override;
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -133,7 +133,7 @@ public:
     std::uint8_t predefined = 0;
 
 private:
-    std::uint32_t PayloadSize() override { return 1; }
+    std::uint32_t ComputePayloadSize() override { return 1; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(predefined, 8); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -146,7 +146,7 @@ public:
     std::vector<std::uint8_t> additionalIdentification;
 
 private:
-    std::uint32_t PayloadSize() override { return 4 + std::uint32_t(additionalIdentification.size()); }
+    std::uint32_t ComputePayloadSize() override { return 4 + std::uint32_t(additionalIdentification.size()); }
     void WriteFields(CISOBitBuffer& out) override;
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -158,7 +158,7 @@ public:
     std::uint32_t trackId;
 
 private:
-    std::uint32_t PayloadSize() override { return 4; }
+    std::uint32_t ComputePayloadSize() override { return 4; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(trackId, 32); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -170,7 +170,7 @@ public:
     std::uint16_t refIndex;
 
 private:
-    std::uint32_t PayloadSize() override { return 2; }
+    std::uint32_t ComputePayloadSize() override { return 2; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(refIndex, 16); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -188,7 +188,7 @@ public:
     std::uint32_t languageCode = 0; ///< ISO 639-2 code in 24 bits
 
 private:
-    std::uint32_t PayloadSize() override { return 3; }
+    std::uint32_t ComputePayloadSize() override { return 3; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(languageCode, 24); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };

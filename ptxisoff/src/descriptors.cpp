@@ -96,7 +96,7 @@ bool DecoderConfigDescriptor::Read(CISOBitBuffer& in)
     return readDecoderConfig(in, *this);
 }
 
-std::uint32_t DecoderConfigDescriptor::PayloadSize()
+std::uint32_t DecoderConfigDescriptor::ComputePayloadSize()
 {
     return decoderConfigPayload(*this);
 }

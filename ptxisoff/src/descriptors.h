@@ -49,7 +49,7 @@ struct SLConfigDescriptor : CMp4BaseDescriptor {
     void Set(std::uint8_t value, const Parameters& custom);
 
 private:
-    std::uint32_t PayloadSize() override { return 1; }
+    std::uint32_t ComputePayloadSize() override { return 1; }
     void WriteFields(CISOBitBuffer& out) override { out.WriteBits(predefined, 8); }
     void ReadFields(CISOBitBuffer& in, std::uint32_t payload) override;
 };
@@ -67,7 +67,7 @@ struct DecoderConfigDescriptor : CMp4BaseDescriptor {
     bool Read(CISOBitBuffer& in) override;
 
 private:
-    std::uint32_t PayloadSize() override;
+    std::uint32_t ComputePayloadSize() override;
     void WriteFields(CISOBitBuffer& out) override;
 };
 
