@@ -138,10 +138,11 @@ void CISOCopyRightBox::WriteFields(BoxWriter& out)
 
 void CISOUserDataBox::Read(BoxCursor& in)
 {
-    // A type with a byte outside printable ASCII ends the box (readChildHeader gives none).
-    while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
-        switch (child->type) {
+    // A type with a byte outside printable ASCII ends the box (an invalid header).
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
+        BoxCursor payload(in.source(), child.payload, child.end);
+        switch (child.type) {
         case fourcc("uuid"):
         case fourcc("udta"):
         case fourcc("free"):
@@ -150,18 +151,18 @@ void CISOUserDataBox::Read(BoxCursor& in)
         case fourcc("cprt"):
             // Only version 0 is known.
             if (payload.remaining() && payload.u8() == 0) {
-                payload.seek(child->payload);
+                payload.seek(child.payload);
                 CISOCopyRightBox& cprt = copyrights_.emplace_back(GetMediator());
-                AddChild(&cprt, child->type, child->payload, child->payloadSize());
+                AddChild(&cprt, child.type, child.payload, child.payloadSize());
                 cprt.announce();
                 cprt.Read(payload);
             }
             break;
         default:
-            entries.push_back({child->type, payload.bytes(payload.remaining())});
+            entries.push_back({child.type, payload.bytes(payload.remaining())});
             break;
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 

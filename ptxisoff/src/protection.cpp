@@ -161,19 +161,20 @@ void COMADRMCommonHeaders::WriteFields(BoxWriter& out)
 void COMADRMKMS::ReadFields(BoxCursor& in)
 {
     info.drmType = kDRMOMAPDCF;
-    while (auto child = readChildHeader(in)) {
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
         std::unique_ptr<CISOBox> box;
-        if (child->type == fourcc("osfm"))
+        if (child.type == fourcc("osfm"))
             box = std::make_unique<COMADRMAUFormat>(info);
-        else if (child->type == fourcc("ohdr"))
+        else if (child.type == fourcc("ohdr"))
             box = std::make_unique<COMADRMCommonHeaders>(info);
         if (box) {
-            AddChild(box.get(), child->type, child->payload, child->payloadSize());
-            BoxCursor payload(in.source(), child->payload, child->end);
+            AddChild(box.get(), child.type, child.payload, child.payloadSize());
+            BoxCursor payload(in.source(), child.payload, child.end);
             box->Read(payload);
             children_.push_back(std::move(box));
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 

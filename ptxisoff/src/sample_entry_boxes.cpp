@@ -211,14 +211,15 @@ void C3GPH263SpecificBox::Read(BoxCursor& in)
     e.decoderVersion = in.u8();
     e.h263Level = in.u8();
     e.h263Profile = in.u8();
-    while (auto child = readChildHeader(in)) {
-        if (child->type == fourcc("bitr")) {
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
+        if (child.type == fourcc("bitr")) {
             C3GPBitrateBox& bitr = *bitr_.emplace_back(std::make_unique<C3GPBitrateBox>(e));
-            AddChild(&bitr, child->type, child->payload, child->payloadSize());
-            BoxCursor inner(in.source(), child->payload, child->end);
+            AddChild(&bitr, child.type, child.payload, child.payloadSize());
+            BoxCursor inner(in.source(), child.payload, child.end);
             bitr.Read(inner);
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 

@@ -389,17 +389,18 @@ void CISOTrackReferenceAtom::Read(BoxCursor& in)
     constexpr std::uint32_t kTypes[] = {fourcc("hint"), fourcc("dpnd"), fourcc("ipir"),
                                         fourcc("mpod"), fourcc("sync"), fourcc("cdsc")};
     referenceType = 0;
-    while (auto child = readChildHeader(in)) {
-        if (std::find(std::begin(kTypes), std::end(kTypes), child->type) != std::end(kTypes)) {
-            auto typed = std::make_unique<CISOTrackReferenceTypeAtom>(child->type, referenceIds);
-            AddChild(typed.get(), child->type, child->payload, child->payloadSize());
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
+        if (std::find(std::begin(kTypes), std::end(kTypes), child.type) != std::end(kTypes)) {
+            auto typed = std::make_unique<CISOTrackReferenceTypeAtom>(child.type, referenceIds);
+            AddChild(typed.get(), child.type, child.payload, child.payloadSize());
             if (*referenceType == 0)
-                referenceType = child->type;
-            BoxCursor ids(in.source(), child->payload, child->end);
+                referenceType = child.type;
+            BoxCursor ids(in.source(), child.payload, child.end);
             typed->Read(ids);
             typed_.push_back(std::move(typed));
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 
@@ -423,9 +424,10 @@ void CISOTrackReferenceAtom::WritePayload(BoxWriter& out)
 void CISOTrackUserData::Read(BoxCursor& in)
 {
     UserData& u = userData.emplace();
-    while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
-        switch (child->type) {
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
+        BoxCursor payload(in.source(), child.payload, child.end);
+        switch (child.type) {
         case fourcc("uuid"):
         case fourcc("udta"):
         case fourcc("free"):
@@ -440,10 +442,10 @@ void CISOTrackUserData::Read(BoxCursor& in)
             }
             break;
         default:
-            u.entries.push_back({child->type, payload.bytes(payload.remaining())});
+            u.entries.push_back({child.type, payload.bytes(payload.remaining())});
             break;
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 
@@ -478,16 +480,17 @@ void CISOTrackUserData::WritePayload(BoxWriter& out)
 void CISOSampleDescription::ReadFields(BoxCursor& in)
 {
     in.u32(); // the entry count; the entries held are what counts
-    while (auto child = readChildHeader(in)) {
-        BoxCursor payload(in.source(), child->payload, child->end);
+    BoxHeader child;
+    while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
+        BoxCursor payload(in.source(), child.payload, child.end);
         // An entry of a kind this library does not keep is skipped.
-        if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(payload, child->type)) {
-            AddChild(entry.get(), child->type, child->payload, child->payloadSize());
+        if (std::unique_ptr<CISOSampleEntry> entry = makeSampleEntryBox(payload, child.type)) {
+            AddChild(entry.get(), child.type, child.payload, child.payloadSize());
             entry->Read(payload);
             entries.push_back(entry->entry);
             entryBoxes_.push_back(std::move(entry));
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 
