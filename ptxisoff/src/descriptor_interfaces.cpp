@@ -115,6 +115,17 @@ MP4ObjectDescriptorImpl::MP4ObjectDescriptorImpl(std::unique_ptr<CMp4ObjectDescr
 {
 }
 
+std::uint32_t MP4DescriptorBaseImpl::Read(CISOBitBuffer& in)
+{
+    // A descriptor that does not read whole leaves the held one as it was.
+    const std::uint64_t start = in.GetReadPosition();
+    CMp4ObjectDescriptor read;
+    if (!read.read(in))
+        return 0;
+    *od_ = std::move(read);
+    return std::uint32_t((in.GetReadPosition() - start) / 8);
+}
+
 std::uint32_t MP4ObjectDescriptorImpl::Read(CISOBitBuffer& in)
 {
     const std::uint64_t start = in.GetReadPosition();
@@ -137,12 +148,13 @@ std::unique_ptr<MP4ES_DescriptorImpl> MP4ObjectDescriptorManager::CreateESDescri
                                                                                      std::uint32_t maxBitrate,
                                                                                      std::uint32_t avgBitrate)
 {
-    auto es = std::make_unique<CMp4ES_Descriptor>();
-    es->decoderConfig.objectTypeIndication = objectTypeIndication;
-    es->decoderConfig.streamType = std::uint8_t(streamType & 0x3F);
-    es->decoderConfig.bufferSizeDB = bufferSizeDB & 0xFFFFFF;
-    es->decoderConfig.maxBitrate = maxBitrate;
-    es->decoderConfig.avgBitrate = avgBitrate;
+    ESDescriptorParams params;
+    params.objectTypeIndication = objectTypeIndication;
+    params.streamType = streamType;
+    params.bufferSizeDB = bufferSizeDB;
+    params.maxBitrate = maxBitrate;
+    params.avgBitrate = avgBitrate;
+    auto es = std::make_unique<CMp4ES_Descriptor>(&params);
     return std::make_unique<MP4ES_DescriptorImpl>(std::move(es));
 }
 

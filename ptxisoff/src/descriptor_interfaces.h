@@ -82,6 +82,20 @@ private:
     std::unique_ptr<MP4ES_DescriptorImpl> child_;
 };
 
+/// A plain descriptor object over an object descriptor, initial or not.
+class MP4DescriptorBaseImpl final : public MP4DescriptorBase {
+public:
+    explicit MP4DescriptorBaseImpl(CMp4ObjectDescriptor& descriptor) : od_(&descriptor) {}
+
+    void Write(CISOBitBuffer& out) override { od_->Write(out); }
+    std::uint32_t GetSize() override { return od_->GetSize(); }
+    std::uint32_t Read(CISOBitBuffer& in) override;
+    std::uint32_t CopyPayloadBits(CISOBitBuffer&) override { return 0; }
+
+private:
+    CMp4ObjectDescriptor* od_;
+};
+
 class MP4ObjectDescriptorImpl final : public MP4ObjectDescriptor {
 public:
     explicit MP4ObjectDescriptorImpl(std::unique_ptr<CMp4ObjectDescriptor> descriptor);

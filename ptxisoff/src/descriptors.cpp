@@ -116,6 +116,23 @@ void DecoderConfigDescriptor::WriteFields(CISOBitBuffer& out)
     }
 }
 
+CMp4ES_Descriptor::CMp4ES_Descriptor(const ESDescriptorParams* params) : CMp4ES_Descriptor()
+{
+    const ESDescriptorParams p = params ? *params : ESDescriptorParams{};
+    esId = p.esId;
+    streamDependence = p.streamDependenceFlag != 0;
+    urlFlag = p.urlFlag != 0;
+    ocrStream = p.ocrStreamFlag != 0;
+    streamPriority = std::uint8_t(p.streamPriority & 0x1F);
+    dependsOnEsId = p.dependsOnEsId;
+    url.resize(urlFlag ? p.urlLength : 0);
+    decoderConfig.objectTypeIndication = p.objectTypeIndication;
+    decoderConfig.streamType = std::uint8_t(p.streamType & 0x3F);
+    decoderConfig.bufferSizeDB = p.bufferSizeDB & 0xFFFFFF;
+    decoderConfig.maxBitrate = p.maxBitrate;
+    decoderConfig.avgBitrate = p.avgBitrate;
+}
+
 std::uint32_t CMp4ES_Descriptor::payloadSize() const
 {
     std::uint32_t size = 3;

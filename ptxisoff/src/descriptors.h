@@ -71,9 +71,30 @@ private:
     void WriteFields(CISOBitBuffer& out) override;
 };
 
+/// What an ES descriptor is built from; a null record stands for all zeros.
+struct ESDescriptorParams {
+    int reserved = 0;
+    int streamType = 0;
+    std::uint32_t bufferSizeDB = 0;
+    std::uint32_t maxBitrate = 0;
+    std::uint32_t avgBitrate = 0;
+    std::uint16_t esId = 0;
+    std::uint16_t reserved2 = 0;
+    std::uint16_t dependsOnEsId = 0;
+    std::uint8_t objectTypeIndication = 0;
+    std::uint8_t streamDependenceFlag = 0;
+    std::uint8_t urlFlag = 0;
+    std::uint8_t ocrStreamFlag = 0;
+    std::uint8_t streamPriority = 0;
+    std::uint8_t urlLength = 0;
+};
+
 /// An ES descriptor (tag 0x03).
 struct CMp4ES_Descriptor : CMp4BaseDescriptor {
     CMp4ES_Descriptor() : CMp4BaseDescriptor(kTagESDescriptor) {}
+    /// Built from a record: its identification, flags and decoder configuration (upStream 0, no
+    /// decoder specific information); the SL configuration as built.
+    explicit CMp4ES_Descriptor(const ESDescriptorParams* params);
     std::uint16_t esId = 0;
     bool streamDependence = false;
     bool urlFlag = false;

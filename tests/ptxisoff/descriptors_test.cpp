@@ -319,3 +319,37 @@ TEST(DescriptorClasses, DecoderSpecificInfoKeepsItsBitsAndPadsTheLastByte)
     EXPECT_EQ(writtenDescriptor(od).size(), od.GetSize());
     EXPECT_EQ(od.GetTag(), 0x10);
 }
+
+TEST(DescriptorClasses, BuildRecordsAndThePlainObjectDescriptorInterface)
+{
+    ESDescriptorParams params;
+    params.esId = 0x0102;
+    params.streamDependenceFlag = 1;
+    params.dependsOnEsId = 7;
+    params.streamPriority = 3;
+    params.objectTypeIndication = 0x6B;
+    params.streamType = 5;
+    CMp4ES_Descriptor es(&params);
+    CISOBitBuffer out;
+    es.Write(out);
+    const Bytes bytes = out.Bytes();
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(Bytes(bytes.begin() + 2, bytes.begin() + 7), (Bytes{0x01, 0x02, 0x83, 0x00, 0x07}));
+    const CMp4ES_Descriptor zeros(nullptr);
+    EXPECT_EQ(zeros.decoderConfig.objectTypeIndication, 0);
+    EXPECT_EQ(zeros.decoderConfig.streamType, 0);
+    EXPECT_EQ(zeros.slConfig.predefined, 2);
+
+    InitialCMp4ObjectDescriptor iod;
+    iod.esIdIncs = {3};
+    CISOBitBuffer iodBytes;
+    MP4DescriptorBaseImpl(iod).Write(iodBytes);
+    InitialCMp4ObjectDescriptor back;
+    MP4DescriptorBaseImpl view(back);
+    CISOBitBuffer in(iodBytes.Bytes());
+    EXPECT_EQ(view.Read(in), iodBytes.Bytes().size());
+    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3}));
+    CISOBitBuffer broken(Bytes{0x10, 0x7F, 0});
+    EXPECT_EQ(view.Read(broken), 0u);
+    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3})) << "a failed read keeps the held descriptor";
+}
