@@ -112,14 +112,15 @@ void CISOESDAtom::WriteFields(BoxWriter& out)
 void CQTAudioWaveHeaderChunk::Read(BoxCursor& payload)
 {
     // A child of size 0 ends the list.
-    while (auto child = readChildHeader(payload, true)) {
-        if (child->type == fourcc("esds") && !e.waveEsds) {
+    BoxHeader child;
+    while (CheckRemaining(payload) && ReadHeader(payload, child, true) != kBoxTypeInvalid) {
+        if (child.type == fourcc("esds") && !e.waveEsds) {
             CISOESDAtom& esds = *esds_.emplace_back(std::make_unique<CISOESDAtom>(e, true));
-            AddChild(&esds, child->type, child->payload, child->payloadSize());
-            BoxCursor inner(payload.source(), child->payload, child->end);
+            AddChild(&esds, child.type, child.payload, child.payloadSize());
+            BoxCursor inner(payload.source(), child.payload, child.end);
             esds.Read(inner);
         }
-        payload.seek(child->end);
+        payload.seek(child.end);
     }
 }
 

@@ -312,18 +312,18 @@ void CISODataReference::ReadFields(BoxCursor& in)
     const std::uint32_t count = in.u32();
     entries.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
-        auto child = readChildHeader(in);
-        if (!child)
+        BoxHeader child;
+        if (!CheckRemaining(in) || ReadHeader(in, child) == kBoxTypeInvalid)
             break;
         // An alias entry is read as a "url " entry.
-        if (child->type == fourcc("url ") || child->type == fourcc("alis")) {
+        if (child.type == fourcc("url ") || child.type == fourcc("alis")) {
             auto entry = std::make_unique<CISODateEntry>();
-            AddChild(entry.get(), child->type, child->payload, child->payloadSize());
-            BoxCursor payload(in.source(), child->payload, child->end);
+            AddChild(entry.get(), child.type, child.payload, child.payloadSize());
+            BoxCursor payload(in.source(), child.payload, child.end);
             entry->Read(payload);
             entries.push_back(std::move(entry));
         }
-        in.seek(child->end);
+        in.seek(child.end);
     }
 }
 
