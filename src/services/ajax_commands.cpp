@@ -730,9 +730,8 @@ void ServiceManager::doRescan()
     // keeping the services and without L-Band, as the receiver's own unanswerable questions do.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        const QMutexLocker lock(&receiverMutex_);
-        if (receiver_)
-            receiver_->rescan(true, false);
+        if (Receiver* receiver = currentReceiver())
+            receiver->rescan(true, false);
         return;
     }
     QMessageBox box(QMessageBox::Question, title,
@@ -755,9 +754,8 @@ void ServiceManager::doRescan()
     box.exec();
     if (box.clickedButton() != static_cast<QAbstractButton*>(yes))
         return;
-    const QMutexLocker lock(&receiverMutex_);
-    if (receiver_)
-        receiver_->rescan(keep->isChecked(), lBand->isChecked());
+    if (Receiver* receiver = currentReceiver())
+        receiver->rescan(keep->isChecked(), lBand->isChecked());
 }
 
 } // namespace ZTV

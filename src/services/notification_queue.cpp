@@ -7,6 +7,22 @@ namespace ZTV {
 namespace {
 constexpr int kDefaultBubbleMs = 5000;
 constexpr int kMsPerSecond = 1000;
+
+/// A copy that shares no text or list with `value`. Implicit sharing would leave the caller's copy and the
+/// queue's list on one buffer; the queue may then grow the list in place right after the caller let go of
+/// its copy, ordered only by the relaxed reference-count check of Qt's containers.
+JsonValue unshared(const JsonValue& value)
+{
+    const auto fresh = [](const QString& text) { return QString(text.constData(), text.size()); };
+    if (value.kind() == JsonValue::Value)
+        return JsonValue(fresh(value.key()), fresh(value.text()));
+    JsonValue copy(fresh(value.key()), value.kind());
+    for (const JsonValue& member : value.members())
+        copy.add(unshared(member));
+    for (const JsonValue& item : value.items())
+        copy.add(unshared(item));
+    return copy;
+}
 } // namespace
 
 BubbleIcon bubbleIconFor(int bubbleMode, const QString& type)
@@ -57,7 +73,7 @@ void NotificationQueue::clear(int id)
 JsonValue NotificationQueue::notifications() const
 {
     const QMutexLocker lock(&mutex_);
-    return list_;
+    return unshared(list_);
 }
 
 void NotificationQueue::requestConfirmation(const QString& question, QObject* receiver, const QByteArray& slot)

@@ -219,7 +219,6 @@ bool ServiceManager::init()
 bool ServiceManager::startReceiver()
 {
     cleanUpServiceList();
-    const QMutexLocker lock(&receiverMutex_);
     stopReceiver();
     ZTV_LOG(LogDetail, LogServiceManager, QStringLiteral("starting receiver.."));
     Receiver* receiver = Receiver::instance();
@@ -228,13 +227,23 @@ bool ServiceManager::startReceiver()
     connect(receiver, &Receiver::dataReady, this, &ServiceManager::onCheckDabData);
     connect(receiver, &Receiver::rtkSignalScanMode, this, &ServiceManager::onSignalScanMode);
     connect(this, &ServiceManager::requestEnableServiceComponents, receiver, &Receiver::rtkEnableServiceComponents);
+    // Not under receiverMutex_: a first start may begin a scan, which tells the manager at once, and the
+    // manager then writes the service map (the map's lock comes before the receiver's). receiver_ is still
+    // unset here, so no other thread reaches the receiver yet.
     if (!receiver->init(settings_)) {
         Receiver::destroyInstance();
         return false;
     }
+    const QMutexLocker lock(&receiverMutex_);
     receiver_ = receiver;
     receiver_->start(QThread::HighPriority);
     return true;
+}
+
+Receiver* ServiceManager::currentReceiver() const
+{
+    const QMutexLocker lock(&receiverMutex_);
+    return receiver_;
 }
 
 void ServiceManager::stopReceiver()

@@ -147,6 +147,10 @@ protected slots:
     void doCheckDabData();
 
 private:
+    /// The receiver or null, for the main thread: only it sets receiver_ and destroys the receiver, so the
+    /// pointer stays valid there after the lock is released. A rescan is started without the lock, because the
+    /// receiver tells the manager of it at once and the manager then writes the service map.
+    Receiver* currentReceiver() const;
     /// The main window (the top-level widget that shows tray messages), or null without one.
     static QWidget* mainWindow();
     /// Logs that an object of that size could not be allocated and asks the application to exit with -1.

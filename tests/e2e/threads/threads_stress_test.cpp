@@ -4,7 +4,8 @@
 //
 // In the release build it is a stress test. Under the thread sanitizer it shows races and deadlocks in our
 // code. Qt is built without the sanitizer: the program runs with tests/e2e/tsan_locks preloaded, which shows
-// the sanitizer Qt's recursive mutex and read-write lock, and tsan.supp suppresses what lies inside Qt alone:
+// the sanitizer Qt's recursive mutex and read-write lock, and tsan.supp suppresses what lies inside Qt alone
+// (with the scheduler's end, which Qt orders in QThread::wait where the sanitizer cannot see it):
 //
 //   cmake --preset tsan && cmake --build build-tsan -j3
 //   export TSAN_OPTIONS="suppressions=$PWD/tests/e2e/threads/tsan.supp halt_on_error=0 exitcode=66"
