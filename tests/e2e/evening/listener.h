@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/http_get.h"
+
 namespace evening {
 
 /// A file of the test's home, such as ".ztv/DAB.default.ztv".
@@ -28,11 +30,7 @@ QString recordingFolder();
 /// Polls every 250 ms until the condition holds or the time is up; the last answer.
 bool waitFor(const std::function<bool()>& condition, int timeoutMs);
 
-struct Reply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
+using Reply = test::HttpReply;
 
 /// One run of the program on its own port.
 class Listener {

@@ -9,12 +9,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <gmock/gmock.h>
 
 #include "support/files.h"
+#include "support/http_get.h"
 #include "support/ports.h"
 #include "support/sandbox.h"
 
@@ -22,20 +21,9 @@ namespace {
 
 using test::freePort;
 
-/// The body of one answer of the program's server, empty when it does not answer.
 QByteArray get(quint16 port, const QByteArray& target)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-    QByteArray data;
-    while (socket.waitForReadyRead(3000))
-        data += socket.readAll();
-    // The server ends its header lines with a bare line feed.
-    const qsizetype body = data.indexOf("\n\n");
-    return body < 0 ? QByteArray() : data.mid(body + 2);
+    return test::httpGet(port, QString::fromLatin1(target)).body;
 }
 
 class InstallTest : public ::testing::Test {

@@ -14,48 +14,18 @@
 #include <functional>
 
 #include "support/files.h"
+#include "support/http_get.h"
 #include "support/ports.h"
 
 namespace driver {
 
-struct Reply {
-    int status = 0;
-    QByteArray head;
-    QByteArray body;
-};
+using Reply = test::HttpReply;
 
 using test::freePort;
 
 inline Reply get(quint16 port, const QString& target, const QByteArray& headers = QByteArray())
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    Reply reply;
-    if (!socket.waitForConnected(2000))
-        return reply;
-    socket.write("GET " + target.toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers + "\r\n");
-    QByteArray data;
-    QElapsedTimer watch;
-    watch.start();
-    while (watch.elapsed() < 10000) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(500) &&
-            socket.state() != QAbstractSocket::ConnectedState)
-            break;
-        data += socket.readAll();
-        const qsizetype end = data.indexOf("\n\n");
-        if (end < 0)
-            continue;
-        const qsizetype field = data.indexOf("Content-Length: ");
-        const qsizetype length =
-            field >= 0 ? data.mid(field + 16, data.indexOf('\n', field) - field - 16).trimmed().toLongLong() : 0;
-        if (data.size() >= end + 2 + length) {
-            reply.head = data.left(end + 2);
-            reply.status = reply.head.mid(9, 3).toInt();
-            reply.body = data.mid(end + 2, length);
-            break;
-        }
-    }
-    return reply;
+    return test::httpGet(port, target, headers);
 }
 
 inline QJsonObject ajax(quint16 port, const QString& target)
