@@ -2,6 +2,7 @@
 #include "common/log/logger.h"
 #include "gui/app.h"
 #include "gui/user_notice.h"
+#include "platform/instance_segment.h"
 #include "platform/processes.h"
 
 #include <QElapsedTimer>
@@ -71,7 +72,10 @@ bool App::runSingleInstanceGuard()
         killZTV();
     }
 
-    sharedMemory_.create(1, QSharedMemory::ReadWrite);
+    if (!Platform::createInstanceSegment(sharedMemory_, 1))
+        ZTV_LOG(LogError, LogApp,
+                QStringLiteral("App::runSingleInstanceGuard() -> error: could not create the shared memory: %1")
+                    .arg(sharedMemory_.errorString()));
     connect(&localServer_, &QLocalServer::newConnection, this, &App::newMessage, Qt::UniqueConnection);
     // Only this user may send "exit" or notifications.
     localServer_.setSocketOptions(QLocalServer::UserAccessOption);
