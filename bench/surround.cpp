@@ -18,7 +18,7 @@ namespace {
 void decodeSubChannel(benchmark::State& state, const std::vector<std::uint8_t>& input, int n)
 {
     std::vector<std::int16_t> pcm(6 * 1920 * 4);
-    bench::decodeSubChannel(state, input, n, pcm, {{18, 1}}); // 18: MPEG Surround on
+    bench::decodeSubChannel(state, input, n, pcm, {{kDABplusParamSurround, 1}});
     // Superframes (DAB+) or groups of five Layer II frames of 24 ms: 120 ms of audio each.
     const double seconds = 0.12 * static_cast<double>(input.size() / (120 * static_cast<std::size_t>(n)));
     state.counters["audio_s_per_s"] =

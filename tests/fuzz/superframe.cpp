@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DABplusDecoder* decoder = nullptr;
     if (DABplusDecoder_Open(&decoder, n) != kDABplusOk)
         return 0;
-    DABplusDecoder_SetParam(decoder, 18, data[0] >> 7);
+    DABplusDecoder_SetParam(decoder, kDABplusParamSurround, data[0] >> 7);
     std::vector<std::int16_t> pcm(25600);
     const std::uint8_t* input = bytes.data();
     std::int32_t frames = static_cast<std::int32_t>(bytes.size() / static_cast<std::size_t>(frameSize));

@@ -27,7 +27,7 @@ inline DecodedPcm decodeSubChannel(const std::vector<std::uint8_t>& input, int n
     KsvTools_ResetSections();
     DABplusDecoder* h = nullptr;
     EXPECT_EQ(DABplusDecoder_Open(&h, n), kDABplusOk);
-    DABplusDecoder_SetParam(h, 18, surround ? 1 : 0); // 18: MPEG Surround
+    DABplusDecoder_SetParam(h, kDABplusParamSurround, surround ? 1 : 0);
     const std::int32_t size = DABplusDecoder_GetFrameSize(n);
     std::int32_t frames = static_cast<std::int32_t>(input.size()) / size;
     const std::uint8_t* p = input.data();

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         std::cerr << "dabdec: the decoder does not open (status 0x" << std::hex << opened << ")\n";
         return kExitFailure;
     }
-    DABplusDecoder_SetParam(decoder, 18, surround ? 1 : 0);
+    DABplusDecoder_SetParam(decoder, kDABplusParamSurround, surround ? 1 : 0);
 
     // The PCM is decoded straight into the output; a call writes at most kPcmBufferBytes.
     constexpr std::size_t kCallSamples = kPcmBufferBytes / sizeof(std::int16_t);

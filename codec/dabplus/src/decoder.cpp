@@ -25,11 +25,25 @@ struct ParamRow {
 };
 
 constexpr ParamRow kParams[] = {
-    {0, Target::Both, 0, 0},     {1, Target::Parser, -1, -1}, {2, Target::Aac, 4, -1},    {3, Target::Aac, 5, -1},
-    {4, Target::Aac, 6, -1},     {5, Target::Aac, 7, -1},     {8, Target::Layer2, -1, 2}, {9, Target::Layer2, -1, 3},
-    {10, Target::Layer2, -1, 4}, {11, Target::Layer2, -1, 5}, {14, Target::Aac, 10, -1},  {15, Target::Aac, 11, -1},
-    {16, Target::Aac, 12, -1},   {17, Target::Layer2, -1, 8}, {18, Target::Both, 13, 9},  {19, Target::Both, 14, 10},
-    {20, Target::Both, 15, 11},  {21, Target::Both, 16, 12},  {22, Target::Both, 18, 14},
+    {kDABplusParamInterleaved, Target::Both, kAacParamPcmInterleave, kLayer2ParamInterleaved},
+    {kDABplusParamSyncLossThreshold, Target::Parser, -1, -1},
+    {kDABplusParamAacFadeOutFrames, Target::Aac, kAacParamFadeOutFrames, -1},
+    {kDABplusParamAacFadeInFrames, Target::Aac, kAacParamFadeInFrames, -1},
+    {kDABplusParamAacReleaseFrames, Target::Aac, kAacParamReleaseFrames, -1},
+    {kDABplusParamAacComfortNoiseLevel, Target::Aac, kAacParamComfortNoiseLevel, -1},
+    {kDABplusParamLayer2FadeOutFrames, Target::Layer2, -1, kLayer2ParamFadeOutLength},
+    {kDABplusParamLayer2FadeInFrames, Target::Layer2, -1, kLayer2ParamFadeInLength},
+    {kDABplusParamLayer2RecoveryFrames, Target::Layer2, -1, kLayer2ParamRecoveryFrames},
+    {kDABplusParamLayer2NoiseLevel, Target::Layer2, -1, kLayer2ParamNoiseLevel},
+    {kDABplusParamAacDrcBoost, Target::Aac, kAacParamDrcBoost, -1},
+    {kDABplusParamAacDrcCut, Target::Aac, kAacParamDrcCut, -1},
+    {kDABplusParamAacTargetLevel, Target::Aac, kAacParamDrcTargetLevel, -1},
+    {kDABplusParamLayer2Drc, Target::Layer2, -1, kLayer2ParamDrc},
+    {kDABplusParamSurround, Target::Both, kAacParamSurroundOn, kLayer2ParamSurround},
+    {kDABplusParamSurroundMode, Target::Both, kAacParamSurroundMode, kLayer2ParamSurroundMode},
+    {kDABplusParamSurround5, Target::Both, kAacParamSurround5, kLayer2ParamSurround5},
+    {kDABplusParamSurround3, Target::Both, kAacParamSurround3, kLayer2ParamSurroundDownmix},
+    {kDABplusParamLowPower, Target::Both, kAacParamLowPower, kLayer2ParamSurroundRealValued},
 };
 
 const ParamRow* findParam(std::int32_t id)
@@ -44,39 +58,43 @@ const ParamRow* findParam(std::int32_t id)
 void storeParam(DABplusStoredParams& p, std::int32_t id, std::int32_t value)
 {
     switch (id) {
-    case 0:
+    case kDABplusParamInterleaved:
         p.interleaved = value;
         break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        p.aacConceal[id - 2] = value;
+    case kDABplusParamAacFadeOutFrames:
+    case kDABplusParamAacFadeInFrames:
+    case kDABplusParamAacReleaseFrames:
+    case kDABplusParamAacComfortNoiseLevel:
+        p.aacConceal[id - kDABplusParamAacFadeOutFrames] = value;
         break;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-        p.layer2Conceal[id - 8] = value;
+    case kDABplusParamLayer2FadeOutFrames:
+    case kDABplusParamLayer2FadeInFrames:
+    case kDABplusParamLayer2RecoveryFrames:
+    case kDABplusParamLayer2NoiseLevel:
+        p.layer2Conceal[id - kDABplusParamLayer2FadeOutFrames] = value;
         break;
-    case 14:
+    case kDABplusParamAacDrcBoost:
         p.aacDrcBoost = static_cast<std::int16_t>(value);
         break;
-    case 15:
+    case kDABplusParamAacDrcCut:
         p.aacDrcCut = static_cast<std::int16_t>(value);
         break;
-    case 16:
+    case kDABplusParamAacTargetLevel:
         p.aacReferenceLevel = static_cast<std::int16_t>(value);
         break;
-    case 17:
+    case kDABplusParamLayer2Drc:
         p.layer2Drc = static_cast<std::int16_t>(value);
         break;
-    case 22:
+    case kDABplusParamSurround:
+    case kDABplusParamSurroundMode:
+    case kDABplusParamSurround5:
+    case kDABplusParamSurround3:
+        p.surround[id - kDABplusParamSurround] = static_cast<std::int8_t>(value);
+        break;
+    case kDABplusParamLowPower:
         p.lowPower = static_cast<std::int8_t>(value);
         break;
     default:
-        if (id >= 18 && id <= 21)
-            p.surround[id - 18] = static_cast<std::int8_t>(value);
         break;
     }
 }
@@ -99,10 +117,10 @@ std::int32_t replayLayer2(DABplusDecoder* h)
 {
     const DABplusStoredParams& p = h->params;
     auto apply = [&](std::uint32_t status) { return layer2Accepts(status); };
-    if (p.interleaved >= 0 && !apply(setLayer2(h, 0, p.interleaved)))
+    if (p.interleaved >= 0 && !apply(setLayer2(h, kLayer2ParamInterleaved, p.interleaved)))
         return kDABplusParameterRejected;
     for (int i = 0; i < kParamTableCount; ++i) {
-        if (p.layer2Conceal[i] >= 0 && !apply(setLayer2(h, 2 + i, p.layer2Conceal[i])))
+        if (p.layer2Conceal[i] >= 0 && !apply(setLayer2(h, kLayer2ParamFadeOutLength + i, p.layer2Conceal[i])))
             return kDABplusParameterRejected;
     }
     if (p.layer2FadeOutTable[0] >= 0 &&
@@ -111,13 +129,13 @@ std::int32_t replayLayer2(DABplusDecoder* h)
     if (p.layer2FadeInTable[0] >= 0 &&
         !apply(Layer2Decoder_SetParamData(h->layer2, kLayer2ParamFadeInTable, p.layer2FadeInTable)))
         return kDABplusParameterRejected;
-    if (p.layer2Drc >= 0 && !apply(setLayer2(h, 8, p.layer2Drc)))
+    if (p.layer2Drc >= 0 && !apply(setLayer2(h, kLayer2ParamDrc, p.layer2Drc)))
         return kDABplusParameterRejected;
     for (int i = 0; i < 4; ++i) {
-        if (p.surround[i] >= 0 && !apply(setLayer2(h, 9 + i, p.surround[i])))
+        if (p.surround[i] >= 0 && !apply(setLayer2(h, kLayer2ParamSurround + i, p.surround[i])))
             return kDABplusParameterRejected;
     }
-    if (p.lowPower >= 0 && !apply(setLayer2(h, 14, p.lowPower)))
+    if (p.lowPower >= 0 && !apply(setLayer2(h, kLayer2ParamSurroundRealValued, p.lowPower)))
         return kDABplusParameterRejected;
     return kDABplusOk;
 }
@@ -326,20 +344,22 @@ std::int32_t DABplusDecoder_SetParamData(DABplusDecoder* h, std::int32_t id, con
         return kDABplusInvalidArgument;
     const std::size_t bytes = sizeof(std::int16_t) * kDABplusTableValues;
     switch (id) {
-    case 6:
-    case 7: {
-        const int aacId = id == 6 ? kAacParamFadeOutTable : kAacParamFadeInTable;
+    case kDABplusParamAacFadeOutTable:
+    case kDABplusParamAacFadeInTable: {
+        const int aacId = id == kDABplusParamAacFadeOutTable ? kAacParamFadeOutTable : kAacParamFadeInTable;
         if (h->aac != nullptr && AacDecoder_SetParamData(h->aac, aacId, values) != kAacOk)
             return kDABplusParameterRejected;
-        std::memcpy(id == 6 ? h->params.aacFadeOutTable : h->params.aacFadeInTable, values, bytes);
+        std::memcpy(id == kDABplusParamAacFadeOutTable ? h->params.aacFadeOutTable : h->params.aacFadeInTable, values,
+                    bytes);
         return kDABplusOk;
     }
-    case 12:
-    case 13: {
-        const int layer2Id = id == 12 ? kLayer2ParamFadeOutTable : kLayer2ParamFadeInTable;
+    case kDABplusParamLayer2FadeOutTable:
+    case kDABplusParamLayer2FadeInTable: {
+        const int layer2Id = id == kDABplusParamLayer2FadeOutTable ? kLayer2ParamFadeOutTable : kLayer2ParamFadeInTable;
         if (h->layer2 != nullptr && !layer2Accepts(Layer2Decoder_SetParamData(h->layer2, layer2Id, values)))
             return kDABplusParameterRejected;
-        std::memcpy(id == 12 ? h->params.layer2FadeOutTable : h->params.layer2FadeInTable, values, bytes);
+        std::memcpy(id == kDABplusParamLayer2FadeOutTable ? h->params.layer2FadeOutTable : h->params.layer2FadeInTable,
+                    values, bytes);
         return kDABplusOk;
     }
     default:

@@ -13,7 +13,6 @@ namespace ZTV {
 
 namespace {
 
-constexpr std::int32_t kParamSurroundOutput = 18;
 constexpr int kDecoderModeNoSurround = 0;
 constexpr int kDecoderModeBinaural = 1;
 constexpr int kDecoderModeSurround = 2;
@@ -118,7 +117,7 @@ bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool
     }
     const bool noSurround = settings_ != nullptr && settings_->noSurround();
     surroundActive_ = forced == -1 ? surround && !noSurround : forced == 1;
-    DABplusDecoder_SetParam(decoder_, kParamSurroundOutput, surroundActive_ ? 1 : 0);
+    DABplusDecoder_SetParam(decoder_, kDABplusParamSurround, surroundActive_ ? 1 : 0);
 
     if (!pad_.open())
         return false;

@@ -60,11 +60,11 @@ TEST(DABplusDecoder, OpensForSubchannelIndicesOneToFortyEight)
 TEST(DABplusDecoder, ChecksParametersAndThePcmBuffer)
 {
     Handle handle(12);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 6, 0), kDABplusUnknownParameter);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 13, 0), kDABplusUnknownParameter);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 18, 1), kDABplusOk);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamAacFadeOutTable, 0), kDABplusUnknownParameter);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamLayer2FadeInTable, 0), kDABplusUnknownParameter);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamSurround, 1), kDABplusOk);
     EXPECT_EQ(handle.h->params.surround[0], 1);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 1, -5), kDABplusOk);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamSyncLossThreshold, -5), kDABplusOk);
     EXPECT_EQ(DABplusDecoder_SetParam(nullptr, 0, 0), kDABplusNullHandle);
 
     // The Layer II library can upmix, so the decoder asks for room for six channels.
@@ -245,7 +245,8 @@ TEST(DABplusDecoder, ConcealsALostLayerTwoFrameAndReplaysStoredParameters)
     const int frameSize = 24 * n;
     bytes[static_cast<std::size_t>(50 * frameSize + 1)] ^= 0x06; // frame 50's layer bits: no longer Layer II
     Handle handle(n);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 16), kDABplusOk); // no Layer II decoder yet to refuse it
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamLayer2FadeOutFrames, 16),
+              kDABplusOk); // no Layer II decoder yet to refuse it
     const std::uint8_t* input = bytes.data();
     std::int32_t frames = static_cast<std::int32_t>(bytes.size()) / frameSize;
     std::vector<std::int32_t> statuses;
@@ -264,8 +265,8 @@ TEST(DABplusDecoder, ConcealsALostLayerTwoFrameAndReplaysStoredParameters)
     EXPECT_EQ(statuses[50], kDABplusOk);
     EXPECT_GE(concealed[50], 1);
     EXPECT_EQ(concealed[60], 0);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 16), kDABplusParameterRejected);
-    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, 8, 15), kDABplusOk);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamLayer2FadeOutFrames, 16), kDABplusParameterRejected);
+    EXPECT_EQ(DABplusDecoder_SetParam(handle.h, kDABplusParamLayer2FadeOutFrames, 15), kDABplusOk);
 }
 
 } // namespace

@@ -74,11 +74,11 @@ DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int 
     DABplusDecoder* decoder = nullptr;
     if (DABplusDecoder_Open(&decoder, n) != 0)
         return out;
-    DABplusDecoder_SetParam(decoder, 18, 0);
+    DABplusDecoder_SetParam(decoder, kDABplusParamSurround, 0);
     if (lowPower >= 0)
-        DABplusDecoder_SetParam(decoder, 22, lowPower);
+        DABplusDecoder_SetParam(decoder, kDABplusParamLowPower, lowPower);
     if (planar)
-        DABplusDecoder_SetParam(decoder, 0, 0);
+        DABplusDecoder_SetParam(decoder, kDABplusParamInterleaved, 0);
     std::int32_t frames = static_cast<std::int32_t>(input.size() / static_cast<std::size_t>(size));
     const std::uint8_t* p = input.data();
     std::vector<std::int16_t> pcm(25600);

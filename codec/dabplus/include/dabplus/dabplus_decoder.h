@@ -38,6 +38,34 @@ enum DABplusMode : std::int32_t {
     kDABplusModeAacSbrPs = 4,
 };
 
+/// Ids of DABplusDecoder_SetParam (tables: DABplusDecoder_SetParamData). Each is kept and replayed into the
+/// AAC or Layer II decoder that the stream needs, also one created later.
+enum DABplusParam : std::int32_t {
+    kDABplusParamInterleaved = 0,           ///< 1 interleaved PCM (default), 0 planar
+    kDABplusParamSyncLossThreshold = 1,     ///< bad units in a row before sync is dropped; negative: never
+    kDABplusParamAacFadeOutFrames = 2,      ///< AAC concealment, 0..15
+    kDABplusParamAacFadeInFrames = 3,       ///< 0..15
+    kDABplusParamAacReleaseFrames = 4,      ///< good frames after muting before the fade-in, 0..31
+    kDABplusParamAacComfortNoiseLevel = 5,  ///< 0..127
+    kDABplusParamAacFadeOutTable = 6,       ///< 16 values (SetParamData)
+    kDABplusParamAacFadeInTable = 7,        ///< 16 values (SetParamData)
+    kDABplusParamLayer2FadeOutFrames = 8,   ///< Layer II concealment, 0..15
+    kDABplusParamLayer2FadeInFrames = 9,    ///< 0..15
+    kDABplusParamLayer2RecoveryFrames = 10, ///< 0..31
+    kDABplusParamLayer2NoiseLevel = 11,     ///< 0..127
+    kDABplusParamLayer2FadeOutTable = 12,   ///< 16 values (SetParamData)
+    kDABplusParamLayer2FadeInTable = 13,    ///< 16 values (SetParamData)
+    kDABplusParamAacDrcBoost = 14,          ///< dynamic-range boost in 127ths
+    kDABplusParamAacDrcCut = 15,            ///< dynamic-range cut in 127ths
+    kDABplusParamAacTargetLevel = 16,       ///< target reference level; negative: no normalisation
+    kDABplusParamLayer2Drc = 17,            ///< dynamic range control from F-PAD, 0 off .. 127 full
+    kDABplusParamSurround = 18,             ///< MPEG Surround on (1) or off (0)
+    kDABplusParamSurroundMode = 19,         ///< MPEG Surround operating mode, -1..3
+    kDABplusParamSurround5 = 20,            ///< MPEG Surround parameter 5, 0..7
+    kDABplusParamSurround3 = 21,            ///< MPEG Surround parameter 3, 0 or 1
+    kDABplusParamLowPower = 22,             ///< low-power processing in MPEG Surround and SBR
+};
+
 inline constexpr int kDABplusMaxAus = 6;
 inline constexpr int kDABplusPadBytes = 200;
 inline constexpr int kDABplusLogicalFrameMs = 24;

@@ -43,7 +43,7 @@ std::vector<std::int16_t> straightDecode(const test::Bytes& input, int n)
 {
     DABplusDecoder* decoder = nullptr;
     EXPECT_EQ(DABplusDecoder_Open(&decoder, n), 0);
-    DABplusDecoder_SetParam(decoder, 18, 0);
+    DABplusDecoder_SetParam(decoder, kDABplusParamSurround, 0);
     std::vector<std::int16_t> out;
     std::vector<std::int16_t> pcm(25600);
     const int frameSize = DABplusDecoder_GetFrameSize(n);

@@ -40,7 +40,7 @@ std::vector<std::int16_t> decodeWhole(const test::Bytes& input, int n)
 {
     DABplusDecoder* decoder = nullptr;
     DABplusDecoder_Open(&decoder, n);
-    DABplusDecoder_SetParam(decoder, 18, 0);
+    DABplusDecoder_SetParam(decoder, kDABplusParamSurround, 0);
     std::vector<std::int16_t> out;
     std::vector<std::int16_t> pcm(25600);
     std::int32_t frames = static_cast<std::int32_t>(input.size()) / (24 * n);
