@@ -380,7 +380,8 @@ TEST(Receiver, RunsOnItsOwnThreadAndStopsCleanly)
     Handler audio(k5C, 1, -1);
     run.receiver().attachStreamHandler(&audio);
     run.receiver().start(QThread::HighPriority);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(30); // generous: sanitizers on a loaded machine
     while (!complete(run.receiver(), 0xD5C0, 5) && std::chrono::steady_clock::now() < deadline)
         QThread::msleep(20);
     ASSERT_TRUE(complete(run.receiver(), 0xD5C0, 5));
