@@ -1,5 +1,6 @@
 // Parametric stereo: the parameter decoding on hand-built ps_data (34 bands, borders, clamping, reserved
-// modes) and the fixed-point processing against the double-precision formulas.
+// modes), the fixed-point processing against the double-precision formulas, and both channels through
+// the signal path slot by slot (synthesis, dynamic range control, hand-over to the surround decoder).
 
 #include <gtest/gtest.h>
 
