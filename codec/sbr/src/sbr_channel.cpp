@@ -232,6 +232,86 @@ void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower)
         bank->flags = lowPower ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
 }
 
+namespace {
+
+/// Shift of a slot's values at the parametric-stereo exponent into the surround rows: the synthesis shift
+/// and the bank's output scale (which carries the per-slot exponents).
+int stereoMpsShift(const SbrChannel* channel, int synthesisShift)
+{
+    return synthesisShift + channel->synthesisBank.outScale - 8;
+}
+
+/// Parametric stereo, slot by slot: the mono channel's rows become the left channel, the right one is
+/// mixed into a slot buffer, and each slot goes through both synthesis banks (or to the surround rows).
+void processStereoSlots(SbrChannel* left, SbrChannel* right, PsDecoder* ps, std::int16_t* pcmLeft,
+                        std::int16_t* pcmRight, int stride, int slots, int kx, int usb)
+{
+    ps->active = 1;
+    ps->numSlots = static_cast<std::uint8_t>(slots);
+    if (ps->restartState == 1)
+        SbrChannel_CopySynthesis(left, right);
+    // The rows come to the decoder's common exponent l; the synthesis input of both channels is then the
+    // mixed output shifted by l - 7, and its further 1/8 goes into the banks' output scale.
+    const ::SbrQmfScale kept = left->qmfScale;
+    const SbrQmfScale scale{kept.lbScale, kept.ovLbScale, kept.hbScale, kept.ovHbScale};
+    const int l = PsDecoder_PrepareFrame(ps, left->qmfRe, left->qmfIm, &scale, kx);
+    const int synthesisShift = l - 7;
+    KsvQmfBank& leftBank = left->synthesisBank;
+    leftBank.timeSlots = slots;
+    leftBank.lsb = kx;
+    leftBank.usb = std::min(usb, static_cast<int>(leftBank.bands));
+    SbrChannel_SetLowPower(right, false);
+    KsvQmfBank& rightBank = right->synthesisBank;
+    rightBank.timeSlots = leftBank.timeSlots;
+    rightBank.lsb = leftBank.lsb;
+    rightBank.usb = leftBank.usb;
+    constexpr int kStereoOutScale = 3;
+    const int samplesPerSlot = stride * leftBank.bands;
+    std::int32_t mixed[2 * kQmfBands];
+    std::int32_t work[2 * kKsvQmfMaxBands];
+    int envelope = 0;
+    for (int j = 0; j < slots; ++j) {
+        if (envelope < ps->numEnv && j == ps->borders[envelope])
+            PsDecoder_UpdateMixing(ps, envelope++, usb);
+        PsDecoder_ProcessSlot(ps, left->qmfRe + j, left->qmfIm + j, mixed);
+        // Both channels take the mono channel's dynamic range control.
+        const int rightExponent =
+            kStereoOutScale + SbrQmfGain_ApplySlot(&left->qmfGain, mixed, mixed + kQmfBands, j, slots);
+        const int leftExponent =
+            kStereoOutScale + SbrQmfGain_ApplySlot(&left->qmfGain, left->qmfRe[j], left->qmfIm[j], j, slots);
+        KsvTools_QmfChangeOutScale(&rightBank, rightExponent);
+        KsvTools_QmfChangeOutScale(&leftBank, leftExponent);
+        if (right->mpsOutput) {
+            std::memcpy(right->qmfRe[j], mixed, sizeof(std::int32_t) * kQmfBands);
+            std::memcpy(right->qmfIm[j], mixed + kQmfBands, sizeof(std::int32_t) * kQmfBands);
+            const int shift = stereoMpsShift(right, synthesisShift);
+            SbrChannel_CopySlotToMps(right, j, shift, shift, kx, usb);
+        } else {
+            KsvTools_QmfSynthesisSlot(&rightBank, mixed, mixed + kQmfBands, synthesisShift, synthesisShift,
+                                      pcmRight + j * samplesPerSlot, stride, work);
+        }
+        if (left->mpsOutput) {
+            const int shift = stereoMpsShift(left, synthesisShift);
+            SbrChannel_CopySlotToMps(left, j, shift, shift, kx, usb);
+        } else {
+            KsvTools_QmfSynthesisSlot(&leftBank, left->qmfRe[j], left->qmfIm[j], synthesisShift, synthesisShift,
+                                      pcmLeft + j * samplesPerSlot, stride, work);
+        }
+    }
+    PsDecoder_RestoreLookahead(ps, left->qmfRe, left->qmfIm, kx);
+    if (left->mpsOutput) {
+        // The look-ahead rows were not mixed: their low band is back at the analysis exponent, and the
+        // right channel, which has no look-ahead of its own yet, reads the same mono rows. They carry
+        // neither the stereo output scale nor a gain.
+        const int offset = leftBank.outScale - 8;
+        SbrChannel_CopyLookaheadToMps(left, left, slots, kept.lbScale + offset, kept.ovHbScale + offset, kx, usb);
+        if (right->mpsOutput)
+            SbrChannel_CopyLookaheadToMps(left, right, slots, kept.lbScale + offset, kept.ovHbScale + offset, kx, usb);
+    }
+}
+
+} // namespace
+
 void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,
                              SbrChannel* secondChannel, std::int16_t* pcmOut2, int strideIn, int strideOut,
                              SbrHeaderData* header, const SbrFrameData* frameData, const SbrLppSettings* settings,
@@ -245,40 +325,7 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
     SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
     if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
-        // Parametric stereo on the slot matrix: the rows come to the decoder's common exponent l, the
-        // mixed output of both channels carries a further 1/8 (exponent -3 - l for every band).
-        PsDecoder* ps = psDecoder;
-        ps->active = 1;
-        ps->numSlots = static_cast<std::uint8_t>(slots);
-        if (ps->restartState == 1)
-            SbrChannel_CopySynthesis(channel, secondChannel);
-        const ::SbrQmfScale kept = channel->qmfScale;
-        const SbrQmfScale scale{kept.lbScale, kept.ovLbScale, kept.hbScale, kept.ovHbScale};
-        const int l = PsDecoder_PrepareFrame(ps, channel->qmfRe, channel->qmfIm, &scale, kx);
-        std::int32_t right[2 * kQmfBands];
-        int envelope = 0;
-        for (int j = 0; j < slots; ++j) {
-            if (envelope < ps->numEnv && j == ps->borders[envelope])
-                PsDecoder_UpdateMixing(ps, envelope++, usb);
-            PsDecoder_ProcessSlot(ps, channel->qmfRe + j, channel->qmfIm + j, right);
-            std::memcpy(secondChannel->qmfRe[j], right, sizeof(std::int32_t) * kQmfBands);
-            std::memcpy(secondChannel->qmfIm[j], right + kQmfBands, sizeof(std::int32_t) * kQmfBands);
-        }
-        PsDecoder_RestoreLookahead(ps, channel->qmfRe, channel->qmfIm, kx);
-        const int x = -3 - l;
-        channel->qmfScale = ::SbrQmfScale{x, x, x, kept.ovHbScale};
-        secondChannel->qmfScale = channel->qmfScale;
-        SbrChannel_SetLowPower(secondChannel, false);
-        SbrChannel_Synthesise(secondChannel, &channel->qmfGain, pcmOut2, strideOut, slots, kx, usb);
-        SbrChannel_Synthesise(channel, &channel->qmfGain, pcmOut, strideOut, slots, kx, usb);
-        if (channel->mpsOutput) {
-            // The look-ahead rows were not mixed: their low band is back at the analysis exponent, and the
-            // right channel, which has no look-ahead of its own yet, reads the same mono rows.
-            SbrChannel_CopyLookaheadToMps(channel, channel, slots, kept.lbScale, kept.ovHbScale, kx, usb);
-            if (secondChannel->mpsOutput)
-                SbrChannel_CopyLookaheadToMps(channel, secondChannel, slots, kept.lbScale, kept.ovHbScale, kx, usb);
-        }
-        channel->qmfScale = kept;
+        processStereoSlots(channel, secondChannel, psDecoder, pcmOut, pcmOut2, strideOut, slots, kx, usb);
     } else {
         if (psDecoder != nullptr)
             PsDecoder_MarkRestart(psDecoder);

@@ -1,5 +1,6 @@
 // Parametric stereo: the parameter decoding on hand-built ps_data (34 bands, borders, clamping, reserved
-// modes) and the fixed-point processing against the double-precision formulas.
+// modes), the fixed-point processing against the double-precision formulas, and both channels through
+// the signal path slot by slot (synthesis, dynamic range control, hand-over to the surround decoder).
 
 #include <gtest/gtest.h>
 
@@ -620,6 +621,133 @@ TEST(ParametricStereo, IdentityParametersCopyTheMonoSignalToBothChannels)
             ASSERT_NEAR(right[row][k].imag(), mono[row][k].imag(), 1e-3) << row << " " << k;
         }
     }
+}
+
+/// A mono SBR channel with its parametric-stereo partner, before any SBR header (kx = usb = 32), driven
+/// frame by frame through the signal path.
+struct StereoPath {
+    static constexpr int kCore = 1024;
+    std::unique_ptr<SbrChannel> left = std::make_unique<SbrChannel>();
+    std::unique_ptr<SbrChannel> right = std::make_unique<SbrChannel>();
+    PsHandle h{kCore};
+    SbrHeaderData header;
+    SbrFrameData frame;
+    SbrLppSettings settings;
+    std::vector<std::int32_t> mpsRe = std::vector<std::int32_t>(kMaxSlotRows * 128);
+    std::vector<std::int32_t> mpsIm = std::vector<std::int32_t>(kMaxSlotRows * 128);
+
+    StereoPath()
+    {
+        SbrChannel_Init(left.get());
+        SbrChannel_Init(right.get());
+        header.numberTimeSlots = 16;
+        PsData d;
+        d.iid = {std::vector<int>(20, 0)};
+        parse(h.ps, write(d));
+    }
+
+    /// The surround decoder's interleaved rows take the QMF output of both channels.
+    void handOver()
+    {
+        for (int c = 0; c < 2; ++c) {
+            SbrChannel* channel = c == 0 ? left.get() : right.get();
+            channel->mpsOutput = true;
+            for (int j = 0; j < kMaxSlotRows; ++j) {
+                channel->mpsRe[j] = mpsRe.data() + 128 * j + c;
+                channel->mpsIm[j] = mpsIm.data() + 128 * j + c;
+            }
+        }
+    }
+
+    /// One frame of core PCM; out holds 2 x 2048 interleaved samples. Without stereo, the mono signal.
+    void run(const std::vector<std::int16_t>& core, std::vector<std::int16_t>& out, bool stereo)
+    {
+        out.assign(4 * kCore, 0);
+        Ps_DecodeParameters(h.ps, 32);
+        SbrChannel_ProcessFrame(left.get(), core.data(), out.data(), right.get(), out.data() + 1, 1, 2, &header, &frame,
+                                &settings, false, h.ps, stereo, false);
+    }
+};
+
+std::vector<std::int16_t> toneFrame(int frame, double amplitude)
+{
+    std::vector<std::int16_t> core(StereoPath::kCore);
+    for (int n = 0; n < StereoPath::kCore; ++n)
+        core[n] = static_cast<std::int16_t>(std::lround(
+            amplitude * std::sin(2 * std::numbers::pi * 3000.0 * (frame * StereoPath::kCore + n) / 24000.0)));
+    return core;
+}
+
+// Slot by slot through both synthesis banks: with identity parameters both channels are the mono decode
+// (a 3 kHz tone, clear of the hybrid bands); the mono channel's dynamic range control reaches both, its
+// exponent made up for by the banks' output scale (0.5 halves the PCM, 0.5 x 2^1 keeps it, 0.5 x 2^3
+// quadruples it).
+TEST(ParametricStereo, BothChannelsAreSynthesisedWithTheMonoGains)
+{
+    struct Case {
+        int exponent;
+        double factor;
+    };
+    for (const Case c : {Case{-1, 1.0}, Case{0, 0.5}, Case{1, 1.0}, Case{3, 4.0}}) {
+        StereoPath mono, stereo;
+        double worst = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            const std::vector<std::int16_t> core = toneFrame(frame, 3000.0);
+            if (c.exponent >= 0) {
+                ::SbrQmfGain& g = stereo.left->qmfGain;
+                g.numBands = 1;
+                g.gain[2][0] = 0x40000000;
+                g.bandTop[0] = 255;
+                g.exponent[2] = c.exponent;
+                g.enabled = true;
+            }
+            std::vector<std::int16_t> a, b;
+            mono.run(core, a, false);
+            stereo.run(core, b, true);
+            if (frame < 3)
+                continue; // the gains of the first frames are still being interpolated in
+            for (int n = 0; n < 2 * StereoPath::kCore; ++n) {
+                worst = std::max(worst, std::abs(b[2 * n] - c.factor * a[2 * n]));
+                worst = std::max(worst, std::abs(b[2 * n + 1] - c.factor * a[2 * n]));
+            }
+        }
+        EXPECT_LE(worst, 2.0 * c.factor) << c.exponent;
+    }
+}
+
+// Handed over to the surround decoder, the stereo slots carry the signal that the synthesis would give,
+// in both channels of the interleaved rows, and no PCM is written.
+TEST(ParametricStereo, HandedOverSlotsCarryBothChannels)
+{
+    StereoPath plain, handed;
+    KsvQmfBank banks[2];
+    std::vector<std::int32_t> states[2] = {std::vector<std::int32_t>(576), std::vector<std::int32_t>(576)};
+    for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(KsvTools_QmfInitSynthesis(&banks[c], states[c].data(), 1, 64, 64, 64, 0), 0);
+    double worst = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+        const std::vector<std::int16_t> core = toneFrame(frame, 6000.0);
+        std::vector<std::int16_t> a, b;
+        plain.run(core, a, true);
+        handed.handOver();
+        handed.run(core, b, true);
+        EXPECT_EQ(b, std::vector<std::int16_t>(b.size(), 0)) << frame;
+        std::int32_t work[128];
+        for (int slot = 0; slot < 32; ++slot) {
+            for (int c = 0; c < 2; ++c) {
+                std::int32_t re[64], im[64];
+                for (int k = 0; k < 64; ++k) {
+                    re[k] = handed.mpsRe[128 * slot + 2 * k + c];
+                    im[k] = handed.mpsIm[128 * slot + 2 * k + c];
+                }
+                std::int16_t out[64];
+                KsvTools_QmfSynthesisSlot(&banks[c], re, im, 0, 0, out, 1, work);
+                for (int i = 0; i < 64; ++i)
+                    worst = std::max(worst, std::abs(out[i] - a[2 * (64 * slot + i) + c]) + 0.0);
+            }
+        }
+    }
+    EXPECT_LE(worst, 2.0);
 }
 
 TEST(ParametricStereo, StateAtTheEdges)
