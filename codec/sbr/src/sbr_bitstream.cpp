@@ -235,7 +235,8 @@ int SbrFrame_ParseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDe
     while (count > 7) {
         const int id = static_cast<int>(bits(reader, 2));
         count -= 2;
-        if (id == kExtensionIdPs && ps != nullptr && !psParsed) {
+        // The first parametric-stereo extension of a frame, and later ones once a header has come.
+        if (id == kExtensionIdPs && ps != nullptr && (!psParsed || ps->headerSeen != 0)) {
             psParsed = true;
             count -= Ps_Parse(ps, reader, count);
         } else {

@@ -3,6 +3,7 @@
 #include "codec/sbr/sbr_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -149,6 +150,37 @@ PayloadResult readPayload(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& sl
     return out;
 }
 
+/// Reads the payload (when usable) and moves the header status on: the frame's envelopes and noise floors
+/// are decoded, or concealed, once a header is running. Result 15 for frame data that cannot be parsed in
+/// the frame that brought a new header, else 0.
+int decodeFrameData(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, bool usable, SbrFrameData* frames,
+                    PsDecoder* ps)
+{
+    SbrHeaderData& h = e->header;
+    int result = kSbrOk;
+    PayloadResult read;
+    if (usable)
+        read = readPayload(d, e, slot, frames, ps);
+    if (read.toDefaults || (!usable && h.status == kHeaderDefaultsSet)) {
+        // The default tables hold until a header comes; a rate without them simply gives no SBR.
+        useDefaults(d, e);
+    } else if (read.parseFailed) {
+        result = kSbrPayloadError;
+    }
+    if (!read.usable)
+        h.frameError = true;
+    if (e->elementType != kCpe)
+        frames[0].coupling = 0;
+    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && read.usable)) {
+        // Envelopes and noise floors decoded, or concealed for an unusable frame.
+        result = kSbrOk;
+        SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == kCpe ? &frames[1] : nullptr,
+                             e->elementType == kCpe ? &e->channel[1]->prev : nullptr);
+        h.status = kHeaderRunning;
+    }
+    return result;
+}
+
 /// Copies the mono output into the second output channel (and the surround rows' second channel).
 void duplicateMono(SbrDecoder* d, SbrElement* e, std::int16_t* pcm, int interleaved, int offset0, int offset1,
                    PsDecoder* ps)
@@ -219,6 +251,22 @@ int codec::sbr::SbrDecoder_InitRates(std::uint32_t outputRate, std::uint32_t cor
     return kSbrOk;
 }
 
+void* codec::sbr::SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining)
+{
+    return KsvTools_GetSectionCursor(remaining, section == 0 ? 0 : 1);
+}
+
+void codec::sbr::SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining)
+{
+    KsvTools_SetSectionCursor(cursor, remaining, section == 0 ? 0 : 1);
+}
+
+void codec::sbr::SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride)
+{
+    for (int i = 0; i < count; ++i)
+        rows[i] = base + static_cast<std::ptrdiff_t>(i) * stride;
+}
+
 void codec::sbr::SbrDecoder_SwapDelayedPayload(SbrElement* e, SbrPayloadSlot* slot, int* usable)
 {
     SbrDelayedPayload& stored = e->delayed;
@@ -276,28 +324,7 @@ int codec::sbr::SbrDecoder_DecodeElement(SbrDecoder* d, SbrPayloadSlot slot, std
     auto* frames = static_cast<SbrFrameData*>(KsvTools_ScratchAlloc(2 * sizeof(SbrFrameData)));
     new (&frames[0]) SbrFrameData;
     new (&frames[1]) SbrFrameData;
-    int result = kSbrOk;
-    PayloadResult read;
-    if (usable != 0)
-        read = readPayload(d, e, slot, frames, ps);
-    if (read.toDefaults || (usable == 0 && h.status == kHeaderDefaultsSet)) {
-        // The default tables hold until a header comes; a rate without them simply gives no SBR.
-        useDefaults(d, e);
-    } else if (read.parseFailed) {
-        result = kSbrPayloadError;
-    }
-    usable = read.usable ? 1 : 0;
-    if (usable == 0)
-        h.frameError = true;
-    if (e->elementType != kCpe)
-        frames[0].coupling = 0;
-    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && usable != 0)) {
-        // Envelopes and noise floors decoded, or concealed for an unusable frame.
-        result = kSbrOk;
-        SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == kCpe ? &frames[1] : nullptr,
-                             e->elementType == kCpe ? &e->channel[1]->prev : nullptr);
-        h.status = kHeaderRunning;
-    }
+    const int result = decodeFrameData(d, e, slot, usable != 0, frames, ps);
     const bool applySbr = h.status == kHeaderRunning;
 
     bool psRuns = false;
@@ -327,11 +354,9 @@ int codec::sbr::SbrDecoder_DecodeElement(SbrDecoder* d, SbrPayloadSlot slot, std
                                 outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
                                 lowPower);
     }
-    if (inChannels == 1 && !h.lowDelay) {
-        if (!psRuns)
-            duplicateMono(d, e, pcm, interleaved, offset0, offset1, ps);
-        *channels = 2;
-    }
+    if (inChannels == 1 && !h.lowDelay && !psRuns)
+        duplicateMono(d, e, pcm, interleaved, offset0, offset1, ps);
+    *channels = outChannels;
     if (d->delayPayload) {
         // The frame's payload waits in the element for the next frame.
         if (frameHasReader && framePayload != nullptr)

@@ -252,6 +252,11 @@ int SbrDecoder_InitRates(std::uint32_t outputSampleRate, std::uint32_t coreSampl
 int SbrDecoder_DecodeElement(SbrDecoder* handle, SbrPayloadSlot slot, std::int16_t* pcm, int interleaved,
                              const std::uint8_t* mapping, int* channels, int payloadValid, PsDecoder* ps,
                              int* psActive);
+/// The cursor of the handle's shared memory section 0 or 1, and the bytes left behind it.
+void* SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining);
+void SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining);
+/// rows[i] = base + i x stride (in 32-bit words) for i = 0..count-1.
+void SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride);
 /// Exchanges the frame's payload with the one stored in the element: slot then reads the stored payload
 /// through the element's delayed reader and *usable becomes its valid flag; the frame's reader, bit counts,
 /// element id, CRC flag and usable flag are kept for the next frame (its bytes are copied after the frame).
