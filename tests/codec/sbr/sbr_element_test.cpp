@@ -263,6 +263,123 @@ TEST(SbrFrameData, ExtraBitsOfSomeObjectTypesAreSkipped)
     }
 }
 
+struct HeaderFields {
+    int ampRes = 1, start = 5, stop = 0, xover = 0;
+    bool extra1 = false;
+    int freqScale = 2, alterScale = 1, noiseBands = 2;
+    bool extra2 = false;
+    int limiterBands = 2, limiterGains = 2, interpol = 1, smoothing = 1;
+};
+
+void putHeader(test::BitWriter& w, const HeaderFields& f)
+{
+    w.put(static_cast<std::uint32_t>(f.ampRes), 1);
+    w.put(static_cast<std::uint32_t>(f.start), 4);
+    w.put(static_cast<std::uint32_t>(f.stop), 4);
+    w.put(static_cast<std::uint32_t>(f.xover), 3);
+    w.put(0, 2);
+    w.put(f.extra1 ? 1 : 0, 1);
+    w.put(f.extra2 ? 1 : 0, 1);
+    if (f.extra1) {
+        w.put(static_cast<std::uint32_t>(f.freqScale), 2);
+        w.put(static_cast<std::uint32_t>(f.alterScale), 1);
+        w.put(static_cast<std::uint32_t>(f.noiseBands), 2);
+    }
+    if (f.extra2) {
+        w.put(static_cast<std::uint32_t>(f.limiterBands), 2);
+        w.put(static_cast<std::uint32_t>(f.limiterGains), 2);
+        w.put(static_cast<std::uint32_t>(f.interpol), 1);
+        w.put(static_cast<std::uint32_t>(f.smoothing), 1);
+    }
+}
+
+// A running header is rebuilt only when a field of the band tables changes; a header that is not
+// running yet always is. Fields without their extra flag fall back to their defaults.
+TEST(SbrHeader, OnlyBandTableFieldsRebuildARunningHeader)
+{
+    HeaderFields base;
+    base.extra1 = true;
+    base.freqScale = 1;
+    base.extra2 = true;
+    base.limiterGains = 0;
+    struct Case {
+        const char* name;
+        HeaderFields fields;
+        int rebuild;
+    };
+    std::vector<Case> cases = {{"same", base, 0}};
+    auto with = [&](const char* name, auto change, int rebuild) {
+        HeaderFields f = base;
+        change(f);
+        cases.push_back({name, f, rebuild});
+    };
+    with(
+        "limiter gains", [](HeaderFields& f) { f.limiterGains = 3; }, 0);
+    with(
+        "amplitude resolution", [](HeaderFields& f) { f.ampRes = 0; }, 0);
+    with(
+        "no limiter extras", [](HeaderFields& f) { f.extra2 = false; }, 0);
+    with(
+        "start band", [](HeaderFields& f) { f.start = 6; }, 1);
+    with(
+        "noise bands", [](HeaderFields& f) { f.noiseBands = 3; }, 1);
+    with(
+        "crossover", [](HeaderFields& f) { f.xover = 1; }, 1);
+    with(
+        "no scale extras", [](HeaderFields& f) { f.extra1 = false; }, 1); // freqScale back to 2
+    for (const Case& c : cases) {
+        for (const int status : {kHeaderRunning, kHeaderChanged}) {
+            SbrHeaderData h = defaultTables(5);
+            test::BitWriter first;
+            putHeader(first, base);
+            KsvBitReader reader;
+            KsvTools_BitReaderInit(&reader, first.bytes().data(), kKsvLinearBufferSize, first.bits(), kKsvBitRead);
+            SbrHeader_Parse(&h, &reader, 0);
+            h.status = status;
+            test::BitWriter w;
+            putHeader(w, c.fields);
+            KsvTools_BitReaderInit(&reader, w.bytes().data(), kKsvLinearBufferSize, w.bits(), kKsvBitRead);
+            EXPECT_EQ(SbrHeader_Parse(&h, &reader, 1), status == kHeaderRunning ? c.rebuild : 1) << c.name;
+            EXPECT_EQ(KsvTools_BitReaderGetValidBits(&reader), 0) << c.name;
+            EXPECT_EQ(h.headerChannels, 2) << c.name;
+            EXPECT_EQ(h.freqScale, c.fields.extra1 ? c.fields.freqScale : 2) << c.name;
+            EXPECT_EQ(h.limiterGains, c.fields.extra2 ? c.fields.limiterGains : 2) << c.name;
+        }
+    }
+}
+
+// Extension data are skipped by their size (15 escapes to 15 + an 8-bit count of bytes); a size beyond the
+// payload marks the frame as bad and skips what there is.
+TEST(SbrFrameData, ExtendedDataAreSkippedByTheirSize)
+{
+    struct Case {
+        int size;
+        int escape;
+        int present;
+        bool frameError;
+    };
+    const Case cases[] = {{3, -1, 24, false}, {15, 0, 120, false}, {15, 2, 136, false}, {4, -1, 20, true}};
+    for (const Case& c : cases) {
+        test::BitWriter w;
+        w.put(1, 1);
+        w.put(static_cast<std::uint32_t>(c.size), 4);
+        if (c.escape >= 0)
+            w.put(static_cast<std::uint32_t>(c.escape), 8);
+        for (int i = 0; i < c.present; ++i)
+            w.putBit(static_cast<std::uint32_t>(i % 3 == 1 ? 1 : 0)); // extension id 1 and its bits
+        w.put(0x5, 3);                                                // what follows the extensions
+        SbrHeaderData h = defaultTables(5);
+        KsvBitReader reader;
+        KsvTools_BitReaderInit(&reader, w.bytes().data(), kKsvLinearBufferSize, w.bits(), kKsvBitRead);
+        EXPECT_EQ(SbrFrame_ParseExtendedData(&h, &reader, nullptr), 1) << c.size;
+        EXPECT_EQ(h.frameError, c.frameError) << c.size;
+        if (!c.frameError)
+            EXPECT_EQ(KsvTools_BitReaderReadBits(&reader, 3), 0x5u) << c.size;
+        else
+            EXPECT_EQ(KsvTools_BitReaderGetValidBits(&reader), 0) << c.size;
+    }
+}
+
 // The 10-bit CRC taken in 16-bit words and a tail equals the bitwise CRC for every length around the
 // word boundaries.
 TEST(SbrCrc, WordsAndTailGiveTheBitwiseCrc)
