@@ -11,6 +11,7 @@
 #include "bit_writer.h"
 #include "codec/sbr/sbr_decoder.h"
 #include "ksv/system.h"
+#include "ps_decoder.h"
 #include "sbr_huffman_tables.h"
 #include "sbr_internal.h"
 
@@ -377,6 +378,41 @@ TEST(SbrFrameData, ExtendedDataAreSkippedByTheirSize)
             EXPECT_EQ(KsvTools_BitReaderReadBits(&reader, 3), 0x5u) << c.size;
         else
             EXPECT_EQ(KsvTools_BitReaderGetValidBits(&reader), 0) << c.size;
+    }
+}
+
+// The first parametric-stereo extension of a frame is parsed; a later one only once a parametric-stereo
+// header has come (otherwise its bits are skipped by the extension's size).
+TEST(SbrFrameData, ALaterStereoExtensionNeedsAHeader)
+{
+    for (const bool header : {true, false}) {
+        PsDecoder* ps = nullptr;
+        ASSERT_EQ(PsDecoder_Init(&ps, kFrameLength), 0);
+        test::BitWriter w;
+        w.put(1, 1);
+        w.put(4, 4); // 32 bits
+        w.put(2, 2); // parametric stereo
+        if (header)
+            w.put(0b1000, 4); // header: no IID, no ICC, no extension
+        else
+            w.put(0, 1);
+        w.put(1, 1); // variable borders
+        w.put(0, 2); // one envelope
+        w.put(6, 5); // border 7
+        w.put(2, 2);
+        w.put(0, 1);
+        w.put(1, 1);
+        w.put(0, 2);
+        w.put(12, 5); // border 13
+        w.put(0, 32 - 2 - (header ? 12 : 9) - 2 - 9);
+        w.put(0x5, 3);
+        SbrHeaderData h = defaultTables(5);
+        KsvBitReader reader;
+        KsvTools_BitReaderInit(&reader, w.bytes().data(), kKsvLinearBufferSize, w.bits(), kKsvBitRead);
+        EXPECT_EQ(SbrFrame_ParseExtendedData(&h, &reader, ps), 1) << header;
+        EXPECT_EQ(KsvTools_BitReaderReadBits(&reader, 3), 0x5u) << header;
+        EXPECT_EQ(ps->borders[1], header ? 13 : 7) << header;
+        PsDecoder_Free(&ps);
     }
 }
 
