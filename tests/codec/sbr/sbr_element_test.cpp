@@ -31,22 +31,22 @@ SbrHeaderData defaultTables(int type)
     return h;
 }
 
-struct FrameSpec {
+struct FrameShape {
     int fixFixExponent = 0; ///< envelopes = 2^value; 3 is a syntax error
     int paddingBits = 0;
     bool dataExtra = false;
 };
 
 /// Frame data of a single channel element: one FIXFIX envelope, coded in frequency, all values flat.
-void putSingleFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameSpec& spec)
+void putSingleFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameShape& shape)
 {
-    w.put(spec.dataExtra ? 1 : 0, 1);
-    if (spec.dataExtra)
+    w.put(shape.dataExtra ? 1 : 0, 1);
+    if (shape.dataExtra)
         w.put(0, h.extraBits ? 8 : 4);
     if (h.extraBits)
         w.put(0, 1);
     w.put(kFixFix, 2);
-    w.put(static_cast<std::uint32_t>(spec.fixFixExponent), 2);
+    w.put(static_cast<std::uint32_t>(shape.fixFixExponent), 2);
     w.put(1, 1); // high frequency resolution
     w.put(0, 1); // envelope delta in frequency
     w.put(0, 1); // noise delta in frequency
@@ -61,11 +61,11 @@ void putSingleFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameSpec&
         w.putHuffman(kFHuffmanEnv30, 62, 0);
     w.put(0, 1); // no added harmonics
     w.put(0, 1); // no extended data
-    w.put(0, spec.paddingBits);
+    w.put(0, shape.paddingBits);
 }
 
 /// An SBR payload with the default header and one frame.
-void putHeaderAndFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameSpec& spec)
+void putHeaderAndFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameShape& shape)
 {
     w.put(1, 1); // bs_header_flag
     w.put(static_cast<std::uint32_t>(h.ampResolution), 1);
@@ -74,7 +74,7 @@ void putHeaderAndFrame(test::BitWriter& w, const SbrHeaderData& h, const FrameSp
     w.put(0, 3); // crossover band
     w.put(0, 2); // reserved
     w.put(0, 2); // no header extras
-    putSingleFrame(w, h, spec);
+    putSingleFrame(w, h, shape);
 }
 
 int bitAt(const test::BitWriter& w, int i)
@@ -149,7 +149,7 @@ TEST(SbrElementDecoding, OnlyAParseFailureOfTheHeaderFrameIsAnError)
     struct Case {
         const char* name;
         int type;
-        FrameSpec spec;
+        FrameShape shape;
         bool crc8;
         bool badCrc8;
         int result;
@@ -166,11 +166,11 @@ TEST(SbrElementDecoding, OnlyAParseFailureOfTheHeaderFrameIsAnError)
     for (const Case& c : cases) {
         const SbrHeaderData tables = defaultTables(c.type);
         test::BitWriter body;
-        putHeaderAndFrame(body, tables, c.spec);
+        putHeaderAndFrame(body, tables, c.shape);
         test::BitWriter w;
         if (c.crc8) {
             // The CRC-8 covers the header flag, the header and the frame data, not the bits left over.
-            const std::uint32_t crc = referenceCrc(body, 0, body.bits() - c.spec.paddingBits, 0x1D, 8, 0xFF) ^ 0xFF;
+            const std::uint32_t crc = referenceCrc(body, 0, body.bits() - c.shape.paddingBits, 0x1D, 8, 0xFF) ^ 0xFF;
             w.put(c.badCrc8 ? crc ^ 0x10 : crc, 8);
         }
         for (int i = 0; i < body.bits(); ++i)
