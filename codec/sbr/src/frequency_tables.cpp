@@ -88,112 +88,189 @@ void SbrFreq_BandWidths(int a, int b, int* widths, int n)
     }
 }
 
-namespace {
-
-/// Widths of n bands from a to b on a geometric scale, sorted ascending.
-void bandWidths(int a, int b, int n, int* widths)
+void SbrFreq_SortBytes(int* values, int n)
 {
-    SbrFreq_BandWidths(a, b, widths, n);
-    std::sort(widths, widths + n);
+    // Gaps 1, 4, 13, 40, ...: the largest below n first; the next one down by repeated subtraction.
+    int gap = 1;
+    while (3 * gap + 1 < n)
+        gap = 3 * gap + 1;
+    for (; gap > 0;) {
+        for (int i = gap; i < n; ++i) {
+            const int value = values[i];
+            int j = i;
+            for (; j >= gap && values[j - gap] > value; j -= gap)
+                values[j] = values[j - gap];
+            values[j] = value;
+        }
+        // (gap - 1) / 3 without a division.
+        int next = 0;
+        for (int rest = gap - 1; rest >= 3; rest -= 3)
+            ++next;
+        gap = next;
+    }
 }
 
-void cumulate(std::uint8_t* table, int start, const int* widths, int n)
+void SbrFreq_Cumulate(std::uint8_t* table, int n, int start, const int* widths)
 {
     table[0] = static_cast<std::uint8_t>(start);
     for (int k = 0; k < n; ++k)
         table[k + 1] = static_cast<std::uint8_t>(table[k] + widths[k]);
 }
 
-/// Result 0, or 16 for parameters without a valid master table.
-int masterTable(SbrHeaderData* h)
+void SbrFreq_AdjustWidths(int largest, int n, int* widths)
 {
-    const RateRow* row = rateRow(h->sbrSampleRate);
-    if (row == nullptr)
-        return kSbrUnsupported;
-    const int k0 = row->startChannel[h->startFreq];
-    int k2;
-    if (h->stopFreq == 14) {
-        k2 = 2 * k0;
-    } else if (h->stopFreq == 15) {
-        k2 = 3 * k0;
-    } else {
-        int widths[13];
-        bandWidths(row->stopMin, 64, 13, widths);
-        k2 = row->stopMin;
-        for (int i = 0; i < h->stopFreq; ++i)
-            k2 += widths[i];
-    }
-    k2 = std::min(k2, 64);
-    if (k2 - k0 > 48 || k0 >= k2)
-        return kSbrUnsupported;
-    if (h->sbrSampleRate == 44100 && k2 - k0 > 35)
-        return kSbrUnsupported;
-    if (h->sbrSampleRate >= 48000 && k2 - k0 > 32)
-        return kSbrUnsupported;
+    if (n < 1 || widths[0] >= largest)
+        return;
+    const int change = std::min(largest - widths[0], (widths[n - 1] - widths[0]) / 2);
+    widths[0] += change;
+    widths[n - 1] -= change;
+    SbrFreq_SortBytes(widths, n);
+}
 
-    int widths0[64], widths1[64];
-    if (h->freqScale > 0) {
-        // 12, 10 or 8 bands per octave, Q11.
-        const int bands = h->freqScale == 1 ? 0x6000 : h->freqScale == 2 ? 0x5000 : 0x4000;
-        if (k2 * 1000 > k0 * 2245) {
-            const int k1 = 2 * k0;
-            const int n0 = SbrFreq_NumBands(k0, bands, k1, 0);
-            const int n1 = SbrFreq_NumBands(k1, bands, k2, h->alterScale);
-            if (n0 <= 0 || n1 <= 0 || n0 + n1 > 48)
-                return kSbrUnsupported;
-            bandWidths(k0, k1, n0, widths0);
-            if (widths0[0] < 1)
-                return kSbrUnsupported;
-            cumulate(h->masterTable, k0, widths0, n0);
-            bandWidths(k1, k2, n1, widths1);
-            if (widths1[0] < widths0[n0 - 1]) {
-                const int change = std::min(widths0[n0 - 1] - widths1[0], (widths1[n1 - 1] - widths1[0]) / 2);
-                widths1[0] += change;
-                widths1[n1 - 1] -= change;
-                std::sort(widths1, widths1 + n1);
-            }
-            if (widths1[0] < 1)
-                return kSbrUnsupported;
-            cumulate(h->masterTable + n0, k1, widths1, n1);
-            h->numMaster = n0 + n1;
+namespace {
+
+/// Widths of n bands from a to b on a geometric scale, sorted ascending.
+void sortedWidths(int a, int b, int n, int* widths)
+{
+    SbrFreq_BandWidths(a, b, widths, n);
+    SbrFreq_SortBytes(widths, n);
+}
+
+/// The upper border k2 of the master table, before the limit of 64.
+int stopChannel(const RateRow& row, int k0, int stopFreq)
+{
+    if (stopFreq == 14)
+        return 2 * k0;
+    if (stopFreq == 15)
+        return 3 * k0;
+    int widths[13];
+    sortedWidths(row.stopMin, 64, 13, widths);
+    int k2 = row.stopMin;
+    for (int i = 0; i < stopFreq; ++i)
+        k2 += widths[i];
+    return k2;
+}
+
+/// Linear master table of (k2 - k0) bands of one or two QMF bands each.
+int linearBands(std::uint8_t* masterTable, int k0, int k2, int alterScale)
+{
+    const int width = alterScale != 0 ? 2 : 1;
+    int n = alterScale != 0 ? ((k2 - k0) / 2 + 1) & ~1 : (k2 - k0) & ~1;
+    n = std::min(n, 63);
+    if (n <= 0)
+        return 0;
+    int widths[64];
+    for (int k = 0; k < n; ++k)
+        widths[k] = width;
+    int deviation = k2 - (k0 + n * width);
+    int k = deviation < 0 ? 0 : n - 1;
+    while (deviation != 0 && k >= 0 && k < n) {
+        if (deviation < 0) {
+            widths[k] -= 1;
+            ++k;
+            ++deviation;
         } else {
-            const int n = SbrFreq_NumBands(k0, bands, k2, 0);
-            if (n <= 0 || n > 48)
-                return kSbrUnsupported;
-            bandWidths(k0, k2, n, widths0);
-            if (widths0[0] < 1)
-                return kSbrUnsupported;
-            cumulate(h->masterTable, k0, widths0, n);
-            h->numMaster = n;
+            widths[k] += 1;
+            --k;
+            --deviation;
         }
-    } else {
-        const int width = h->alterScale != 0 ? 2 : 1;
-        int n = h->alterScale != 0 ? ((k2 - k0) / 2 + 1) & ~1 : (k2 - k0) & ~1;
-        n = std::min(n, 63);
-        if (n <= 0)
-            return kSbrUnsupported;
-        for (int k = 0; k < n; ++k)
-            widths0[k] = width;
-        int deviation = k2 - (k0 + n * width);
-        int k = deviation < 0 ? 0 : n - 1;
-        while (deviation != 0 && k >= 0 && k < n) {
-            if (deviation < 0) {
-                widths0[k] -= 1;
-                ++k;
-                ++deviation;
-            } else {
-                widths0[k] += 1;
-                --k;
-                --deviation;
-            }
-        }
-        cumulate(h->masterTable, k0, widths0, n);
-        h->numMaster = n;
     }
-    return h->numMaster > 0 ? kSbrOk : kSbrUnsupported;
+    SbrFreq_Cumulate(masterTable, n, k0, widths);
+    return n;
+}
+
+/// Logarithmic master table; 0 when the parameters give no bands.
+int logarithmicBands(std::uint8_t* masterTable, int k0, int k2, int freqScale, int alterScale)
+{
+    // 12, 10 or 8 bands per octave, Q11.
+    const int bands = freqScale == 1 ? 0x6000 : freqScale == 2 ? 0x5000 : 0x4000;
+    int widths0[64];
+    int widths1[64];
+    if (k2 * 1000 <= k0 * 2245) {
+        const int n = SbrFreq_NumBands(k0, bands, k2, 0);
+        if (n <= 0 || n > 48)
+            return 0;
+        sortedWidths(k0, k2, n, widths0);
+        if (widths0[0] < 1)
+            return 0;
+        SbrFreq_Cumulate(masterTable, n, k0, widths0);
+        return n;
+    }
+    // Two regions, split an octave above k0 (k2 / k0 > 2.245).
+    const int k1 = 2 * k0;
+    const int n0 = SbrFreq_NumBands(k0, bands, k1, 0);
+    const int n1 = SbrFreq_NumBands(k1, bands, k2, alterScale);
+    if (n0 <= 0 || n1 <= 0 || n0 + n1 > 48)
+        return 0;
+    sortedWidths(k0, k1, n0, widths0);
+    if (widths0[0] < 1)
+        return 0;
+    SbrFreq_Cumulate(masterTable, n0, k0, widths0);
+    sortedWidths(k1, k2, n1, widths1);
+    SbrFreq_AdjustWidths(widths0[n0 - 1], n1, widths1);
+    if (widths1[0] < 1)
+        return 0;
+    SbrFreq_Cumulate(masterTable + n0, n1, k1, widths1);
+    return n0 + n1;
 }
 
 } // namespace
+
+int SbrFreq_MasterTable(std::uint8_t* masterTable, int* numMaster, int sbrSampleRate, const SbrHeaderData* header)
+{
+    const RateRow* row = rateRow(sbrSampleRate);
+    if (row == nullptr)
+        return kSbrUnsupported;
+    const int k0 = SbrFreq_StartChannel(sbrSampleRate, header->startFreq);
+    const int k2 = std::min(stopChannel(*row, k0, header->stopFreq), 64);
+    if (k2 - k0 > 48 || k0 >= k2)
+        return kSbrUnsupported;
+    if (sbrSampleRate == 44100 && k2 - k0 > 35)
+        return kSbrUnsupported;
+    if (sbrSampleRate >= 48000 && k2 - k0 > 32)
+        return kSbrUnsupported;
+    *numMaster = header->freqScale > 0 ? logarithmicBands(masterTable, k0, k2, header->freqScale, header->alterScale)
+                                       : linearBands(masterTable, k0, k2, header->alterScale);
+    return *numMaster > 0 ? kSbrOk : kSbrUnsupported;
+}
+
+void SbrFreq_LowResTable(int numHigh, int* numLow, const std::uint8_t* tableHi, std::uint8_t* tableLo)
+{
+    if ((numHigh & 1) != 0) {
+        *numLow = (numHigh + 1) / 2;
+        tableLo[0] = tableHi[0];
+        for (int i = 1; i <= *numLow; ++i)
+            tableLo[i] = tableHi[2 * i - 1];
+    } else {
+        *numLow = numHigh / 2;
+        for (int i = 0; i <= *numLow; ++i)
+            tableLo[i] = tableHi[2 * i];
+    }
+}
+
+void SbrFreq_NoiseTable(std::uint8_t* noiseTable, int numNoise, const std::uint8_t* tableLo, int numLow)
+{
+    int index = 0;
+    noiseTable[0] = tableLo[0];
+    for (int k = 1; k <= numNoise; ++k) {
+        // (numLow - index) / (numNoise + 1 - k) by repeated doubling.
+        int quotient = 0;
+        int rest = numLow - index;
+        const int divisor = numNoise + 1 - k;
+        while (rest >= divisor) {
+            int multiple = divisor;
+            int count = 1;
+            while (rest >= 2 * multiple) {
+                multiple *= 2;
+                count *= 2;
+            }
+            rest -= multiple;
+            quotient += count;
+        }
+        index += quotient;
+        noiseTable[k] = tableLo[index];
+    }
+}
 
 int SbrFreq_StartChannel(int sbrSampleRate, int startFreq)
 {
@@ -204,7 +281,7 @@ int SbrFreq_StartChannel(int sbrSampleRate, int startFreq)
 int SbrFreq_Reset(SbrHeaderData* h)
 {
     h->tablesValid = false;
-    if (masterTable(h) != kSbrOk)
+    if (SbrFreq_MasterTable(h->masterTable, &h->numMaster, h->sbrSampleRate, h) != kSbrOk)
         return kSbrUnsupported;
     if (h->numMaster < h->xoverBand)
         return kSbrUnsupported;
@@ -214,17 +291,8 @@ int SbrFreq_Reset(SbrHeaderData* h)
     h->numSfb[1] = high;
     for (int i = 0; i <= high; ++i)
         h->tableHi[i] = h->masterTable[h->xoverBand + i];
-    int low;
-    if ((high & 1) != 0) {
-        low = (high + 1) / 2;
-        h->tableLo[0] = h->tableHi[0];
-        for (int i = 1; i <= low; ++i)
-            h->tableLo[i] = h->tableHi[2 * i - 1];
-    } else {
-        low = high / 2;
-        for (int i = 0; i <= low; ++i)
-            h->tableLo[i] = h->tableHi[2 * i];
-    }
+    int low = 0;
+    SbrFreq_LowResTable(high, &low, h->tableHi, h->tableLo);
     h->numSfb[0] = low;
     if (low == 0 || low >= 25)
         return kSbrUnsupported;
@@ -239,12 +307,8 @@ int SbrFreq_Reset(SbrHeaderData* h)
     if (noise > kMaxNoiseBands)
         return kSbrUnsupported;
     h->numNoiseBands = noise;
-    int index = 0;
-    h->noiseBandTable[0] = h->tableLo[0];
-    for (int k = 1; k <= noise; ++k) {
-        index += (low - index) / (noise + 1 - k);
-        h->noiseBandTable[k] = h->tableLo[index];
-    }
+    h->numInvfBands = noise;
+    SbrFreq_NoiseTable(h->noiseBandTable, noise, h->tableLo, low);
     h->lowSubband = kx;
     h->highSubband = h->tableLo[low];
     h->tablesValid = true;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kExtensionIdPs = 2;
 constexpr std::uint32_t kCrcPolynomial = 0x233; // x^10 + x^9 + x^5 + x^4 + x + 1
+constexpr std::uint32_t kCrcTopBit = 0x200;
 constexpr int kCrcBits = 10;
 
 std::uint32_t bits(KsvBitReader* reader, int n)
@@ -45,8 +46,9 @@ int pointerBits(int envelopes)
     return n;
 }
 
-/// sbr_grid; 0 on a syntax error.
-int parseGrid(SbrFrameInfo* info, KsvBitReader* reader, int slots)
+} // namespace
+
+int SbrFrame_ParseGrid(SbrFrameInfo* info, KsvBitReader* reader, int slots)
 {
     *info = SbrFrameInfo{};
     info->frameClass = static_cast<int>(bits(reader, 2));
@@ -133,7 +135,7 @@ int parseGrid(SbrFrameInfo* info, KsvBitReader* reader, int slots)
     return 1;
 }
 
-void parseDtdf(SbrFrameData* frame, KsvBitReader* reader)
+void SbrFrame_ParseDtdf(SbrFrameData* frame, KsvBitReader* reader)
 {
     for (int e = 0; e < frame->frameInfo.nEnvelopes; ++e)
         frame->domainVec[e] = static_cast<std::uint8_t>(bits(reader, 1));
@@ -141,14 +143,17 @@ void parseDtdf(SbrFrameData* frame, KsvBitReader* reader)
         frame->domainVecNoise[e] = static_cast<std::uint8_t>(bits(reader, 1));
 }
 
+namespace {
+
 void parseInvf(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
 {
-    for (int i = 0; i < header->numNoiseBands; ++i)
+    for (int i = 0; i < header->numInvfBands; ++i)
         frame->invfMode[i] = static_cast<int>(bits(reader, 2));
 }
 
-/// sbr_envelope; 0 when the frame has too many values.
-int parseEnvelope(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
+} // namespace
+
+int SbrFrame_ParseEnvelope(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
 {
     const SbrFrameInfo& info = frame->frameInfo;
     frame->ampResolutionFrame = (info.frameClass == kFixFix && info.nEnvelopes == 1) ? 0 : header->ampResolution;
@@ -185,7 +190,7 @@ int parseEnvelope(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader
     return 1;
 }
 
-void parseNoise(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
+void SbrFrame_ParseNoise(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
 {
     const bool balance = frame->coupling == 2;
     const HuffmanTree timeTree = balance ? kTHuffmanNoiseBal30 : kTHuffmanNoise30;
@@ -204,7 +209,7 @@ void parseNoise(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* 
     }
 }
 
-void parseAddHarmonic(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
+void SbrFrame_ParseAddHarmonic(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader)
 {
     std::memset(frame->addHarmonic, 0, sizeof(frame->addHarmonic));
     if (bits(reader, 1) == 0)
@@ -213,8 +218,7 @@ void parseAddHarmonic(SbrFrameData* frame, const SbrHeaderData* header, KsvBitRe
         frame->addHarmonic[b] = static_cast<std::uint8_t>(bits(reader, 1));
 }
 
-/// sbr_extension; 0 when an extension reads past its size.
-int parseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDecoder* ps)
+int SbrFrame_ParseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDecoder* ps)
 {
     if (bits(reader, 1) == 0)
         return 1;
@@ -231,7 +235,8 @@ int parseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDecoder* ps
     while (count > 7) {
         const int id = static_cast<int>(bits(reader, 2));
         count -= 2;
-        if (id == kExtensionIdPs && ps != nullptr && !psParsed) {
+        // The first parametric-stereo extension of a frame, and later ones once a header has come.
+        if (id == kExtensionIdPs && ps != nullptr && (!psParsed || ps->headerSeen != 0)) {
             psParsed = true;
             count -= Ps_Parse(ps, reader, count);
         } else {
@@ -247,8 +252,6 @@ int parseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDecoder* ps
     return 1;
 }
 
-} // namespace
-
 int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader)
 {
     int index = 0;
@@ -259,13 +262,19 @@ int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader)
     }
 }
 
-void SbrHeader_SetDefaults(SbrHeaderData* header, int coreSampleRate, int coreFrameLength)
+void SbrHeader_SetDefaults(SbrHeaderData* header, int factor, int coreSampleRate, int coreFrameLength,
+                           int audioObjectType)
 {
     *header = SbrHeaderData{};
+    const bool lowDelay = audioObjectType == kLowDelayObjectType;
+    header->timeStep = lowDelay ? 1 : kTimeStep;
     header->startFreq = coreSampleRate > 24000 ? 7 : 5;
     header->stopFreq = coreSampleRate > 24000 ? 3 : 0;
-    header->sbrSampleRate = 2 * coreSampleRate;
-    header->numberTimeSlots = coreFrameLength >> (kTimeStep + 4);
+    header->sbrSampleRate = factor * coreSampleRate;
+    header->overlapSlots = lowDelay ? 0 : kOverlapSlots;
+    header->numberTimeSlots = coreFrameLength >> (header->timeStep + 4);
+    header->lowDelay = lowDelay;
+    header->extraBits = audioObjectType == 20 || audioObjectType == 143 || audioObjectType == 146;
 }
 
 int SbrHeader_Parse(SbrHeaderData* header, KsvBitReader* reader, int elementId)
@@ -306,20 +315,53 @@ int SbrHeader_Parse(SbrHeaderData* header, KsvBitReader* reader, int elementId)
     return same ? 0 : 1;
 }
 
+std::uint32_t SbrCrc_Update(std::uint32_t crc, std::uint32_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        const std::uint32_t bit = (value >> i) & 1u;
+        const std::uint32_t top = (crc & kCrcTopBit) != 0 ? 1u : 0u;
+        crc <<= 1;
+        if (top != bit)
+            crc ^= kCrcPolynomial;
+    }
+    return crc;
+}
+
+int SbrCrc_Divide(int value, int divisor, int* remainder)
+{
+    int quotient = 0;
+    int rest = value;
+    if (divisor > 0) {
+        for (int shift = 30; shift >= 0; --shift) {
+            if ((rest >> shift) >= divisor) {
+                rest -= divisor << shift;
+                quotient |= 1 << shift;
+            }
+        }
+    }
+    *remainder = rest;
+    return quotient;
+}
+
+std::uint32_t SbrCrc_Compute(KsvBitReader* reader, int count)
+{
+    int tail = 0;
+    const int words = SbrCrc_Divide(count, 16, &tail);
+    std::uint32_t crc = 0;
+    for (int i = 0; i < words; ++i)
+        crc = SbrCrc_Update(crc, bits(reader, 16), 16);
+    crc = SbrCrc_Update(crc, bits(reader, tail), tail);
+    return crc & kKsvBitMask[kCrcBits];
+}
+
 int SbrCrc_Check(KsvBitReader* reader, int payloadBits)
 {
     const std::uint32_t expected = bits(reader, kCrcBits);
-    const int n = std::min(payloadBits - kCrcBits, KsvTools_BitReaderGetValidBits(reader));
-    if (n <= 0)
+    const int valid = KsvTools_BitReaderGetValidBits(reader);
+    if (valid <= 0)
         return 0;
-    std::uint32_t crc = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::uint32_t bit = bits(reader, 1);
-        const std::uint32_t top = (crc >> (kCrcBits - 1)) & 1u;
-        crc = (crc << 1) & 0x3FFu;
-        if (top != bit)
-            crc ^= kCrcPolynomial & 0x3FFu;
-    }
+    const int n = std::max(std::min(payloadBits - kCrcBits, valid), 0);
+    const std::uint32_t crc = SbrCrc_Compute(reader, n);
     KsvTools_BitReaderPushBack(reader, static_cast<std::uint32_t>(n));
     return crc == expected ? 1 : 0;
 }
@@ -358,20 +400,26 @@ int SbrFrame_CheckGrid(const SbrFrameInfo* info, int slots)
 int SbrFrame_ParseSingle(SbrHeaderData* header, SbrFrameData* frame, KsvBitReader* reader, PsDecoder* ps)
 {
     frame->coupling = 0;
-    if (bits(reader, 1) != 0)
+    // bs_data_extra: reserved bits, four more and then one more with the extra bits of some object types.
+    if (bits(reader, 1) != 0) {
         bits(reader, 4);
-    if (parseGrid(&frame->frameInfo, reader, header->numberTimeSlots) == 0 ||
+        if (header->extraBits)
+            bits(reader, 4);
+    }
+    if (header->extraBits)
+        bits(reader, 1);
+    if (SbrFrame_ParseGrid(&frame->frameInfo, reader, header->numberTimeSlots) == 0 ||
         SbrFrame_CheckGrid(&frame->frameInfo, header->numberTimeSlots) == 0)
         return 0;
-    parseDtdf(frame, reader);
+    SbrFrame_ParseDtdf(frame, reader);
     if (frame->domainVec[0] == 0)
         header->frameError = false;
     parseInvf(frame, header, reader);
-    if (parseEnvelope(frame, header, reader) == 0)
+    if (SbrFrame_ParseEnvelope(frame, header, reader) == 0)
         return 0;
-    parseNoise(frame, header, reader);
-    parseAddHarmonic(frame, header, reader);
-    return parseExtendedData(header, reader, ps);
+    SbrFrame_ParseNoise(frame, header, reader);
+    SbrFrame_ParseAddHarmonic(frame, header, reader);
+    return SbrFrame_ParseExtendedData(header, reader, ps);
 }
 
 int SbrFrame_ParsePair(SbrHeaderData* header, SbrFrameData* frame0, SbrFrameData* frame1, KsvBitReader* reader)
@@ -387,38 +435,38 @@ int SbrFrame_ParsePair(SbrHeaderData* header, SbrFrameData* frame0, SbrFrameData
     const bool coupled = bits(reader, 1) != 0;
     frame0->coupling = coupled ? 1 : 0;
     frame1->coupling = coupled ? 2 : 0;
-    if (parseGrid(&frame0->frameInfo, reader, header->numberTimeSlots) == 0 ||
+    if (SbrFrame_ParseGrid(&frame0->frameInfo, reader, header->numberTimeSlots) == 0 ||
         SbrFrame_CheckGrid(&frame0->frameInfo, header->numberTimeSlots) == 0)
         return 0;
     if (coupled) {
         frame1->frameInfo = frame0->frameInfo;
-    } else if (parseGrid(&frame1->frameInfo, reader, header->numberTimeSlots) == 0 ||
+    } else if (SbrFrame_ParseGrid(&frame1->frameInfo, reader, header->numberTimeSlots) == 0 ||
                SbrFrame_CheckGrid(&frame1->frameInfo, header->numberTimeSlots) == 0) {
         return 0;
     }
-    parseDtdf(frame0, reader);
-    parseDtdf(frame1, reader);
+    SbrFrame_ParseDtdf(frame0, reader);
+    SbrFrame_ParseDtdf(frame1, reader);
     if (frame0->domainVec[0] == 0 && frame1->domainVec[0] == 0)
         header->frameError = false;
     parseInvf(frame0, header, reader);
     if (coupled) {
         std::memcpy(frame1->invfMode, frame0->invfMode, sizeof(frame0->invfMode));
-        if (parseEnvelope(frame0, header, reader) == 0)
+        if (SbrFrame_ParseEnvelope(frame0, header, reader) == 0)
             return 0;
-        parseNoise(frame0, header, reader);
-        if (parseEnvelope(frame1, header, reader) == 0)
+        SbrFrame_ParseNoise(frame0, header, reader);
+        if (SbrFrame_ParseEnvelope(frame1, header, reader) == 0)
             return 0;
-        parseNoise(frame1, header, reader);
+        SbrFrame_ParseNoise(frame1, header, reader);
     } else {
         parseInvf(frame1, header, reader);
-        if (parseEnvelope(frame0, header, reader) == 0 || parseEnvelope(frame1, header, reader) == 0)
+        if (SbrFrame_ParseEnvelope(frame0, header, reader) == 0 || SbrFrame_ParseEnvelope(frame1, header, reader) == 0)
             return 0;
-        parseNoise(frame0, header, reader);
-        parseNoise(frame1, header, reader);
+        SbrFrame_ParseNoise(frame0, header, reader);
+        SbrFrame_ParseNoise(frame1, header, reader);
     }
-    parseAddHarmonic(frame0, header, reader);
-    parseAddHarmonic(frame1, header, reader);
-    return parseExtendedData(header, reader, nullptr);
+    SbrFrame_ParseAddHarmonic(frame0, header, reader);
+    SbrFrame_ParseAddHarmonic(frame1, header, reader);
+    return SbrFrame_ParseExtendedData(header, reader, nullptr);
 }
 
 } // namespace codec::sbr

@@ -3,9 +3,11 @@
 #include "codec/sbr/sbr_decoder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "ksv/crc.h"
 #include "ps_decoder.h"
 #include "sbr_internal.h"
 
@@ -16,15 +18,31 @@ namespace {
 /// Capability flags of the library record.
 constexpr std::int32_t kLibraryFlags = 63;
 constexpr int kMaxPayloadBits = 4096;
+/// The tool library's shared memory sections 0 and 1, 8192 bytes each.
+constexpr std::uint32_t kSectionBytes = 8192;
+constexpr std::int32_t kSection0Tag = 0x2000;
+constexpr std::int32_t kSection1Tag = 0x2001;
+/// CRC-8 of the error-resilient object types: x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF.
+constexpr std::uint16_t kCrc8Polynomial = 0x1D;
+constexpr std::uint16_t kCrc8Start = 0xFF;
 
-bool isSupportedAot(int type)
-{
-    return type == 2 || type == 5 || type == 20 || type == 29 || type == 39 || type == 143 || type == 146;
-}
+enum ElementType : int { kSce = 0, kCpe = 1, kLfe = 3 };
 
+/// Object types whose mono element gets a second channel and a parametric-stereo decoder.
 bool allowsPs(int type)
 {
     return type == 2 || type == 5 || type == 20 || type == 29 || type == 143 || type == 146;
+}
+
+/// Object types whose mono element may carry parametric-stereo data.
+bool carriesPs(int type)
+{
+    return type == 2 || type == 5 || type == 29 || type == 143;
+}
+
+bool errorResilient(int type)
+{
+    return type == 143 || type == 146;
 }
 
 void freeElement(SbrDecoder* d)
@@ -39,19 +57,23 @@ void freeElement(SbrDecoder* d)
     d->element = nullptr;
 }
 
-/// Defaults in force, no SBR output until a header arrives.
-void useDefaults(SbrDecoder* d, SbrElement* e)
+/// The default header in force, waiting for one from the stream: no SBR output until it comes. Result
+/// that of the default tables.
+int useDefaults(SbrDecoder* d, SbrElement* e)
 {
-    SbrHeader_SetDefaults(&e->header, static_cast<int>(d->coreSampleRate), d->coreFrameLength);
-    SbrFreq_Reset(&e->header);
-    e->header.lowSubband = 32;
-    e->header.highSubband = 32;
+    SbrHeaderData& h = e->header;
+    const int oldKx = h.lowSubband;
+    SbrHeader_SetDefaults(&h, 2, static_cast<int>(d->coreSampleRate), d->coreFrameLength, d->audioObjectType);
+    const int result = SbrFreq_Reset(&h);
+    h.lowSubband = 32;
+    h.highSubband = 32;
     e->lppSettings.numPatches = 0;
-    e->header.status = kHeaderWaiting;
     for (SbrChannel* channel : e->channel) {
         if (channel != nullptr)
-            channel->envCalc.firstFrame = true;
+            SbrChannel_ResetForHeader(channel, oldKx, h.lowSubband, h.highSubband);
     }
+    h.status = kHeaderWaiting;
+    return result;
 }
 
 /// Tables, patches and limiter bands for a new header; false when the header gives none.
@@ -69,7 +91,136 @@ bool applyHeader(SbrElement* e)
     return true;
 }
 
-int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, int lowPower, int frameLength, int type)
+/// What reading a frame's payload gave.
+struct PayloadResult {
+    bool usable = false;      ///< the frame data were read and may be used
+    bool parseFailed = false; ///< the frame data could not be parsed
+    bool toDefaults = false;  ///< the header was refused, or no header came yet: the defaults apply
+};
+
+/// The CRC, header and frame data of a usable payload whose reader stands at its start.
+PayloadResult readPayload(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, SbrFrameData* frames, PsDecoder* ps)
+{
+    SbrHeaderData& h = e->header;
+    KsvBitReader* reader = slot.reader;
+    PayloadResult out;
+    KsvCrcState crc8{};
+    int crc8Slot = -1;
+    std::uint32_t crc8Value = 0;
+    if (slot.crcPresent != 0 && errorResilient(d->audioObjectType)) {
+        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
+        crc8Value = KsvTools_BitReaderReadBits(reader, 8);
+        KsvTools_CrcInit(&crc8, kCrc8Polynomial, kCrc8Start, 8);
+        crc8Slot = KsvTools_CrcStartRegion(&crc8, reader, 0);
+    } else if (slot.crcPresent != 0) {
+        if (slot.payloadBits < 10 || SbrCrc_Check(reader, slot.payloadBits) == 0)
+            return out;
+    }
+    const bool unchangedStatus = KsvTools_BitReaderReadBits(reader, 1) == 0 ||
+                                 SbrHeader_Parse(&h, reader, static_cast<int>(slot.elementId)) == 0;
+    if (!unchangedStatus) {
+        if (!applyHeader(e)) {
+            out.toDefaults = true;
+            return out;
+        }
+        h.status = kHeaderChanged;
+    } else if (h.status == kHeaderDefaultsSet) {
+        out.toDefaults = true;
+        return out;
+    }
+    if (h.status == kHeaderWaiting)
+        return out;
+    const int ok = e->elementType == kCpe ? SbrFrame_ParsePair(&h, &frames[0], &frames[1], reader)
+                                          : SbrFrame_ParseSingle(&h, &frames[0], reader, ps);
+    if (ok == 0) {
+        out.parseFailed = true;
+        return out;
+    }
+    const int left = KsvTools_BitReaderGetValidBits(reader);
+    if (left < 0)
+        return out;
+    if (crc8Slot >= 0) {
+        KsvTools_CrcEndRegion(&crc8, reader, crc8Slot);
+        if (crc8Value != (KsvTools_CrcGetValue(&crc8) ^ 0xFFu))
+            return out;
+    }
+    // 8 or more bits left over show a payload that was not read as it was written.
+    const int type = d->audioObjectType;
+    out.usable = !((type == 2 || type == 5 || type == 29) && left >= 8);
+    return out;
+}
+
+/// Reads the payload (when usable) and moves the header status on: the frame's envelopes and noise floors
+/// are decoded, or concealed, once a header is running. Result 15 for frame data that cannot be parsed in
+/// the frame that brought a new header, else 0.
+int decodeFrameData(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, bool usable, SbrFrameData* frames,
+                    PsDecoder* ps)
+{
+    SbrHeaderData& h = e->header;
+    int result = kSbrOk;
+    PayloadResult read;
+    if (usable)
+        read = readPayload(d, e, slot, frames, ps);
+    if (read.toDefaults || (!usable && h.status == kHeaderDefaultsSet)) {
+        // The default tables hold until a header comes; a rate without them simply gives no SBR.
+        useDefaults(d, e);
+    } else if (read.parseFailed) {
+        result = kSbrPayloadError;
+    }
+    if (!read.usable)
+        h.frameError = true;
+    if (e->elementType != kCpe)
+        frames[0].coupling = 0;
+    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && read.usable)) {
+        // Envelopes and noise floors decoded, or concealed for an unusable frame.
+        result = kSbrOk;
+        SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == kCpe ? &frames[1] : nullptr,
+                             e->elementType == kCpe ? &e->channel[1]->prev : nullptr);
+        h.status = kHeaderRunning;
+    }
+    return result;
+}
+
+/// Copies the mono output into the second output channel (and the surround rows' second channel).
+void duplicateMono(SbrDecoder* d, SbrElement* e, std::int16_t* pcm, int interleaved, int offset0, int offset1,
+                   PsDecoder* ps)
+{
+    const SbrHeaderData& h = e->header;
+    SbrChannel* left = e->channel[0];
+    if (left->mpsOutput) {
+        // A mono element feeds both channels of the surround rows, as it does both channels of the PCM.
+        const int rows = h.timeStep * h.numberTimeSlots + h.overlapSlots;
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < kQmfBands; ++k) {
+                left->mpsRe[r][2 * k + 1] = left->mpsRe[r][2 * k];
+                left->mpsIm[r][2 * k + 1] = left->mpsIm[r][2 * k];
+            }
+        }
+        return;
+    }
+    const int samples = (d->rateMode == 2 ? 1 : 2) * d->coreFrameLength;
+    if (interleaved != 0) {
+        for (int i = 0; i < samples; ++i)
+            pcm[2 * i + offset1] = pcm[2 * i + offset0];
+    } else {
+        std::memmove(pcm + offset1, pcm + offset0, sizeof(std::int16_t) * samples);
+    }
+    if (e->channel[1] != nullptr && ps != nullptr) {
+        // The right channel's synthesis follows the mono one, ready for parametric stereo.
+        SbrChannel_CopySynthesis(left, e->channel[1]);
+    }
+}
+
+} // namespace
+
+bool codec::sbr::SbrDecoder_IsSupportedAot(int type)
+{
+    return type == 2 || type == 5 || type == 20 || type == 29 || type == kLowDelayObjectType || type == 143 ||
+           type == 146;
+}
+
+int codec::sbr::SbrDecoder_InitRates(std::uint32_t outputRate, std::uint32_t coreRate, int lowPower, SbrDecoder* d,
+                                     int frameLength, int type)
 {
     if (coreRate < 8000 || coreRate > 24000 || outputRate > 48000)
         return kSbrUnsupported;
@@ -85,146 +236,95 @@ int initRates(SbrDecoder* d, std::uint32_t outputRate, std::uint32_t coreRate, i
     d->coreFrameLength = frameLength;
     d->outputSampleRate = outputRate;
     d->coreSampleRate = coreRate;
+    SbrElement* e = d->element;
+    if (e != nullptr)
+        SbrHeader_SetDefaults(&e->header, 2, static_cast<int>(coreRate), frameLength, type);
     d->audioObjectType = type;
-    if (d->element != nullptr) {
-        SbrElement* e = d->element;
-        SbrHeader_SetDefaults(&e->header, static_cast<int>(coreRate), frameLength);
-        SbrFreq_Reset(&e->header);
-        e->header.status = kHeaderDefaultsSet;
-        for (int c = 0; c < e->channelCount; ++c) {
-            SbrChannel_Init(e->channel[c], d->rateMode);
-            SbrChannel_ResetPrevFrame(&e->channel[c]->prev, e->header.numberTimeSlots);
-        }
-        if (allowsPs(type) && d->psDecoder == nullptr) {
-            if (PsDecoder_Init(&d->psDecoder, frameLength) != 0)
-                return kSbrPsCreateFailed;
-        } else if (d->psDecoder != nullptr && PsDecoder_Init(&d->psDecoder, frameLength) != 0) {
-            return kSbrPsCreateFailed;
-        }
+    if (e == nullptr)
+        return kSbrOk;
+    for (int c = 0; c < e->channelCount; ++c) {
+        SbrChannel_Init(e->channel[c], d->rateMode);
+        SbrChannel_ResetPrevFrame(&e->channel[c]->prev, e->header.numberTimeSlots);
     }
+    if ((allowsPs(type) || d->psDecoder != nullptr) && PsDecoder_Init(&d->psDecoder, frameLength) != 0)
+        return kSbrPsCreateFailed;
     return kSbrOk;
 }
 
-struct FramePayload {
-    const std::uint8_t* bytes = nullptr;
-    int bits = 0;
-    int crc = 0;
-    std::uint32_t elementId = 0xFFFFFFFFu;
-    bool usable = false;
-};
-
-/// CRC-8 (x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF) over count bits of the payload from bit first.
-int crc8Over(const FramePayload& payload, int first, int count)
+void* codec::sbr::SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining)
 {
-    KsvBitReader reader;
-    KsvTools_BitReaderInit(&reader, payload.bytes, kKsvLinearBufferSize, payload.bits, kKsvBitRead);
-    KsvTools_BitReaderSkipBits(&reader, static_cast<std::uint32_t>(std::max(first, 0)));
-    std::uint32_t crc = 0xFF;
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t bit = KsvTools_BitReaderReadBits(&reader, 1);
-        const std::uint32_t top = (crc >> 7) & 1u;
-        crc = (crc << 1) & 0xFFu;
-        if (top != bit)
-            crc ^= 0x1Du;
-    }
-    return static_cast<int>(crc);
+    return KsvTools_GetSectionCursor(remaining, section == 0 ? 0 : 1);
 }
 
-/// Reads the payload's header and frame data; true when the frame data are usable.
-bool readPayload(SbrDecoder* d, SbrElement* e, const FramePayload& payload, SbrFrameData* frames, PsDecoder* ps)
+void codec::sbr::SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining)
 {
-    SbrHeaderData& h = e->header;
-    KsvBitReader reader;
-    KsvTools_BitReaderInit(&reader, payload.bytes, kKsvLinearBufferSize, payload.bits, kKsvBitRead);
-    const bool errorResilient = d->audioObjectType == 143 || d->audioObjectType == 146;
-    int crc8 = -1;
-    std::int32_t crcStart = 0;
-    if (payload.crc != 0 && errorResilient) {
-        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
-        crc8 = static_cast<int>(KsvTools_BitReaderReadBits(&reader, 8));
-        crcStart = KsvTools_BitReaderGetValidBits(&reader);
-    } else if (payload.crc != 0) {
-        if (payload.bits < 10 || SbrCrc_Check(&reader, payload.bits) == 0)
-            return false;
-    }
-    if (KsvTools_BitReaderReadBits(&reader, 1) != 0) {
-        if (SbrHeader_Parse(&h, &reader, static_cast<int>(payload.elementId)) != 0) {
-            if (!applyHeader(e)) {
-                useDefaults(d, e);
-                return false;
-            }
-            h.status = kHeaderChanged;
-        }
-    }
-    if (h.status == kHeaderDefaultsSet) {
-        useDefaults(d, e);
-        return false;
-    }
-    if (h.status == kHeaderWaiting)
-        return false;
-    int ok;
-    if (e->elementType == 1)
-        ok = SbrFrame_ParsePair(&h, &frames[0], &frames[1], &reader);
-    else
-        ok = SbrFrame_ParseSingle(&h, &frames[0], &reader, ps);
-    if (ok == 0)
-        return false;
-    const int left = KsvTools_BitReaderGetValidBits(&reader);
-    if (crc8 >= 0 && (left < 0 || crc8 != (crc8Over(payload, payload.bits - crcStart, crcStart - left) ^ 0xFF)))
-        return false;
-    const int type = d->audioObjectType;
-    return left >= 0 && !((type == 2 || type == 5 || type == 29) && left >= 8);
+    KsvTools_SetSectionCursor(cursor, remaining, section == 0 ? 0 : 1);
 }
 
-int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, int interleaved,
-                  const std::uint8_t* outputOrder, int* channels, int payloadValid, PsDecoder* ps, int* psActive)
+void codec::sbr::SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride)
+{
+    for (int i = 0; i < count; ++i)
+        rows[i] = base + static_cast<std::ptrdiff_t>(i) * stride;
+}
+
+void codec::sbr::SbrDecoder_SwapDelayedPayload(SbrElement* e, SbrPayloadSlot* slot, int* usable)
+{
+    SbrDelayedPayload& stored = e->delayed;
+    KsvBitReader* frameReader = slot->reader;
+    const int frameBits = slot->payloadBits;
+    const std::uint32_t frameElementId = slot->elementId;
+    const int frameCrc = slot->crcPresent;
+    const bool frameUsable = *usable != 0;
+
+    KsvTools_BitReaderInit(stored.reader, stored.payload, kKsvLinearBufferSize, stored.storedBits, kKsvBitRead);
+    slot->reader = stored.reader;
+    slot->payloadBits = stored.storedBits;
+    slot->payloadBitsCopy = stored.storedBits;
+    slot->elementId = stored.elementId;
+    slot->crcPresent = stored.crcPresent;
+    slot->payload = stored.payload;
+    *usable = stored.valid ? 1 : 0;
+
+    stored.currentReader = frameReader;
+    stored.currentBits = frameBits;
+    stored.storedBits = frameBits;
+    stored.elementId = frameElementId;
+    stored.crcPresent = frameCrc;
+    stored.valid = frameUsable;
+}
+
+int codec::sbr::SbrDecoder_DecodeElement(SbrDecoder* d, SbrPayloadSlot slot, std::int16_t* pcm, int interleaved,
+                                         const std::uint8_t* mapping, int* channels, int payloadValid, PsDecoder* ps,
+                                         int* psActive)
 {
     SbrElement* e = d->element;
     SbrHeaderData& h = e->header;
     *psActive = 0;
-    FramePayload current;
-    current.bytes = holder->payload;
-    current.bits = holder->payloadCount > 0 ? holder->payloadBits : 0;
-    current.crc = holder->crcPresent;
-    current.elementId = holder->elementId;
-    current.usable = payloadValid != 0 && holder->payloadCount > 0 &&
-                     (holder->elementId == static_cast<std::uint32_t>(e->elementType) || e->elementType == 3);
-    std::uint8_t delayed[kSbrPayloadBytes];
-    FramePayload payload = current;
-    if (d->delayPayload) {
-        // This frame decodes the payload that came with the core frame now being output.
-        std::memcpy(delayed, e->delayedPayload, sizeof(delayed));
-        payload.bytes = delayed;
-        payload.bits = e->delayedBits;
-        payload.crc = e->delayedCrc;
-        payload.elementId = e->delayedElementId;
-        payload.usable = e->delayedValid;
-        std::memcpy(e->delayedPayload, holder->payload, sizeof(e->delayedPayload));
-        e->delayedBits = current.bits;
-        e->delayedCrc = current.crc;
-        e->delayedElementId = current.elementId;
-        e->delayedValid = current.usable;
+    int usable =
+        payloadValid != 0 && (slot.elementId == static_cast<std::uint32_t>(e->elementType) || e->elementType == kLfe)
+            ? 1
+            : 0;
+    const std::uint8_t* framePayload = slot.payload;
+    const bool frameHasReader = slot.reader != nullptr;
+    if (d->delayPayload)
+        SbrDecoder_SwapDelayedPayload(e, &slot, &usable);
+    if (slot.elementId > 1 || slot.reader == nullptr)
+        usable = 0;
+    KsvBitReader saved{};
+    const bool readerUsed = usable != 0;
+    if (readerUsed) {
+        saved = *slot.reader;
+        const int valid = KsvTools_BitReaderGetValidBits(slot.reader);
+        KsvTools_BitReaderSeek(slot.reader, valid - slot.payloadBits);
+        if (valid <= 0 || slot.payloadBits <= 0)
+            usable = 0;
     }
-    if (payload.elementId > 1 || payload.bits <= 0)
-        payload.usable = false;
 
     h.prevFrameError = h.frameError;
-    SbrFrameData frames[2];
-    bool usable = payload.usable && readPayload(d, e, payload, frames, ps);
-    if (h.status == kHeaderDefaultsSet)
-        useDefaults(d, e);
-    if (!usable)
-        h.frameError = true;
-    if (e->elementType != 1)
-        frames[0].coupling = 0;
-    int result = kSbrOk;
-    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && usable)) {
-        SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == 1 ? &frames[1] : nullptr,
-                             e->elementType == 1 ? &e->channel[1]->prev : nullptr);
-        h.status = kHeaderRunning;
-    } else if (h.status == kHeaderChanged) {
-        result = kSbrPayloadError;
-    }
+    auto* frames = static_cast<SbrFrameData*>(KsvTools_ScratchAlloc(2 * sizeof(SbrFrameData)));
+    new (&frames[0]) SbrFrameData;
+    new (&frames[1]) SbrFrameData;
+    const int result = decodeFrameData(d, e, slot, usable != 0, frames, ps);
     const bool applySbr = h.status == kHeaderRunning;
 
     bool psRuns = false;
@@ -236,17 +336,16 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
         *psActive = 1;
     }
 
-    const int inChannels = e->elementType == 1 ? 2 : 1;
-    const int outChannels = 2;
+    const int inChannels = e->elementType == kCpe ? 2 : 1;
+    const int outChannels = inChannels == 1 && !h.lowDelay ? 2 : inChannels;
     const int frameLength = d->coreFrameLength;
     const int inStride = interleaved != 0 ? inChannels : 1;
     const int outStride = interleaved != 0 ? outChannels : 1;
-    const int m0 = outputOrder != nullptr ? outputOrder[0] : 0;
-    const int m1 = outputOrder != nullptr && outputOrder[1] < 2 ? outputOrder[1] : 1;
+    const int m0 = mapping != nullptr ? mapping[0] : 0;
+    const int m1 = mapping != nullptr && mapping[1] < 2 ? mapping[1] : 1;
     const int offset0 = interleaved != 0 ? m0 : m0 * 2 * frameLength;
     const int offset1 = interleaved != 0 ? m1 : m1 * 2 * frameLength;
-    const bool mps = e->channel[0]->mpsOutput;
-    // Real-valued processing on request; parametric stereo needs the complex slot matrix.
+    // Real-valued processing on request, never with parametric stereo.
     const bool lowPower = d->lowPower != 0 && ps == nullptr;
     for (int c = 0; c < inChannels; ++c) {
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
@@ -255,42 +354,39 @@ int decodeElement(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pcm, 
                                 outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
                                 lowPower);
     }
-    if (inChannels == 1 && !psRuns && mps) {
-        // A mono element feeds both channels of the surround rows, as it does both channels of the PCM.
-        const int rows = kTimeStep * h.numberTimeSlots + kOverlapSlots;
-        const SbrChannel* left = e->channel[0];
-        for (int r = 0; r < rows; ++r) {
-            for (int k = 0; k < kQmfBands; ++k) {
-                left->mpsRe[r][2 * k + 1] = left->mpsRe[r][2 * k];
-                left->mpsIm[r][2 * k + 1] = left->mpsIm[r][2 * k];
-            }
-        }
-    }
-    if (inChannels == 1 && !psRuns && !mps) {
-        const int samples = (d->rateMode == 2 ? 1 : 2) * frameLength;
-        if (interleaved != 0) {
-            for (int i = 0; i < samples; ++i)
-                pcm[2 * i + offset1] = pcm[2 * i + offset0];
-        } else {
-            std::memmove(pcm + offset1, pcm + offset0, sizeof(std::int16_t) * samples);
-        }
-        if (e->channel[1] != nullptr && ps != nullptr) {
-            // The right channel's synthesis follows the mono one, ready for parametric stereo.
-            SbrChannel_CopySynthesis(e->channel[0], e->channel[1]);
-        }
-    }
+    if (inChannels == 1 && !h.lowDelay && !psRuns)
+        duplicateMono(d, e, pcm, interleaved, offset0, offset1, ps);
     *channels = outChannels;
+    if (d->delayPayload) {
+        // The frame's payload waits in the element for the next frame.
+        if (frameHasReader && framePayload != nullptr)
+            std::memcpy(e->delayed.payload, framePayload, sizeof(e->delayed.payload));
+        else
+            e->delayed.valid = false;
+    }
+    if (readerUsed)
+        *slot.reader = saved;
+    frames[1].~SbrFrameData();
+    frames[0].~SbrFrameData();
+    KsvTools_ScratchFree(2 * sizeof(SbrFrameData));
     return result;
 }
-
-} // namespace
 
 int SbrDecoder_Open(SbrDecoder** handle)
 {
     if (handle == nullptr)
         return kSbrOutOfMemory;
-    *handle = new (std::nothrow) SbrDecoder;
-    return *handle != nullptr ? kSbrOk : kSbrOutOfMemory;
+    auto* d = new (std::nothrow) SbrDecoder;
+    *handle = d;
+    if (d == nullptr)
+        return kSbrOutOfMemory;
+    d->section0Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 0, kSection0Tag);
+    d->section1Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 1, kSection1Tag);
+    if (d->section0Buffer == nullptr || d->section1Buffer == nullptr) {
+        SbrDecoder_Close(handle);
+        return kSbrOutOfMemory;
+    }
+    return kSbrOk;
 }
 
 int SbrDecoder_Close(SbrDecoder** handle)
@@ -299,6 +395,8 @@ int SbrDecoder_Close(SbrDecoder** handle)
         return kSbrOk;
     SbrDecoder* d = *handle;
     PsDecoder_Free(&d->psDecoder);
+    KsvTools_ReleaseSectionBuffer(d->section0Buffer);
+    KsvTools_ReleaseSectionBuffer(d->section1Buffer);
     freeElement(d);
     delete d;
     *handle = nullptr;
@@ -312,11 +410,12 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
     (void)lowDelayConfig;
     if (d == nullptr)
         return kSbrNullHandle;
-    if (!isSupportedAot(audioObjectType) || audioObjectType == 39)
+    // Low delay needs window and filter bank sets that this decoder does not have.
+    if (!SbrDecoder_IsSupportedAot(audioObjectType) || audioObjectType == kLowDelayObjectType)
         return kSbrUnsupported;
     const int first = elementIds != nullptr ? elementIds[0] : 255;
-    const bool hasElement = first == 0 || first == 1 || first == 3;
-    const int channels = first == 1 ? 2 : hasElement ? 1 : 0;
+    const bool hasElement = first == kSce || first == kCpe || first == kLfe;
+    const int channels = first == kCpe ? 2 : hasElement ? 1 : 0;
     d->lowPower = lowPower;
     if (d->initialised && restart == 0 && (d->element != nullptr) == hasElement && d->elementChannels == channels &&
         d->coreSampleRate == coreSampleRate && d->audioObjectType == audioObjectType)
@@ -330,9 +429,13 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
         }
         SbrElement* e = d->element;
         e->elementType = first;
-        e->delayedValid = false;
-        e->delayedBits = 0;
-        e->delayedElementId = 0xFFFFFFFFu;
+        e->delayed.reader = &d->delayedPayloadReader;
+        e->delayed.valid = true;
+        e->delayed.elementId = static_cast<std::uint32_t>(first);
+        e->delayed.crcPresent = 0;
+        e->delayed.currentBits = 0;
+        e->delayed.storedBits = 0;
+        std::memset(e->delayed.payload, 0, sizeof(e->delayed.payload));
         d->delayPayload = true;
         e->channelCount = channels == 2 || allowsPs(audioObjectType) ? 2 : 1;
         for (int c = 0; c < 2; ++c) {
@@ -349,7 +452,8 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
         freeElement(d);
     }
     d->elementCount = hasElement ? 1 : 0;
-    const int status = initRates(d, outputSampleRate, coreSampleRate, lowPower, coreFrameLength, audioObjectType);
+    const int status =
+        SbrDecoder_InitRates(outputSampleRate, coreSampleRate, lowPower, d, coreFrameLength, audioObjectType);
     if (status != kSbrOk)
         return status;
     // Stored only after a successful set-up, so that a refused one is tried again.
@@ -399,27 +503,36 @@ int SbrDecoder_Apply(SbrDecoder* d, SbrBitstreamHolder* holder, std::int16_t* pc
         return kSbrOk;
     SbrElement* e = d->element;
     PsDecoder* ps = nullptr;
-    // The slot matrix is always complex here, so a low-power request does not keep parametric stereo out.
-    if (e->elementType != 1 && d->psDecoder != nullptr &&
-        (d->audioObjectType == 2 || d->audioObjectType == 5 || d->audioObjectType == 29 || d->audioObjectType == 143)) {
+    // The slot matrix runs complex for parametric stereo, so a low-power request does not keep it out.
+    if (e->elementType != kCpe && d->psDecoder != nullptr && carriesPs(d->audioObjectType)) {
         if (e->channel[1] == nullptr)
             return kSbrUnsupported;
         ps = d->psDecoder;
     }
-    const int inChannels = e->elementType == 1 ? 2 : 1;
+    const int inChannels = e->elementType == kCpe ? 2 : 1;
     if (interleaved == 0) {
         for (int c = inChannels - 1; c > 0; --c)
             std::memmove(pcm + c * 2 * d->coreFrameLength, pcm + c * d->coreFrameLength,
                          sizeof(std::int16_t) * d->coreFrameLength);
     }
-    const int result = decodeElement(d, holder, pcm, interleaved, outputOrder, channels, payloadValid, ps, psActive);
-    *outputSampleRate = static_cast<int>(d->outputSampleRate);
+    SbrPayloadSlot slot;
+    slot.reader = &holder->reader;
+    slot.payloadBits = holder->payloadCount > 0 ? holder->payloadBits : 0;
+    slot.payloadBitsCopy = holder->payloadCount > 0 ? holder->payloadBitsCopy : 0;
+    slot.elementId = holder->elementId;
+    slot.crcPresent = holder->crcPresent;
+    slot.payload = holder->payload;
+    const int result =
+        SbrDecoder_DecodeElement(d, slot, pcm, interleaved, outputOrder, channels, payloadValid, ps, psActive);
     // The QMF-domain hand-over holds for the frame it was given for only.
     for (SbrChannel* channel : e->channel) {
         if (channel != nullptr)
             channel->mpsOutput = false;
     }
-    return result;
+    if (result != kSbrOk)
+        return result;
+    *outputSampleRate = static_cast<int>(d->outputSampleRate);
+    return kSbrOk;
 }
 
 int SbrDecoder_SetQmfBuffers(SbrDecoder* d, std::int32_t* const* realRows, std::int32_t* const* imagRows)
@@ -441,7 +554,10 @@ int SbrDecoder_SetQmfBuffers(SbrDecoder* d, std::int32_t* const* realRows, std::
 
 SbrBitstreamHolder* SbrDecoder_CreateBitstreamHolder()
 {
-    return new (std::nothrow) SbrBitstreamHolder;
+    auto* holder = new (std::nothrow) SbrBitstreamHolder;
+    if (holder != nullptr)
+        KsvTools_BitReaderInit(&holder->reader, holder->payload, kSbrPayloadBytes, 0, kKsvBitRead);
+    return holder;
 }
 
 void SbrDecoder_FreeBitstreamHolder(SbrBitstreamHolder** holder)
@@ -460,12 +576,13 @@ void SbrDecoder_ResetBitstreamHolder(SbrBitstreamHolder* holder)
     holder->elementId = 0xFFFFFFFFu;
     holder->crcPresent = 0;
     holder->payloadBits = 0;
+    holder->payloadBitsCopy = 0;
 }
 
 int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, int* bits, int crcPresent,
                             std::uint32_t elementId, int elementIndex, int audioObjectType)
 {
-    if (!isSupportedAot(audioObjectType)) {
+    if (!SbrDecoder_IsSupportedAot(audioObjectType)) {
         *bits = 0;
         return kSbrUnsupported;
     }
@@ -476,6 +593,7 @@ int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, in
         return kSbrPayloadError;
     }
     holder->payloadBits = count;
+    holder->payloadBitsCopy = count;
     holder->crcPresent = static_cast<std::uint8_t>(crcPresent != 0 ? 1 : 0);
     holder->elementId = elementId;
     std::memset(holder->payload, 0, sizeof(holder->payload));
@@ -488,6 +606,7 @@ int SbrDecoder_StorePayload(SbrBitstreamHolder* holder, KsvBitReader* reader, in
     if (left > 0)
         holder->payload[index] = static_cast<std::uint8_t>(
             KsvTools_BitReaderReadBits(reader, static_cast<std::uint32_t>(left)) << (8 - left));
+    KsvTools_BitReaderInit(&holder->reader, holder->payload, kSbrPayloadBytes, count, kKsvBitRead);
     holder->payloadCount = 1;
     *bits = 0;
     return kSbrOk;
@@ -503,6 +622,8 @@ int SbrDecoder_ParseExtension(SbrBitstreamHolder* holder, KsvBitReader* reader, 
     holder->elementId = elementId;
     holder->crcPresent = 1;
     holder->payloadBits = (bits + 7) / 8 <= kSbrPayloadBytes ? bits : 8 * kSbrPayloadBytes;
+    holder->payloadBitsCopy = holder->payloadBits;
+    KsvTools_BitReaderInit(&holder->reader, holder->payload, kSbrPayloadBytes, holder->payloadBits, kKsvBitRead);
     std::memset(holder->payload, 0, sizeof(holder->payload));
     // The payload ends the access unit, stored backwards: its first byte is the unit's last, bit-reversed.
     const int remaining = KsvTools_BitReaderGetValidBits(reader);

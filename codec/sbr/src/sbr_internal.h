@@ -41,6 +41,7 @@ inline constexpr int kMaxSlotRows = 38; ///< overlap + new QMF slots of a 32-slo
 inline constexpr int kOverlapSlots = 6; ///< QMF slots that an SBR frame reaches into the next one
 inline constexpr int kTimeStep = 2;     ///< QMF slots per SBR time slot
 inline constexpr int kHistorySlots = 2; ///< low-band slots before row 0 that the predictor needs
+inline constexpr int kLowDelayObjectType = 39;
 
 enum FrameClass : int { kFixFix = 0, kFixVar = 1, kVarFix = 2, kVarVar = 3 };
 
@@ -57,6 +58,7 @@ struct SbrHeaderData {
     bool frameError = false;
     bool prevFrameError = false;
     int numberTimeSlots = 15;
+    int timeStep = kTimeStep; ///< QMF slots per SBR time slot: 1 for low delay
     int sbrSampleRate = 0;
     int headerChannels = 0;
     int ampResolution = 1, startFreq = 5, stopFreq = 0, xoverBand = 0, freqScale = 2, alterScale = 1;
@@ -64,6 +66,7 @@ struct SbrHeaderData {
     // Frequency band data.
     int numSfb[2]{};
     int numNoiseBands = 0;
+    int numInvfBands = 0; ///< equal to numNoiseBands
     int numMaster = 0;
     int lowSubband = 32;  ///< kx
     int highSubband = 32; ///< usb
@@ -74,6 +77,9 @@ struct SbrHeaderData {
     std::uint8_t noiseBandTable[kMaxNoiseBands + 1]{};
     std::uint8_t masterTable[64]{};
     bool tablesValid = false;
+    int overlapSlots = kOverlapSlots; ///< 0 for low delay
+    bool lowDelay = false;            ///< object type 39
+    bool extraBits = false;           ///< object types 20, 143 and 146: extra reserved bits in the frame data
 };
 
 struct SbrFrameInfo {
@@ -169,24 +175,43 @@ struct SbrChannel {
 
 struct PsDecoder;
 
+/// The payload of one frame as the element decoder reads it: the holder's reader over its bytes.
+struct SbrPayloadSlot {
+    KsvBitReader* reader = nullptr;
+    int payloadBits = 0;
+    int payloadBitsCopy = 0;
+    std::uint32_t elementId = 0xFFFFFFFFu;
+    int crcPresent = 0;
+    std::uint8_t* payload = nullptr;
+};
+
+/// The payload kept for the next frame in delayed-payload mode; the CRC flag travels with it.
+struct SbrDelayedPayload {
+    KsvBitReader* reader = nullptr;        ///< the handle's delayedPayloadReader
+    KsvBitReader* currentReader = nullptr; ///< the reader of the frame that stored the payload
+    int currentBits = 0;
+    int storedBits = 0;
+    std::uint32_t elementId = 0xFFFFFFFFu;
+    int crcPresent = 0;
+    bool valid = false;
+    std::uint8_t payload[kSbrPayloadBytes]{};
+};
+
 struct SbrElement {
     SbrChannel* channel[2]{};
     SbrHeaderData header;
     SbrLppSettings lppSettings;
+    SbrDelayedPayload delayed;
     int elementType = 0;
     int channelCount = 1;
-    // The payload of the previous frame (delayed-payload mode).
-    std::uint8_t delayedPayload[kSbrPayloadBytes]{};
-    int delayedBits = 0;
-    int delayedCrc = 0;
-    std::uint32_t delayedElementId = 0xFFFFFFFFu;
-    bool delayedValid = false;
 };
 
 } // namespace codec::sbr
 
 struct SbrBitstreamHolder {
+    KsvBitReader reader{}; ///< over payload, with the stored payload's bits
     std::int32_t payloadBits = 0;
+    std::int32_t payloadBitsCopy = 0;
     std::uint32_t elementId = 0xFFFFFFFFu;
     std::uint8_t crcPresent = 0;
     std::uint8_t payload[kSbrPayloadBytes]{};
@@ -195,7 +220,10 @@ struct SbrBitstreamHolder {
 
 struct SbrDecoder {
     codec::sbr::SbrElement* element = nullptr;
+    void* section0Buffer = nullptr; ///< shared memory sections 0 and 1, held while the handle lives
+    void* section1Buffer = nullptr;
     codec::sbr::PsDecoder* psDecoder = nullptr;
+    KsvBitReader delayedPayloadReader{};
     bool delayPayload = false;
     int audioObjectType = 0;
     int elementCount = 0;
@@ -210,19 +238,64 @@ struct SbrDecoder {
 
 namespace codec::sbr {
 
+// Decoder interface (sbr_decoder.cpp).
+/// Whether the object type can carry SBR: 2, 5, 20, 29, 39, 143 or 146.
+bool SbrDecoder_IsSupportedAot(int audioObjectType);
+/// Rates, frame length and processing mode of the handle, the element's default header, its channels'
+/// signal paths and the parametric-stereo decoder. Result 0, 12 or 16.
+int SbrDecoder_InitRates(std::uint32_t outputSampleRate, std::uint32_t coreSampleRate, int lowPower, SbrDecoder* handle,
+                         int coreFrameLength, int audioObjectType);
+/// One element and frame: the payload of slot (or, in delayed-payload mode, the one stored before it) is
+/// read and the element's channels are processed in pcm at the output positions given by mapping. Result 0,
+/// or 15 when the frame data of a frame that brought a new header cannot be parsed (or the element's
+/// default tables' result).
+int SbrDecoder_DecodeElement(SbrDecoder* handle, SbrPayloadSlot slot, std::int16_t* pcm, int interleaved,
+                             const std::uint8_t* mapping, int* channels, int payloadValid, PsDecoder* ps,
+                             int* psActive);
+/// The cursor of the handle's shared memory section 0 or 1, and the bytes left behind it.
+void* SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining);
+void SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining);
+/// rows[i] = base + i x stride (in 32-bit words) for i = 0..count-1.
+void SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride);
+/// Exchanges the frame's payload with the one stored in the element: slot then reads the stored payload
+/// through the element's delayed reader and *usable becomes its valid flag; the frame's reader, bit counts,
+/// element id, CRC flag and usable flag are kept for the next frame (its bytes are copied after the frame).
+void SbrDecoder_SwapDelayedPayload(SbrElement* element, SbrPayloadSlot* slot, int* usable);
+
 // Bitstream (sbr_bitstream.cpp).
-void SbrHeader_SetDefaults(SbrHeaderData* header, int coreSampleRate, int coreFrameLength);
+/// Defaults of the header for an SBR rate of factor x coreSampleRate; status 0.
+void SbrHeader_SetDefaults(SbrHeaderData* header, int factor, int coreSampleRate, int coreFrameLength,
+                           int audioObjectType);
 /// Result 1 when the frequency tables must be derived again.
 int SbrHeader_Parse(SbrHeaderData* header, KsvBitReader* reader, int elementId);
 /// Result 1 when the 10-bit CRC over the payload bits after it matches; the reader is left after the CRC.
 int SbrCrc_Check(KsvBitReader* reader, int payloadBits);
+/// The 10-bit CRC of the next bits of the reader (which moves past them).
+std::uint32_t SbrCrc_Compute(KsvBitReader* reader, int bits);
+/// Feeds the low count bits of value, most significant first, into the CRC register crc.
+std::uint32_t SbrCrc_Update(std::uint32_t crc, std::uint32_t value, int count);
+/// Quotient and remainder of value / divisor (positive), by shifts and subtractions.
+int SbrCrc_Divide(int value, int divisor, int* remainder);
+/// Result 1 on success, 0 on a syntax error.
 int SbrFrame_ParseSingle(SbrHeaderData* header, SbrFrameData* frame, KsvBitReader* reader, PsDecoder* ps);
 int SbrFrame_ParsePair(SbrHeaderData* header, SbrFrameData* frame0, SbrFrameData* frame1, KsvBitReader* reader);
+/// sbr_grid; 0 on a syntax error (8 FIXFIX envelopes, a pointer beyond the envelopes, more than 5 envelopes).
+int SbrFrame_ParseGrid(SbrFrameInfo* info, KsvBitReader* reader, int numberTimeSlots);
 int SbrFrame_CheckGrid(const SbrFrameInfo* info, int numberTimeSlots);
+void SbrFrame_ParseDtdf(SbrFrameData* frame, KsvBitReader* reader);
+/// sbr_envelope; 0 when the frame has more than 240 values.
+int SbrFrame_ParseEnvelope(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader);
+void SbrFrame_ParseNoise(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader);
+void SbrFrame_ParseAddHarmonic(SbrFrameData* frame, const SbrHeaderData* header, KsvBitReader* reader);
+/// sbr_extension, parametric-stereo data into ps; 0 when an extension reads past its size.
+int SbrFrame_ParseExtendedData(SbrHeaderData* header, KsvBitReader* reader, PsDecoder* ps);
 int SbrHuffman_Decode(const std::int8_t (*tree)[2], KsvBitReader* reader);
 
 // Frequency band tables (frequency_tables.cpp).
 int SbrFreq_Reset(SbrHeaderData* header);
+/// The master table of the header's start, stop and scale parameters. Result 0 or 16.
+int SbrFreq_MasterTable(std::uint8_t* masterTable, int* numMaster, int sbrSampleRate, const SbrHeaderData* header);
+/// k0 for bs_start_freq at the SBR rate; 0 for a rate without start channels.
 int SbrFreq_StartChannel(int sbrSampleRate, int startFreq);
 /// log2(b / a) in Q12, for 1 <= a, b <= 192.
 int SbrFreq_Log2Ratio(int a, int b);
@@ -232,6 +305,16 @@ int SbrFreq_NumBands(int a, int bandsPerOctave, int b, int warp);
 std::int32_t SbrFreq_GeometricRatio(int b, int a, int n);
 /// Widths of n bands between a and b on a geometric scale, in the order of the points from the top.
 void SbrFreq_BandWidths(int a, int b, int* widths, int n);
+/// Ascending shell sort.
+void SbrFreq_SortBytes(int* values, int n);
+/// table[0] = start, then the running sums of the n widths.
+void SbrFreq_Cumulate(std::uint8_t* table, int n, int start, const int* widths);
+/// Moves min(largest - widths[0], (widths[n-1] - widths[0]) / 2) from the last width to the first and
+/// sorts again, when the first width is below largest (the largest width of the first region).
+void SbrFreq_AdjustWidths(int largest, int n, int* widths);
+/// The low-resolution table from the high-resolution one: every second border.
+void SbrFreq_LowResTable(int numHigh, int* numLow, const std::uint8_t* tableHi, std::uint8_t* tableLo);
+void SbrFreq_NoiseTable(std::uint8_t* noiseTable, int numNoise, const std::uint8_t* tableLo, int numLow);
 
 // Envelope and noise-floor decoding (envelope_decoding.cpp).
 void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFrameData* prev0, SbrFrameData* frame1,

@@ -28,7 +28,7 @@ KsvBitReader readerOver(const test::BitWriter& w)
 SbrHeaderData header(int sbrRate, int start, int stop, int freqScale, int alterScale, int xover = 0)
 {
     SbrHeaderData h;
-    SbrHeader_SetDefaults(&h, sbrRate / 2, 960);
+    SbrHeader_SetDefaults(&h, 2, sbrRate / 2, 960, 5);
     h.startFreq = start;
     h.stopFreq = stop;
     h.freqScale = freqScale;
@@ -407,7 +407,7 @@ namespace {
 struct EnvelopeFixture {
     SbrHeaderData header = [] {
         SbrHeaderData h;
-        SbrHeader_SetDefaults(&h, 24000, 960);
+        SbrHeader_SetDefaults(&h, 2, 24000, 960, 5);
         SbrFreq_Reset(&h);
         h.status = kHeaderRunning;
         return h;
