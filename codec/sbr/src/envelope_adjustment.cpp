@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "envelope_decoding.h"
 #include "ksv/fix_ops.h"
 #include "ksv/fixed_point.h"
 #include "sbr_internal.h"
@@ -309,6 +310,10 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
         env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
 
+        SbrLevel noiseLevels[kMaxNoiseBands];
+        for (int q = 0; q < h->numNoiseBands; ++q)
+            noiseLevels[q] =
+                SbrEnv_UnpackLevel(frame->noiseLevel[noiseEnvelope * h->numNoiseBands + q], kPackedNoiseBias);
         const int hv = headroom(channel, kx, usb, env.first, env.last, real);
         const int energyShift = hv - 5;
         SbrLevel eOrig[kMaxHighBands], eCurr[kMaxHighBands], qOrig[kMaxHighBands];
@@ -337,10 +342,12 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                 for (int j = low; j < high; ++j)
                     eCurr[j] = mean;
             }
+            const SbrLevel envelopeLevel =
+                SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
             for (int j = low; j < high; ++j) {
-                eOrig[j] = frame->envelope[envelopeOffset + b];
+                eOrig[j] = envelopeLevel;
                 sMapped[j] = anySine;
-                qOrig[j] = frame->noise[noiseEnvelope * h->numNoiseBands + noiseBandOf[j]];
+                qOrig[j] = noiseLevels[noiseBandOf[j]];
             }
         }
         envelopeOffset += numBands;

@@ -96,11 +96,9 @@ struct SbrFrameData {
     int coupling = 0; ///< 0 none, 1 level channel of a coupled pair, 2 balance channel
     int ampResolutionFrame = 1;
     std::uint8_t addHarmonic[kMaxHighBands]{};
+    /// Raw values from the bit stream; packed levels after envelope decoding (envelope_decoding.h).
     std::int16_t iEnvelope[kMaxScaleFactors]{};
     std::int16_t noiseLevel[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
-    // Dequantised values: envelope energies and noise-floor ratios in the standard's units.
-    SbrLevel envelope[kMaxScaleFactors]{};
-    SbrLevel noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
 };
 
 /// What a channel keeps of the previous frame for delta decoding and concealment.
