@@ -89,8 +89,7 @@ void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int us
         std::fill(channel->lppState.historyIm[h] + std::min(low, 32),
                   channel->lppState.historyIm[h] + std::min(high, 32), 0);
     }
-    channel->envCalc.firstFrame = true;
-    channel->envCalc.noiseIndex = 0;
+    SbrEnv_Restart(&channel->envCalc);
     for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank}) {
         bank->lsb = newKx;
         bank->usb = std::min(usb, static_cast<int>(bank->bands));
@@ -148,7 +147,8 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
         channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
     } else {
         SbrLpp_Generate(channel, settings, header, frame);
-        SbrEnvCalc_Adjust(channel, header, frame);
+        SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, header, frame, channel->qmfRe, channel->qmfIm,
+                      channel->lowPowerActive, channel->degreeOfAliasing);
         SbrPrevFrameData& prev = channel->prev;
         std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
         prev.couplingPrev = frame->coupling;

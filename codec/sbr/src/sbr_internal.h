@@ -68,7 +68,7 @@ struct SbrHeaderData {
     int lowSubband = 32;  ///< kx
     int highSubband = 32; ///< usb
     int numLimiterBands = 0;
-    std::uint8_t limiterBandTable[kMaxLimiterBands + 1]{};
+    std::uint8_t limiterBandTable[kMaxLimiterBands + 1]{}; ///< borders relative to kx
     std::uint8_t tableLo[25]{};
     std::uint8_t tableHi[kMaxHighBands + 1]{};
     std::uint8_t noiseBandTable[kMaxNoiseBands + 1]{};
@@ -130,7 +130,8 @@ struct SbrEnvCalc {
     bool firstFrame = true;              ///< the filter buffers are loaded from the next gains
     int noiseIndex = 0;
     int phaseIndex = 0;
-    bool lastEnvelopeWasTransient = false;
+    /// 0 when the previous frame's transient envelope was its last: this frame's envelope 0 adds no noise.
+    int tranEnvCarry = -1;
     std::uint8_t sinePrev[kMaxHighBands]{};
 };
 
@@ -242,8 +243,21 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
                      const SbrFrameData* frame);
 
 // Envelope adjustment (envelope_adjustment.cpp).
+/// Clears the state; for channel index 0 also derives the header's frequency tables (0 or 16).
+int SbrEnv_Init(SbrEnvCalc* state, SbrHeaderData* header, int channelIndex);
+/// After a header change: the next frame loads the filter buffers afresh.
+void SbrEnv_Restart(SbrEnvCalc* state);
+void SbrEnv_Close(SbrEnvCalc* state);
+/// Limiter band borders relative to kx = loResTable[0] from the low-resolution borders and the patches'
+/// starts; 16 for more than 12 bands or none.
+int SbrEnv_LimiterBands(std::uint8_t* limiterTable, int* count, const std::uint8_t* loResTable, int numLoRes,
+                        const SbrPatch* patches, int numPatches, int limiterBands);
+/// SbrEnv_LimiterBands for the header's own table.
 int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
-void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
+/// One channel and frame; the high band's exponents hbScale and ovHbScale follow.
+void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* state, const SbrHeaderData* header, const SbrFrameData* frame,
+                   std::int32_t* const* re, std::int32_t* const* im, bool lowPower,
+                   const std::int32_t* degreeOfAliasing);
 
 // QMF-domain dynamic range control (qmf_gain.cpp).
 void SbrQmfGain_Init(::SbrQmfGain* gain);

@@ -82,7 +82,8 @@ inline SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
     return SbrLevel{m, exponent + bits};
 }
 
-inline SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
+/// a + b, aligned to the larger exponent.
+inline SbrLevel SbrEnv_AddLevels(SbrLevel a, SbrLevel b)
 {
     if (a.mantissa == 0)
         return b;
@@ -103,24 +104,30 @@ inline SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b)
                             std::min(a.exponent + b.exponent, level::kLargestExponent));
 }
 
-/// numerator / denominator; a zero denominator gives the largest level.
-inline SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator)
+/// numerator / denominator by the reciprocal table, indexed by the 8 bits below the denominator's leading
+/// one; a power of two divides exactly, and a zero denominator gives the largest level.
+inline SbrLevel SbrEnv_DivideLevels(SbrLevel numerator, SbrLevel denominator)
 {
     if (numerator.mantissa == 0)
         return SbrLevel{};
     if (denominator.mantissa == 0)
         return SbrLevel{0x40000000, level::kLargestExponent};
+    const int exponent = numerator.exponent - denominator.exponent;
+    if (denominator.mantissa == 0x40000000)
+        return SbrLevel{numerator.mantissa,
+                        std::clamp(exponent + 1, -level::kLargestExponent, level::kLargestExponent)};
     // 1 / d with d = mantissa / 2^31 in [0.5, 1): the table gives it in Q30, in (1, 2].
     const std::int32_t reciprocal = level::kReciprocal[(denominator.mantissa >> 22) & 0xFF];
     const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // Q29 product of Q31 x Q30
-    return level::normalise(q, std::clamp(numerator.exponent - denominator.exponent + 2, -level::kLargestExponent,
-                                          level::kLargestExponent));
+    return level::normalise(q, std::clamp(exponent + 2, -level::kLargestExponent, level::kLargestExponent));
 }
 
-inline SbrLevel SbrLevel_Sqrt(SbrLevel a)
+/// The square root by the table: an odd exponent takes a factor sqrt(1/2) and is rounded up before it is
+/// halved. A level of zero gives mantissa 0 at exponent -16.
+inline SbrLevel SbrEnv_SqrtLevel(SbrLevel a)
 {
     if (a.mantissa <= 0)
-        return SbrLevel{};
+        return SbrLevel{0, -16};
     std::int32_t m = level::kSqrt[(a.mantissa >> 22) & 0xFF];
     std::int32_t e = a.exponent;
     if ((e & 1) != 0) {
@@ -128,6 +135,21 @@ inline SbrLevel SbrLevel_Sqrt(SbrLevel a)
         e += 1;
     }
     return level::normalise(m, e / 2);
+}
+
+/// Each stored gain and the new gain of a band brought to one exponent, the larger of the two, as Q31
+/// mantissas (the stored levels are normalised, so the smaller one loses the least precision).
+inline void SbrEnv_AlignFilterGains(const SbrLevel* stored, const SbrLevel* current, int count,
+                                    std::int32_t* storedMantissa, std::int32_t* currentMantissa, int* exponent)
+{
+    for (int j = 0; j < count; ++j) {
+        const SbrLevel a = stored[j];
+        const SbrLevel b = current[j];
+        const int e = a.mantissa == 0 ? b.exponent : b.mantissa == 0 ? a.exponent : std::max(a.exponent, b.exponent);
+        storedMantissa[j] = a.mantissa == 0 ? 0 : KsvFix_Shr(a.mantissa, std::min(e - a.exponent, 31));
+        currentMantissa[j] = b.mantissa == 0 ? 0 : KsvFix_Shr(b.mantissa, std::min(e - b.exponent, 31));
+        exponent[j] = e;
+    }
 }
 
 inline bool SbrLevel_Less(SbrLevel a, SbrLevel b)
