@@ -146,7 +146,12 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
         channel->qmfScale.hbScale = channel->qmfScale.lbScale;
         channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
     } else {
-        SbrLpp_Generate(channel, settings, header, frame);
+        const SbrFrameInfo& info = frame->frameInfo;
+        channel->lppState.settings = settings;
+        SbrLpp_Generate(&channel->lppState, &channel->qmfScale, channel->qmfRe, channel->degreeOfAliasing,
+                        channel->qmfIm, channel->lowPowerActive, kTimeStep, info.borders[0],
+                        info.borders[info.nEnvelopes] - header->numberTimeSlots, header->numNoiseBands, frame->invfMode,
+                        channel->prev.invfModePrev);
         SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, header, frame, channel->qmfRe, channel->qmfIm,
                       channel->lowPowerActive, channel->degreeOfAliasing);
         SbrPrevFrameData& prev = channel->prev;

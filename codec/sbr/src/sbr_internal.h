@@ -111,15 +111,27 @@ struct SbrPrevFrameData {
     int invfModePrev[kMaxNoiseBands]{};
 };
 
+/// Source bands sourceStart..sourceStop-1 copied to targetStart.. (target = source + shift, shift even).
 struct SbrPatch {
     int sourceStart = 0;
     int numBands = 0;
     int targetStart = 0;
+    int sourceStop = 0;
+    int firstTarget = 0;
+    int shift = 0;
 };
 
 /// The transposer's patches, shared by the channels of an element (ISO/IEC 14496-3, 4.6.18.6.3).
 struct SbrLppSettings {
+    int slotsPerFrame = 32; ///< new QMF slots per frame
     int numPatches = 0;
+    int lpcStartBand = 0;                           ///< lowest source band of all patches
+    int lpcStopBand = 0;                            ///< highest source band plus one
+    std::uint8_t invfBandBorders[kMaxNoiseBands]{}; ///< upper borders of the inverse-filtering bands
+    int numInvfBands = 0;
+    /// Target chirp factors 0, 0.6, 0.75, 0.9 and 0.98, Q31 with 24 significant bits.
+    std::int32_t chirpTable[5] = {0, 0x4CCCCD00, 0x60000000, 0x73333300, 0x7D70A400};
+    int overlapSlots = kOverlapSlots;
     SbrPatch patches[kMaxPatches + 1];
 };
 
@@ -137,6 +149,7 @@ struct SbrEnvCalc {
 
 /// The transposer's state of one channel: chirp factors and the low band of the two slots before row 0.
 struct SbrLppState {
+    const SbrLppSettings* settings = nullptr;
     std::int32_t bwPrev[kMaxNoiseBands]{}; ///< Q31
     std::int32_t historyRe[kHistorySlots][32]{};
     std::int32_t historyIm[kHistorySlots][32]{};
@@ -237,10 +250,32 @@ void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFr
                           SbrPrevFrameData* prev1);
 
 // HF generation (hf_generation.cpp).
+/// Covariances of one band, phi(i, j) = sum x[n - i] conj(x[n - j]); det = phi11 phi22 - |phi12|^2.
+struct SbrCovariance {
+    std::int64_t p01r = 0, p01i = 0, p02r = 0, p02i = 0, p12r = 0, p12i = 0, p11 = 0, p22 = 0;
+};
+/// Stores the settings in the channel's state and sets overlapSlots and slotsPerFrame; channel index 0
+/// builds the patches. 16 unless numberTimeSlots is 15 or 16, or from the patch construction.
+int SbrLpp_Init(SbrLppState* state, SbrLppSettings* settings, int kx, const std::uint8_t* masterTable, int numMaster,
+                int usb, int numberTimeSlots, int slotsPerFrame, const std::uint8_t* noiseBorders, int numNoiseBands,
+                int sbrSampleRate, int channelIndex, int overlapSlots);
+/// Patches, LPC band range, inverse-filtering borders (noiseBorders: noise band table entries 1..) and
+/// chirp table; 0 or 16.
+int SbrLpp_Reset(SbrLppSettings* settings, int kx, const std::uint8_t* masterTable, int numMaster,
+                 const std::uint8_t* noiseBorders, int numNoiseBands, int usb, int sbrSampleRate);
+/// SbrLpp_Reset from the header's tables.
 int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header);
-/// Fills the high band of rows start..stop-1; the scale record's hbScale becomes that of the new band.
-void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
-                     const SbrFrameData* frame);
+/// The new chirp factors (Q31) from the inverse-filtering modes of this and the previous frame.
+void SbrLpp_ChirpFactors(int numInvfBands, std::int32_t* out, const int* invfMode, const SbrLppState* state,
+                         const int* invfModePrev);
+/// x[-2..length-1] of one band (x points at x[-2]); the covariances come scaled down by 2^result.
+int SbrLpp_CovarianceReal(SbrCovariance* out, const std::int32_t* x, int length);
+int SbrLpp_CovarianceComplex(SbrCovariance* out, const std::int32_t* xRe, const std::int32_t* xIm, int length);
+/// Fills the high band of rows timeStep x firstBorder .. slotsPerFrame + timeStep x lastBorderMinusSlots - 1;
+/// the scale record's hbScale becomes that of the new band.
+void SbrLpp_Generate(SbrLppState* state, ::SbrQmfScale* scale, std::int32_t* const* re, std::int32_t* degreeOfAliasing,
+                     std::int32_t* const* im, bool lowPower, int timeStep, int firstBorder, int lastBorderMinusSlots,
+                     int numInvfBands, const int* invfMode, const int* invfModePrev);
 
 // Envelope adjustment (envelope_adjustment.cpp).
 /// Clears the state; for channel index 0 also derives the header's frequency tables (0 or 16).
