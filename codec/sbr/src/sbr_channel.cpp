@@ -51,23 +51,72 @@ void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
     prev->stopPos = numberTimeSlots;
 }
 
-void SbrChannel_Init(SbrChannel* channel, int rateMode)
+int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* lppSettings, int rateMode,
+                    bool lowPower, int channelIndex)
 {
+    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
+    channel->mpsOutput = false;
+    const int status = SbrEnv_Init(&channel->envCalc, header, channelIndex);
+    if (status != kSbrOk)
+        return status;
+    const int slots = kTimeStep * header->numberTimeSlots;
+    const int kx = header->lowSubband;
+    const int usb = header->highSubband;
+    const std::uint32_t flags = lowPower ? kKsvQmfRealValued : 0u;
+    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
+    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, slots, kx, usb, 32, flags);
     // Twice the core rate through 64 synthesis bands; single rate through 32.
     const int synthesisBands = rateMode == 2 ? 32 : 64;
-    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
     std::memset(channel->synthesisStates, 0, sizeof(channel->synthesisStates));
-    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
-    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, synthesisBands, synthesisBands,
-                              synthesisBands, 0);
-    channel->envCalc = SbrEnvCalc{};
+    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, slots, kx, usb, synthesisBands, flags);
+    SbrChannel_ResetPrevFrame(&channel->prev, header->numberTimeSlots);
     channel->lppState = SbrLppState{};
-    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
-    channel->lowPowerActive = false; // as the banks are now
-    channel->mpsOutput = false;
+    if (lppSettings != nullptr) {
+        const int lpp = SbrLpp_Init(&channel->lppState, lppSettings, kx, header->masterTable, header->numMaster, usb,
+                                    header->numberTimeSlots, slots, header->noiseBandTable + 1, header->numNoiseBands,
+                                    header->sbrSampleRate, channelIndex, kOverlapSlots);
+        if (lpp != kSbrOk)
+            return lpp;
+    }
     SbrQmfGain_Init(&channel->qmfGain);
     std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
     std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
+    SbrChannel_SetLowPower(channel, lowPower);
+    return kSbrOk;
+}
+
+int SbrChannel_Init(SbrChannel* channel, int rateMode)
+{
+    // Before any header: the defaults' kx = usb = 32, tables and patches left to the element.
+    SbrHeaderData defaults;
+    defaults.lowSubband = defaults.highSubband = 32;
+    return SbrChannel_Init(channel, &defaults, nullptr, rateMode, false, 1);
+}
+
+void SbrChannel_Free(SbrChannel* channel)
+{
+    // The rows, filter states and overlap slots live in the channel itself; what points elsewhere is let go.
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->qmfIm[r] = nullptr;
+        channel->mpsRe[r] = channel->mpsIm[r] = nullptr;
+    }
+    channel->mpsOutput = false;
+    channel->lppState.settings = nullptr;
+    SbrEnv_Close(&channel->envCalc);
+}
+
+void SbrChannel_MapRowsComplex(SbrChannel* channel)
+{
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->rowsRe[r];
+        channel->qmfIm[r] = channel->rowsIm[r];
+    }
+}
+
+void SbrChannel_MapRowsReal(SbrChannel* channel)
+{
+    // The imaginary rows stay mapped, untouched by real-valued processing, so that a switch back to complex
+    // mode finds its overlap slots where they were.
     for (int r = 0; r < kMaxSlotRows; ++r) {
         channel->qmfRe[r] = channel->rowsRe[r];
         channel->qmfIm[r] = channel->rowsIm[r];
@@ -94,6 +143,15 @@ void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int us
         bank->lsb = newKx;
         bank->usb = std::min(usb, static_cast<int>(bank->bands));
     }
+}
+
+int SbrChannel_ResetForHeader(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* settings, bool lowPower)
+{
+    SbrChannel_SetLowPower(channel, lowPower);
+    SbrChannel_ResetForHeader(channel, channel->synthesisBank.lsb, header->lowSubband, header->highSubband);
+    channel->lppState.settings = settings;
+    const int status = SbrLpp_Reset(settings, header);
+    return status != kSbrOk ? status : SbrEnvCalc_ResetLimiterBands(header, settings);
 }
 
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx)
@@ -231,10 +289,14 @@ void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int
 
 void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower)
 {
-    // The rows stay where they are; only the banks change mode, their states carry on.
+    // The banks change mode, their states carry on.
     channel->lowPowerActive = lowPower;
     for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank})
         bank->flags = lowPower ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
+    if (lowPower)
+        SbrChannel_MapRowsReal(channel);
+    else
+        SbrChannel_MapRowsComplex(channel);
 }
 
 void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std::int16_t* pcmOut,

@@ -313,12 +313,24 @@ void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int fi
                         int endSlot, int shift);
 
 // Signal path (sbr_channel.cpp).
-/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands).
-void SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
+/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands). Channel
+/// index 0 also derives the header's tables and builds the element's patches. 0, or 16 from those.
+int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* lppSettings, int rateMode,
+                    bool lowPower, int channelIndex);
+/// SbrChannel_Init before any header (kx = usb = 32), leaving tables and patches to the element.
+int SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
+/// Lets go of what the channel points to; its own storage goes with it.
+void SbrChannel_Free(SbrChannel* channel);
+/// Row pointers over the channel's slot storage for complex and for real-valued processing.
+void SbrChannel_MapRowsComplex(SbrChannel* channel);
+void SbrChannel_MapRowsReal(SbrChannel* channel);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
 /// Bands that change between the low and the high band at a new crossover lose what the kept rows
 /// hold of them.
 void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb);
+/// After a header that changed the tables: the rows re-laid, the adjuster restarted, the bands that change
+/// sides cleared, and the transposer and limiter bands built for the new tables (0 or 16).
+int SbrChannel_ResetForHeader(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* settings, bool lowPower);
 /// Analysis of slots core slots into the new rows, with the low band brought to full headroom.
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx);
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,
