@@ -39,22 +39,22 @@ constexpr std::uint32_t isqrt(std::uint64_t x)
     return static_cast<std::uint32_t>(r);
 }
 
-/// 1 / (0.5 + (i + 0.5) / 512) in Q30: the reciprocal of a mantissa in the middle of its table step.
-inline constexpr std::array<std::int32_t, 256> kReciprocal = [] {
-    std::array<std::int32_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
-        t[i] = static_cast<std::int32_t>(((std::uint64_t{1} << 40) + middle / 2) / middle);
-    }
+/// round(32767 / (1 + (i + 1) / 256)): the reciprocal of a mantissa 1.i (Q15, read as 0.5 to 1).
+inline constexpr std::array<std::int16_t, 256> kReciprocal = [] {
+    std::array<std::int16_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((32767 * 256 + (257 + i) / 2) / (257 + i));
     return t;
 }();
 
-/// sqrt(0.5 + (i + 0.5) / 512) in Q31.
-inline constexpr std::array<std::int32_t, 256> kSqrt = [] {
-    std::array<std::int32_t, 256> t{};
+/// round(32767 x sqrt((1 + (i + 1) / 256) / 2)): the square root of a mantissa 0.5 x 1.i (Q15).
+inline constexpr std::array<std::int16_t, 256> kSqrt = [] {
+    std::array<std::int16_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
-        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
-        t[i] = static_cast<std::int32_t>(std::min<std::uint32_t>(isqrt((middle << 52)), 0x7FFFFFFFu));
+        // 32767^2 x (257 + i) / 512, rounded to the nearest integer root.
+        const std::uint64_t square = std::uint64_t{32767} * 32767 * static_cast<std::uint64_t>(257 + i);
+        const std::uint32_t root = isqrt(square * 4 / 512); // twice the root, for rounding
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((root + 1) / 2);
     }
     return t;
 }();
@@ -116,9 +116,10 @@ inline SbrLevel SbrEnv_DivideLevels(SbrLevel numerator, SbrLevel denominator)
     if (denominator.mantissa == 0x40000000)
         return SbrLevel{numerator.mantissa,
                         std::clamp(exponent + 1, -level::kLargestExponent, level::kLargestExponent)};
-    // 1 / d with d = mantissa / 2^31 in [0.5, 1): the table gives it in Q30, in (1, 2].
-    const std::int32_t reciprocal = level::kReciprocal[(denominator.mantissa >> 22) & 0xFF];
-    const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // Q29 product of Q31 x Q30
+    // 1 / d with d = mantissa / 2^31 in [0.5, 1): twice the table's Q15 value.
+    const std::int32_t reciprocal =
+        level::kReciprocal[static_cast<std::size_t>((denominator.mantissa >> 22) & 0xFF)] * 65536;
+    const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // half the quotient's mantissa, Q30
     return level::normalise(q, std::clamp(exponent + 2, -level::kLargestExponent, level::kLargestExponent));
 }
 
@@ -128,7 +129,7 @@ inline SbrLevel SbrEnv_SqrtLevel(SbrLevel a)
 {
     if (a.mantissa <= 0)
         return SbrLevel{0, -16};
-    std::int32_t m = level::kSqrt[(a.mantissa >> 22) & 0xFF];
+    std::int32_t m = level::kSqrt[static_cast<std::size_t>((a.mantissa >> 22) & 0xFF)] * 65536;
     std::int32_t e = a.exponent;
     if ((e & 1) != 0) {
         m = KsvFix_MulQ31(m, level::kSqrtHalf);

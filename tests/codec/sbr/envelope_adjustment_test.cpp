@@ -74,10 +74,11 @@ TEST(SbrLevelArithmetic, SumsQuotientsAndRootsFollowTheirValues)
     const SbrLevel values[] = {{0x40000000, 1}, {0x5A82799A, -7}, {0x7FFFFFFF, 40}, {0x4CCCCCCD, -30}, {0x60000000, 3}};
     for (const SbrLevel& a : values) {
         const SbrLevel root = SbrEnv_SqrtLevel(a);
-        EXPECT_NEAR(valueOf(root) / std::sqrt(valueOf(a)), 1.0, 1e-3);
+        // The tables take the top of each 1/256 step: roots within 0.2 %, quotients within 0.4 %.
+        EXPECT_NEAR(valueOf(root) / std::sqrt(valueOf(a)), 1.0, 2.5e-3);
         for (const SbrLevel& b : values) {
             EXPECT_NEAR(valueOf(SbrEnv_AddLevels(a, b)) / (valueOf(a) + valueOf(b)), 1.0, 1e-6);
-            EXPECT_NEAR(valueOf(SbrEnv_DivideLevels(a, b)) / (valueOf(a) / valueOf(b)), 1.0, 2e-3);
+            EXPECT_NEAR(valueOf(SbrEnv_DivideLevels(a, b)) / (valueOf(a) / valueOf(b)), 1.0, 4.5e-3);
         }
     }
     // A power of two divides exactly; zero has no root, and dividing by zero gives the largest level.
