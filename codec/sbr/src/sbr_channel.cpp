@@ -123,15 +123,54 @@ void SbrChannel_MapRowsReal(SbrChannel* channel)
     }
 }
 
+namespace {
+
+/// The first c overlap rows of the bands between the old and the new kx join the other group (low band
+/// when kx grew, high band when it shrank): both come to one exponent, the smaller, after the moving
+/// bands have been normalised.
+void regroupMovedBands(SbrChannel* channel, int oldKx, int newKx, int c)
+{
+    const bool grew = newKx > oldKx;
+    const int low = std::min(oldKx, newKx);
+    const int high = std::max(oldKx, newKx);
+    std::int32_t* const* re = channel->qmfRe;
+    std::int32_t* const* im = channel->lowPowerActive ? nullptr : channel->qmfIm;
+    ::SbrQmfScale& scale = channel->qmfScale;
+    int& groupExponent = grew ? scale.ovLbScale : scale.ovHbScale;
+    int moving = grew ? scale.ovHbScale : scale.ovLbScale;
+    const int h = SbrQmf_Headroom(re, im, low, high, 0, c);
+    const int t = std::min(std::max(0, h - 1), 31 - moving);
+    SbrQmf_ShiftRegion(re, im, low, high, 0, c, t);
+    moving += t;
+    // The group's own bands: below the old kx, or from it up.
+    const int groupLow = grew ? 0 : high;
+    const int groupHigh = grew ? low : kQmfBands;
+    if (groupExponent > moving) {
+        SbrQmf_ShiftRegion(re, im, groupLow, groupHigh, 0, kOverlapSlots, moving - groupExponent);
+        groupExponent = moving;
+    } else {
+        SbrQmf_ShiftRegion(re, im, low, high, 0, c, groupExponent - moving);
+    }
+}
+
+} // namespace
+
 void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb)
 {
-    // The kept rows of the bands that change sides, and their transposer history, are cleared.
-    const int low = std::clamp(std::min(oldKx, newKx), 0, kQmfBands);
-    const int high = std::clamp(std::max(oldKx, newKx), 0, kQmfBands);
-    for (int r = 0; r < kOverlapSlots; ++r) {
+    oldKx = std::clamp(oldKx, 0, kQmfBands);
+    newKx = std::clamp(newKx, 0, kQmfBands);
+    const int low = std::min(oldKx, newKx);
+    const int high = std::max(oldKx, newKx);
+    // Overlap rows from where the last frame's envelopes ended hold nothing of the bands that change
+    // sides; the rows before that are brought to their new group's exponent.
+    const int slots = static_cast<int>(channel->synthesisBank.timeSlots);
+    const int c = std::clamp(channel->prev.stopPos * kTimeStep - slots, 0, kOverlapSlots);
+    for (int r = c; r < kOverlapSlots; ++r) {
         std::fill(channel->rowsRe[r] + low, channel->rowsRe[r] + high, 0);
         std::fill(channel->rowsIm[r] + low, channel->rowsIm[r] + high, 0);
     }
+    if (c > 0 && low < high)
+        regroupMovedBands(channel, oldKx, newKx, c);
     for (int h = 0; h < kHistorySlots; ++h) {
         std::fill(channel->lppState.historyRe[h] + std::min(low, 32),
                   channel->lppState.historyRe[h] + std::min(high, 32), 0);

@@ -49,7 +49,7 @@ TEST(SbrChannelSetUp, ChannelZeroBuildsTablesAndPatchesAndBadSetUpsAreRefused)
     EXPECT_EQ(channel->qmfRe[0], nullptr);
 }
 
-TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverClearsTheMovedBands)
+TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverRegroupsOrClearsTheMovedBands)
 {
     auto channel = std::make_unique<SbrChannel>();
     SbrHeaderData h = defaultHeader(5);
@@ -62,6 +62,11 @@ TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverClearsTheMovedBands)
     }
     for (int k = 0; k < 32; ++k)
         channel->lppState.historyRe[0][k] = channel->lppState.historyIm[1][k] = 7;
+    // The last frame ended one SBR slot into this one: overlap rows 0 and 1 belong to its envelopes. The
+    // moving bands go from the high band's exponent -2 to the low band's 3.
+    channel->prev.stopPos = h.numberTimeSlots + 1;
+    channel->qmfScale.ovLbScale = 3;
+    channel->qmfScale.ovHbScale = -2;
     h.startFreq = 9;
     ASSERT_EQ(SbrFreq_Reset(&h), kSbrOk);
     const int newKx = h.lowSubband;
@@ -71,9 +76,14 @@ TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverClearsTheMovedBands)
     EXPECT_EQ(channel->analysisBank.lsb, newKx);
     EXPECT_EQ(settings.patches[0].targetStart, newKx);
     EXPECT_EQ(h.limiterBandTable[h.numLimiterBands], h.highSubband - newKx);
+    EXPECT_EQ(channel->qmfScale.ovLbScale, 3);
+    EXPECT_EQ(channel->qmfScale.ovHbScale, -2);
     for (int k = 0; k < kQmfBands; ++k) {
         const bool moved = k >= oldKx && k < newKx;
-        EXPECT_EQ(channel->rowsRe[0][k], moved ? 0 : 1000 + k) << k;
+        // The same values at the new group's exponent in the rows of the last frame, none after them.
+        EXPECT_EQ(channel->rowsRe[1][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
+        EXPECT_EQ(channel->rowsIm[0][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
+        EXPECT_EQ(channel->rowsRe[2][k], moved ? 0 : 1000 + k) << k;
         EXPECT_EQ(channel->rowsIm[kOverlapSlots - 1][k], moved ? 0 : 1000 + k) << k;
         if (k < 32) {
             EXPECT_EQ(channel->lppState.historyIm[1][k], moved ? 0 : 7) << k;
