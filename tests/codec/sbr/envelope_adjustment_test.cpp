@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "envelope_decoding.h"
 #include "sbr_internal.h"
 
 using namespace codec::sbr;
@@ -105,6 +107,98 @@ TEST(SbrLevelArithmetic, FilterGainsMeetAtTheLargerExponent)
     EXPECT_EQ(e[0], 3);
     EXPECT_EQ(e[1], 5);
     EXPECT_EQ(e[2], 2);
+}
+
+/// One channel in complex mode at the 48 kHz defaults, its high band a constant amplitude per band.
+struct AdjusterFixture {
+    std::unique_ptr<SbrChannel> channel = std::make_unique<SbrChannel>();
+    SbrHeaderData header;
+    SbrLppSettings settings;
+
+    AdjusterFixture()
+    {
+        SbrHeader_SetDefaults(&header, 24000, 960);
+        EXPECT_EQ(SbrChannel_Init(channel.get(), &header, &settings, 1, false, 0), kSbrOk);
+        EXPECT_EQ(SbrEnvCalc_ResetLimiterBands(&header, &settings), kSbrOk);
+    }
+
+    /// Standard subband samples of amplitude a in every high band slot (the rows' exponent -7).
+    void fill(double a)
+    {
+        channel->qmfScale.hbScale = channel->qmfScale.ovHbScale = -7;
+        for (int r = 0; r < kMaxSlotRows; ++r) {
+            for (int k = header.lowSubband; k < header.highSubband; ++k) {
+                channel->qmfRe[r][k] = static_cast<std::int32_t>(std::lround(a * 512));
+                channel->qmfIm[r][k] = 0;
+            }
+        }
+    }
+
+    /// One envelope over the frame: all envelope values v (3 dB), all noise values q; tranEnv as given.
+    SbrFrameData frame(int v, int q, int tranEnv) const
+    {
+        SbrFrameData f;
+        f.frameInfo.nEnvelopes = 1;
+        f.frameInfo.borders[1] = header.numberTimeSlots;
+        f.frameInfo.freqRes[0] = 1;
+        f.frameInfo.tranEnv = tranEnv;
+        f.frameInfo.nNoiseEnvelopes = 1;
+        f.frameInfo.bordersNoise[1] = header.numberTimeSlots;
+        f.nScaleFactors = header.numSfb[1];
+        for (int i = 0; i < f.nScaleFactors; ++i)
+            f.iEnvelope[i] = static_cast<std::int16_t>(v);
+        SbrEnv_Dequantise(&f, 1);
+        for (int b = 0; b < header.numNoiseBands; ++b)
+            f.noiseLevel[b] = static_cast<std::int16_t>(0x4000 | ((-q - 19) & 63));
+        return f;
+    }
+
+    void adjust(const SbrFrameData& f)
+    {
+        SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, &header, &f, channel->qmfRe, channel->qmfIm, false,
+                      channel->degreeOfAliasing);
+    }
+
+    /// Mean |X|^2 of band k over the frame's slots, in the standard's units.
+    double energy(int k) const
+    {
+        double sum = 0;
+        const int slots = kTimeStep * header.numberTimeSlots;
+        for (int r = 0; r < slots; ++r) {
+            const double x = std::ldexp(channel->qmfRe[r][k], -(channel->qmfScale.hbScale + 16));
+            const double y = std::ldexp(channel->qmfIm[r][k], -(channel->qmfScale.hbScale + 16));
+            sum += x * x + y * y;
+        }
+        return sum / slots;
+    }
+};
+
+TEST(SbrEnvelopeAdjuster, TheHighBandTakesTheTransmittedEnergy)
+{
+    // 64 x 2^20 per band, the noise floor at its lowest (2^-29): the gains alone carry the energy.
+    AdjusterFixture fx;
+    fx.fill(100.0);
+    fx.adjust(fx.frame(20, 35, -1));
+    for (int k = fx.header.lowSubband; k < fx.header.highSubband; ++k)
+        EXPECT_NEAR(10 * std::log10(fx.energy(k) / std::ldexp(64.0, 20)), 0.0, 0.1) << k;
+}
+
+TEST(SbrEnvelopeAdjuster, ATransientAtTheEndSilencesTheNextFramesNoise)
+{
+    // A silent high band: only the noise floor sounds, unless the envelope adds no noise.
+    AdjusterFixture fx;
+    const int k = fx.header.lowSubband + 1;
+    fx.fill(0.0);
+    fx.adjust(fx.frame(20, 0, 1)); // the transient envelope is the frame's last one
+    EXPECT_EQ(fx.channel->envCalc.tranEnvCarry, 0);
+    EXPECT_GT(fx.energy(k), 0.0);
+    fx.fill(0.0);
+    fx.adjust(fx.frame(20, 0, -1)); // envelope 0 follows the transient: no noise
+    EXPECT_EQ(fx.channel->envCalc.tranEnvCarry, -1);
+    EXPECT_EQ(fx.energy(k), 0.0);
+    fx.fill(0.0);
+    fx.adjust(fx.frame(20, 0, -1));
+    EXPECT_GT(fx.energy(k), 0.0);
 }
 
 } // namespace
