@@ -325,11 +325,12 @@ void SbrChannel_Free(SbrChannel* channel);
 void SbrChannel_MapRowsComplex(SbrChannel* channel);
 void SbrChannel_MapRowsReal(SbrChannel* channel);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
-/// Bands that change between the low and the high band at a new crossover lose what the kept rows
-/// hold of them.
+/// Bands that change between the low and the high band at a new crossover: in the kept rows of the last
+/// frame's envelopes they take their new group's exponent, in the later kept rows and the transposer
+/// history they are cleared.
 void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb);
 /// After a header that changed the tables: the rows re-laid, the adjuster restarted, the bands that change
-/// sides cleared, and the transposer and limiter bands built for the new tables (0 or 16).
+/// sides regrouped or cleared, and the transposer and limiter bands built for the new tables (0 or 16).
 int SbrChannel_ResetForHeader(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* settings, bool lowPower);
 /// Analysis of slots core slots into the new rows, with the low band brought to full headroom.
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx);
