@@ -5,6 +5,7 @@
 // chosen so that the loudest band, noise and sinusoid fit.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "envelope_decoding.h"
@@ -35,6 +36,24 @@ constexpr std::int32_t kLeakage = 17501991;
 SbrLevel fraction(std::int32_t q31)
 {
     return SbrLevel_FromInt64(q31, -31);
+}
+
+/// 1/n in Q15 for n = 0..111 (32767 for 0 and 1): the averages over slots and bands.
+constexpr int kMaxReciprocalCount = 111;
+constexpr std::array<std::int16_t, kMaxReciprocalCount + 1> kInverseCount = [] {
+    std::array<std::int16_t, kMaxReciprocalCount + 1> t{};
+    t[0] = t[1] = 32767;
+    for (int n = 2; n <= kMaxReciprocalCount; ++n)
+        t[static_cast<std::size_t>(n)] = static_cast<std::int16_t>((32768 + n / 2) / n);
+    return t;
+}();
+
+/// sum / n; counts beyond the table are divided.
+SbrLevel mean(SbrLevel sum, int n)
+{
+    if (n > kMaxReciprocalCount)
+        return SbrEnv_DivideLevels(sum, SbrLevel_FromInt64(n, 0));
+    return SbrLevel_Multiply(sum, level::normalise(kInverseCount[static_cast<std::size_t>(n)] * 65536, 0));
 }
 
 SbrLevel maxLevel(SbrLevel a, SbrLevel b)
@@ -331,7 +350,6 @@ void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderDat
         env.first = kTimeStep * info.borders[e];
         env.last = kTimeStep * info.borders[e + 1];
         const int count = std::max(env.last - env.first, 1);
-        const SbrLevel countLevel = SbrLevel_FromInt64(count, 0);
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
         env.noNoise = e == info.tranEnv || e == state.tranEnvCarry;
 
@@ -359,13 +377,13 @@ void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderDat
                 const SbrLevel sum =
                     hv >= 31 ? SbrLevel{} : bandEnergy(re, im, j + kx, env.first, env.last, g, energyShift, real);
                 if (h->interpolFreq != 0)
-                    eCurr[j] = SbrEnv_DivideLevels(sum, countLevel);
+                    eCurr[j] = mean(sum, count);
                 bandSum = SbrEnv_AddLevels(bandSum, sum);
             }
             if (h->interpolFreq == 0) {
-                const SbrLevel mean = SbrEnv_DivideLevels(bandSum, SbrLevel_FromInt64(count * (high - low), 0));
+                const SbrLevel average = mean(bandSum, count * (high - low));
                 for (int j = low; j < high; ++j)
-                    eCurr[j] = mean;
+                    eCurr[j] = average;
             }
             const SbrLevel envelopeLevel =
                 SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
