@@ -138,6 +138,9 @@ inline SbrLevel SbrEnv_SqrtLevel(SbrLevel a)
     return level::normalise(m, e / 2);
 }
 
+/// The square root re-expressed at a given exponent: an integer r with root = r x 2^-exponent, saturated.
+inline std::int32_t SbrEnv_SqrtLevel(SbrLevel a, int exponent);
+
 /// Each stored gain and the new gain of a band brought to one exponent, the larger of the two, as Q31
 /// mantissas (the stored levels are normalised, so the smaller one loses the least precision).
 inline void SbrEnv_AlignFilterGains(const SbrLevel* stored, const SbrLevel* current, int count,
@@ -167,6 +170,11 @@ inline std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent)
         return 0;
     // mantissa x 2^(a.exponent - 31) x 2^exponent
     return KsvFix_ShlSat(a.mantissa, std::clamp(a.exponent - 31 + exponent, -62, 62));
+}
+
+inline std::int32_t SbrEnv_SqrtLevel(SbrLevel a, int exponent)
+{
+    return SbrLevel_ToFixed(SbrEnv_SqrtLevel(a), exponent);
 }
 
 } // namespace codec::sbr

@@ -88,6 +88,8 @@ TEST(SbrLevelArithmetic, SumsQuotientsAndRootsFollowTheirValues)
     const SbrLevel quotient = SbrEnv_DivideLevels(third, SbrLevel{0x40000000, -3});
     EXPECT_EQ(quotient.mantissa, third.mantissa);
     EXPECT_EQ(quotient.exponent, 4);
+    EXPECT_NEAR(SbrEnv_SqrtLevel(SbrLevel{0x40000000, 21}, 3), 1024 * 8, 16); // sqrt(2^20) at 2^-3
+    EXPECT_EQ(SbrEnv_SqrtLevel(SbrLevel{0x40000000, 121}, 3), 0x7FFFFFFF);
     EXPECT_EQ(SbrEnv_SqrtLevel(SbrLevel{}).mantissa, 0);
     EXPECT_EQ(SbrEnv_SqrtLevel(SbrLevel{}).exponent, -16);
     EXPECT_GT(SbrEnv_DivideLevels(third, SbrLevel{}).exponent, 100);
