@@ -18,7 +18,7 @@ namespace codec::sbr {
 namespace {
 
 /// A tiny positive level, so that an empty band cannot divide by zero.
-constexpr SbrLevel kEpsilon{0x40000000, -40};
+constexpr SbrLevel kEpsilon{0x40000000, -46}; // 2^-47: mantissa 1 (Q31) at exponent -16
 /// The gain limit 10^10 (2^33) and the boost limit 1.584893192^2, energy domain.
 constexpr SbrLevel kMaxGain{0x40000000, 34};
 constexpr SbrLevel kMaxBoost{0x50615F80, 2};
