@@ -38,13 +38,19 @@ SbrLevel fraction(std::int32_t q31)
     return SbrLevel_FromInt64(q31, -31);
 }
 
-/// 1/n in Q15 for n = 0..111 (32767 for 0 and 1): the averages over slots and bands.
+/// 1/n in Q15 for n = 0..111 (32767 for 0 and 1), as levels: the averages over slots and bands.
 constexpr int kMaxReciprocalCount = 111;
-constexpr std::array<std::int16_t, kMaxReciprocalCount + 1> kInverseCount = [] {
-    std::array<std::int16_t, kMaxReciprocalCount + 1> t{};
-    t[0] = t[1] = 32767;
-    for (int n = 2; n <= kMaxReciprocalCount; ++n)
-        t[static_cast<std::size_t>(n)] = static_cast<std::int16_t>((32768 + n / 2) / n);
+constexpr std::array<SbrLevel, kMaxReciprocalCount + 1> kInverseCount = [] {
+    std::array<SbrLevel, kMaxReciprocalCount + 1> t{};
+    for (int n = 0; n <= kMaxReciprocalCount; ++n) {
+        std::int32_t m = (n <= 1 ? 32767 : (32768 + n / 2) / n) * 65536;
+        int e = 0;
+        while (m < 0x40000000) {
+            m *= 2;
+            --e;
+        }
+        t[static_cast<std::size_t>(n)] = SbrLevel{m, e};
+    }
     return t;
 }();
 
@@ -53,7 +59,7 @@ SbrLevel mean(SbrLevel sum, int n)
 {
     if (n > kMaxReciprocalCount)
         return SbrEnv_DivideLevels(sum, SbrLevel_FromInt64(n, 0));
-    return SbrLevel_Multiply(sum, level::normalise(kInverseCount[static_cast<std::size_t>(n)] * 65536, 0));
+    return SbrLevel_Multiply(sum, kInverseCount[static_cast<std::size_t>(n)]);
 }
 
 SbrLevel maxLevel(SbrLevel a, SbrLevel b)

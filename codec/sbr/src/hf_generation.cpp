@@ -3,6 +3,7 @@
 // block-normalised once, its covariances are 32-bit sums, the predictor coefficients Q13 values.
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
 
@@ -60,14 +61,17 @@ std::int64_t divideQ13(std::int64_t num, std::int64_t den)
 /// Down to 30 bits for the predictor's products; the number of bits dropped.
 int dropToThirtyBits(SbrCovariance* c)
 {
-    const std::uint64_t largest = static_cast<std::uint64_t>(
-        std::max<std::int64_t>({c->p11, c->p22, std::llabs(c->p01r), std::llabs(c->p01i), std::llabs(c->p02r),
-                                std::llabs(c->p02i), std::llabs(c->p12r), std::llabs(c->p12i)}));
-    int drop = 0;
-    while ((largest >> drop) >= (std::uint64_t{1} << 30))
-        ++drop;
-    for (std::int64_t* v : {&c->p01r, &c->p01i, &c->p02r, &c->p02i, &c->p12r, &c->p12i, &c->p11, &c->p22})
-        *v >>= drop;
+    const std::uint64_t largest = static_cast<std::uint64_t>(c->p11 | c->p22) |
+                                  std::uint64_t(std::llabs(c->p01r) | std::llabs(c->p01i)) |
+                                  std::uint64_t(std::llabs(c->p02r) | std::llabs(c->p02i)) |
+                                  std::uint64_t(std::llabs(c->p12r) | std::llabs(c->p12i));
+    // The OR has the same highest bit as the largest magnitude.
+    const int bits = 64 - std::countl_zero(largest);
+    const int drop = std::max(0, bits - 30);
+    if (drop > 0) {
+        c->p01r >>= drop, c->p01i >>= drop, c->p02r >>= drop, c->p02i >>= drop;
+        c->p12r >>= drop, c->p12i >>= drop, c->p11 >>= drop, c->p22 >>= drop;
+    }
     return drop;
 }
 
