@@ -1,6 +1,7 @@
 // SBR HF generation: patch construction, chirp factors and the second-order linear prediction of each
 // low band by the covariance method (ISO/IEC 14496-3, 4.6.18.6), in integer arithmetic: every band is
-// block-normalised once, its covariances are 32-bit sums, the predictor coefficients Q13 values.
+// block-normalised once, its covariances are 64-bit sums brought to 30 bits, the predictor coefficients
+// Q13 values.
 
 #include <algorithm>
 #include <bit>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kMaxPatchPasses = 64;
 constexpr int kLength = kHistorySlots + kMaxSlotRows;
 
+/// Target chirp factors 0, 0.6, 0.75, 0.9 and 0.98, Q31 with 24 significant bits (as in SbrLppSettings).
 constexpr std::int32_t kChirp[5] = {0, 0x4CCCCD00, 0x60000000, 0x73333300, 0x7D70A400};
 
 /// Target chirp factor by inverse-filtering mode and the previous one (ISO/IEC 14496-3, Table 4.158).
