@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -143,6 +144,96 @@ TEST(SbrCovariance, SumsOfLaggedProductsAgreeWithTheirDefinition)
         EXPECT_LT(c.p11, std::int64_t{1} << 30);
         EXPECT_GE(c.p11, std::int64_t{1} << 29);
     }
+}
+
+/// The patch rule written out: from usb' = kx, each patch reaches as far towards the goal band h as
+/// the source band limit w = k0 + even(usb' - t) allows (t = kx - k0 + 1 for the first patch, 1 after),
+/// with an even shift; a short last patch after others is dropped.
+int modelPatches(const SbrHeaderData& h, SbrPatch* patches)
+{
+    const std::uint8_t* master = h.masterTable;
+    const int numMaster = h.numMaster;
+    const int kx = h.lowSubband;
+    const int top = master[numMaster];
+    const int f = std::min(h.highSubband, top);
+    const int k0 = master[0];
+    const int goalSb = h.sbrSampleRate == 48000 ? 43 : 64;
+    int goal = top;
+    if (k0 >= goalSb) {
+        goal = k0;
+    } else if (goalSb < top) {
+        for (int i = 0; i <= numMaster; ++i) {
+            if (master[i] >= goalSb) {
+                goal = master[i];
+                break;
+            }
+        }
+    }
+    int usb = kx;
+    int count = 0;
+    for (int pass = 0; usb < f; ++pass) {
+        if (pass > 64 || count > kMaxPatches)
+            return -1;
+        const int t = count == 0 ? kx - k0 + 1 : 1;
+        int v = goal - usb;
+        if (v >= k0 - t) {
+            const int w = k0 + ((usb - t) & ~1);
+            int end = master[0];
+            for (int i = 0; i <= numMaster; ++i) {
+                if (master[i] <= w)
+                    end = master[i];
+            }
+            v = end - usb;
+        }
+        if (v > 0) {
+            const int shift = (v + usb - k0 + 1) & ~1;
+            patches[count++] = SbrPatch{usb - shift, v, usb, usb + v - shift, usb, shift};
+            usb += v;
+        }
+        if (goal - usb <= 2)
+            goal = f;
+    }
+    if (count > 1 && patches[count - 1].numBands < 3)
+        --count;
+    return count > kMaxPatches ? -1 : count;
+}
+
+TEST(SbrTransposerSetUp, PatchesFollowTheirRuleForEveryHeader)
+{
+    int compared = 0;
+    for (int rate : {32000, 48000}) {
+        for (int start = 0; start < 16; ++start) {
+            for (int stop = 0; stop < 14; ++stop) {
+                for (int freqScale = 0; freqScale < 4; ++freqScale) {
+                    for (int alterScale = 0; alterScale < 2; ++alterScale) {
+                        SbrHeaderData h;
+                        SbrHeader_SetDefaults(&h, rate / 2, 960);
+                        h.startFreq = start;
+                        h.stopFreq = stop;
+                        h.freqScale = freqScale;
+                        h.alterScale = alterScale;
+                        if (SbrFreq_Reset(&h) != kSbrOk)
+                            continue;
+                        SbrLppSettings s;
+                        SbrPatch expected[kMaxPatches + 2];
+                        const int count = modelPatches(h, expected);
+                        if (SbrLpp_Reset(&s, &h) != kSbrOk) {
+                            EXPECT_LT(count, 0) << rate << " " << start << " " << stop << " " << freqScale;
+                            continue;
+                        }
+                        ++compared;
+                        ASSERT_EQ(s.numPatches, count) << rate << " " << start << " " << stop << " " << freqScale;
+                        for (int p = 0; p < count; ++p) {
+                            EXPECT_EQ(s.patches[p].sourceStart, expected[p].sourceStart) << p;
+                            EXPECT_EQ(s.patches[p].numBands, expected[p].numBands) << p;
+                            EXPECT_EQ(s.patches[p].targetStart, expected[p].targetStart) << p;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 } // namespace
