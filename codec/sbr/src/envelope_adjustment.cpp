@@ -5,8 +5,10 @@
 // chosen so that the loudest band, noise and sinusoid fit.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "envelope_decoding.h"
 #include "ksv/fix_ops.h"
 #include "ksv/fixed_point.h"
 #include "sbr_internal.h"
@@ -16,7 +18,7 @@ namespace codec::sbr {
 namespace {
 
 /// A tiny positive level, so that an empty band cannot divide by zero.
-constexpr SbrLevel kEpsilon{0x40000000, -40};
+constexpr SbrLevel kEpsilon{0x40000000, -46}; // 2^-47: mantissa 1 (Q31) at exponent -16
 /// The gain limit 10^10 (2^33) and the boost limit 1.584893192^2, energy domain.
 constexpr SbrLevel kMaxGain{0x40000000, 34};
 constexpr SbrLevel kMaxBoost{0x50615F80, 2};
@@ -31,18 +33,33 @@ constexpr std::int32_t kSmoothPrevious[4] = {21845, 11966, 4817, 1043};
 /// 0.00815 in Q31: the leakage of a real-valued sinusoid into its neighbours.
 constexpr std::int32_t kLeakage = 17501991;
 
-bool isPatchBorder(int band, const int* borders, int count)
-{
-    for (int i = 0; i <= count; ++i) {
-        if (borders[i] == band)
-            return true;
-    }
-    return false;
-}
-
 SbrLevel fraction(std::int32_t q31)
 {
     return SbrLevel_FromInt64(q31, -31);
+}
+
+/// 1/n in Q15 for n = 0..111 (32767 for 0 and 1), as levels: the averages over slots and bands.
+constexpr int kMaxReciprocalCount = 111;
+constexpr std::array<SbrLevel, kMaxReciprocalCount + 1> kInverseCount = [] {
+    std::array<SbrLevel, kMaxReciprocalCount + 1> t{};
+    for (int n = 0; n <= kMaxReciprocalCount; ++n) {
+        std::int32_t m = (n <= 1 ? 32767 : (32768 + n / 2) / n) * 65536;
+        int e = 0;
+        while (m < 0x40000000) {
+            m *= 2;
+            --e;
+        }
+        t[static_cast<std::size_t>(n)] = SbrLevel{m, e};
+    }
+    return t;
+}();
+
+/// sum / n; counts beyond the table are divided.
+SbrLevel mean(SbrLevel sum, int n)
+{
+    if (n > kMaxReciprocalCount)
+        return SbrEnv_DivideLevels(sum, SbrLevel_FromInt64(n, 0));
+    return SbrLevel_Multiply(sum, kInverseCount[static_cast<std::size_t>(n)]);
 }
 
 SbrLevel maxLevel(SbrLevel a, SbrLevel b)
@@ -51,34 +68,33 @@ SbrLevel maxLevel(SbrLevel a, SbrLevel b)
 }
 
 /// Redundant sign bits of bands [low, high) of rows [first, last).
-int headroom(const SbrChannel* channel, int low, int high, int first, int last, bool real)
+int headroom(std::int32_t* const* re, std::int32_t* const* im, int low, int high, int first, int last, bool real)
 {
-    return SbrQmf_Headroom(channel->qmfRe + first, real ? nullptr : channel->qmfIm + first, low, high, 0, last - first);
+    return SbrQmf_Headroom(re + first, real ? nullptr : im + first, low, high, 0, last - first);
 }
 
 /// Sum of squares of rows [first, last) of one band, each value shifted left by shift (which the rows'
 /// headroom allows, so no value wraps) or right by -shift.
 template <bool Real>
-std::int64_t sumOfSquares(const SbrChannel* channel, int k, int first, int last, int shift)
+std::int64_t sumOfSquares(std::int32_t* const* re, std::int32_t* const* im, int k, int first, int last, int shift)
 {
     std::int64_t sum = 0;
     if (shift >= 0) {
         const int up = std::min(shift, 31);
         for (int row = first; row < last; ++row) {
-            const std::int64_t r = static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfRe[row][k]) << up);
+            const std::int64_t r = static_cast<std::int32_t>(static_cast<std::uint32_t>(re[row][k]) << up);
             sum += r * r;
             if (!Real) {
-                const std::int64_t i =
-                    static_cast<std::int32_t>(static_cast<std::uint32_t>(channel->qmfIm[row][k]) << up);
+                const std::int64_t i = static_cast<std::int32_t>(static_cast<std::uint32_t>(im[row][k]) << up);
                 sum += i * i;
             }
         }
     } else {
         for (int row = first; row < last; ++row) {
-            const std::int64_t r = KsvFix_Shr(channel->qmfRe[row][k], -shift);
+            const std::int64_t r = KsvFix_Shr(re[row][k], -shift);
             sum += r * r;
             if (!Real) {
-                const std::int64_t i = KsvFix_Shr(channel->qmfIm[row][k], -shift);
+                const std::int64_t i = KsvFix_Shr(im[row][k], -shift);
                 sum += i * i;
             }
         }
@@ -88,10 +104,11 @@ std::int64_t sumOfSquares(const SbrChannel* channel, int k, int first, int last,
 
 /// Sum over rows [first, last) of |X|^2 of band k, at exponent g of the rows, in the standard's units;
 /// shift brings the envelope's loudest value below 2^26 (the rows' headroom allows it).
-SbrLevel bandEnergy(const SbrChannel* channel, int k, int first, int last, int g, int shift, bool real)
+SbrLevel bandEnergy(std::int32_t* const* re, std::int32_t* const* im, int k, int first, int last, int g, int shift,
+                    bool real)
 {
     const std::int64_t sum =
-        real ? sumOfSquares<true>(channel, k, first, last, shift) : sumOfSquares<false>(channel, k, first, last, shift);
+        real ? sumOfSquares<true>(re, im, k, first, last, shift) : sumOfSquares<false>(re, im, k, first, last, shift);
     // A real-valued sample counts twice. X = v 2^-(g + 16).
     return SbrLevel_FromInt64(sum, (real ? 1 : 0) - 2 * shift - 2 * (g + 16));
 }
@@ -106,19 +123,20 @@ void reduceAliasing(const std::int32_t* deg, int kx, int m, const SbrLevel* eCur
             return;
         SbrLevel sumCurr{}, sumGain{};
         for (int j = start; j < end; ++j) {
-            sumCurr = SbrLevel_Add(sumCurr, eCurr[j]);
-            sumGain = SbrLevel_Add(sumGain, SbrLevel_Multiply(eCurr[j], gain[j]));
+            sumCurr = SbrEnv_AddLevels(sumCurr, eCurr[j]);
+            sumGain = SbrEnv_AddLevels(sumGain, SbrLevel_Multiply(eCurr[j], gain[j]));
         }
-        const SbrLevel average = SbrLevel_Divide(sumGain, SbrLevel_Add(sumCurr, kEpsilon));
+        const SbrLevel average = SbrEnv_DivideLevels(sumGain, SbrEnv_AddLevels(sumCurr, kEpsilon));
         SbrLevel sumNew{};
         for (int j = start; j < end; ++j) {
             const int k = j + kx;
             const std::int32_t a = j == m - 1 ? degreeAt(k) : std::max(degreeAt(k), degreeAt(k + 1));
-            gain[j] = SbrLevel_Add(SbrLevel_Multiply(gain[j], fraction(KsvFix_SubSat(0x7FFFFFFF, a))),
-                                   SbrLevel_Multiply(average, fraction(a)));
-            sumNew = SbrLevel_Add(sumNew, SbrLevel_Multiply(eCurr[j], gain[j]));
+            gain[j] = SbrEnv_AddLevels(SbrLevel_Multiply(gain[j], fraction(KsvFix_SubSat(0x7FFFFFFF, a))),
+                                       SbrLevel_Multiply(average, fraction(a)));
+            sumNew = SbrEnv_AddLevels(sumNew, SbrLevel_Multiply(eCurr[j], gain[j]));
         }
-        const SbrLevel keep = SbrLevel_Divide(SbrLevel_Add(sumGain, kEpsilon), SbrLevel_Add(sumNew, kEpsilon));
+        const SbrLevel keep =
+            SbrEnv_DivideLevels(SbrEnv_AddLevels(sumGain, kEpsilon), SbrEnv_AddLevels(sumNew, kEpsilon));
         for (int j = start; j < end; ++j)
             gain[j] = SbrLevel_Multiply(gain[j], keep);
     };
@@ -214,66 +232,100 @@ void adjustRow(const RowGains& r, std::int32_t* xr, std::int32_t* xi)
 
 } // namespace
 
-int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* h, const SbrLppSettings* settings)
+int SbrEnv_Init(SbrEnvCalc* state, SbrHeaderData* header, int channelIndex)
 {
-    const int kx = h->lowSubband;
-    if (h->limiterBands == 0 || settings->numPatches == 0) {
-        h->numLimiterBands = 1;
-        h->limiterBandTable[0] = static_cast<std::uint8_t>(kx);
-        h->limiterBandTable[1] = static_cast<std::uint8_t>(h->highSubband);
+    *state = SbrEnvCalc{};
+    return channelIndex == 0 ? SbrFreq_Reset(header) : kSbrOk;
+}
+
+void SbrEnv_Restart(SbrEnvCalc* state)
+{
+    state->noiseIndex = 0;
+    state->firstFrame = true;
+}
+
+void SbrEnv_Close(SbrEnvCalc* /*state*/) {}
+
+int SbrEnv_LimiterBands(std::uint8_t* limiterTable, int* count, const std::uint8_t* loResTable, int numLoRes,
+                        const SbrPatch* patches, int numPatches, int limiterBands)
+{
+    if (numLoRes <= 0 || numLoRes > kMaxHighBands || limiterBands < 0 || limiterBands > 3)
+        return kSbrUnsupported;
+    const int kx = loResTable[0];
+    const int usb = loResTable[numLoRes];
+    if (limiterBands == 0 || numPatches == 0) {
+        // One band; also when there is no patch (no high band at all).
+        *count = 1;
+        limiterTable[0] = 0;
+        limiterTable[1] = static_cast<std::uint8_t>(usb - kx);
         return kSbrOk;
     }
-    int borders[kMaxPatches + 2];
-    borders[0] = kx;
-    for (int p = 0; p < settings->numPatches; ++p)
-        borders[p + 1] = borders[p] + settings->patches[p].numBands;
-    int table[32 + kMaxPatches + 2];
-    int count = h->numSfb[0];
-    for (int i = 0; i <= count; ++i)
-        table[i] = h->tableLo[i];
-    for (int p = 1; p < settings->numPatches; ++p)
-        table[++count] = borders[p];
-    std::sort(table, table + count + 1);
-    const std::int32_t perOctave = kLimiterBandsPerOctave[h->limiterBands];
+    // Patch borders relative to kx, with 0 and usb - kx.
+    int patchBorders[kMaxPatches + 2];
+    int numPatchBorders = 0;
+    patchBorders[numPatchBorders++] = 0;
+    for (int p = 1; p < numPatches; ++p)
+        patchBorders[numPatchBorders++] = patches[p].targetStart - kx;
+    patchBorders[numPatchBorders++] = usb - kx;
+    const auto isPatchBorder = [&](int border) {
+        return std::find(patchBorders, patchBorders + numPatchBorders, border) != patchBorders + numPatchBorders;
+    };
+    int table[kMaxHighBands + kMaxPatches + 1];
+    int last = numLoRes;
+    for (int i = 0; i <= numLoRes; ++i)
+        table[i] = loResTable[i] - kx;
+    for (int p = 1; p < numPatches; ++p)
+        table[++last] = patches[p].targetStart - kx;
+    std::sort(table, table + last + 1);
+    const std::int32_t perOctave = kLimiterBandsPerOctave[limiterBands];
     int k = 1;
-    while (k <= count) {
-        // (limiterBands / 4) x log2(table[k] / table[k - 1]) against 0.49 / 4, in Q25.
-        const std::int32_t octaves = KsvTools_FixLog2Int(table[k]) - KsvTools_FixLog2Int(table[k - 1]);
+    while (k <= last) {
+        // (limiterBands / 4) x log2((kx + b[k]) / (kx + b[k - 1])) against 0.49 / 4, in Q25.
+        const std::int32_t octaves = KsvTools_FixLog2Int(kx + table[k]) - KsvTools_FixLog2Int(kx + table[k - 1]);
         if (KsvFix_MulHigh(KsvFix_Shl(octaves, 1), perOctave << 16) < kLimiterThreshold) {
             // A repeated border or one that is no patch border goes; of two patch borders, both stay.
             int remove = k;
-            if (table[k] != table[k - 1] && isPatchBorder(table[k], borders, settings->numPatches)) {
-                if (isPatchBorder(table[k - 1], borders, settings->numPatches)) {
+            if (table[k] != table[k - 1] && isPatchBorder(table[k])) {
+                if (isPatchBorder(table[k - 1])) {
                     ++k;
                     continue;
                 }
                 remove = k - 1;
             }
-            for (int i = remove; i < count; ++i)
+            for (int i = remove; i < last; ++i)
                 table[i] = table[i + 1];
-            --count;
+            --last;
         } else {
             ++k;
         }
     }
-    count = std::min(count, kMaxLimiterBands);
-    h->numLimiterBands = count;
-    for (int i = 0; i <= count; ++i)
-        h->limiterBandTable[i] = static_cast<std::uint8_t>(table[i]);
+    if (last < 1 || last > kMaxLimiterBands - 1)
+        return kSbrUnsupported;
+    *count = last;
+    for (int i = 0; i <= last; ++i)
+        limiterTable[i] = static_cast<std::uint8_t>(table[i]);
     return kSbrOk;
 }
 
-void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFrameData* frame)
+int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* h, const SbrLppSettings* settings)
 {
-    SbrEnvCalc& state = channel->envCalc;
+    return SbrEnv_LimiterBands(h->limiterBandTable, &h->numLimiterBands, h->tableLo, h->numSfb[0], settings->patches,
+                               settings->numPatches, h->limiterBands);
+}
+
+void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderData* h, const SbrFrameData* frame,
+                   std::int32_t* const* re, std::int32_t* const* im, bool lowPower,
+                   const std::int32_t* degreeOfAliasing)
+{
+    SbrEnvCalc& state = *envCalc;
     const SbrFrameInfo& info = frame->frameInfo;
-    const bool real = channel->lowPowerActive;
+    const bool real = lowPower;
     const int kx = h->lowSubband;
     const int usb = h->highSubband;
     const int m = usb - kx;
     if (m <= 0 || m > kMaxHighBands)
         return;
-    const int g = channel->qmfScale.hbScale;
+    const int g = scale->hbScale;
     // The sinusoid flags mapped to QMF bands: one at the middle of each flagged high-resolution band.
     std::uint8_t sineMapped[kQmfBands]{};
     for (int b = 0; b < h->numSfb[1]; ++b) {
@@ -292,7 +344,6 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         for (int k = h->noiseBandTable[b]; k < h->noiseBandTable[b + 1]; ++k)
             noiseBandOf[k - kx] = static_cast<std::uint8_t>(b);
     }
-    const bool transientCarry = state.lastEnvelopeWasTransient;
     EnvelopeGains envelopes[kMaxEnvelopes];
     // The output exponent: the loudest product, noise and sinusoid of any envelope stay below 2^29.
     int out = 200;
@@ -305,11 +356,14 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         env.first = kTimeStep * info.borders[e];
         env.last = kTimeStep * info.borders[e + 1];
         const int count = std::max(env.last - env.first, 1);
-        const SbrLevel countLevel = SbrLevel_FromInt64(count, 0);
         const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
-        env.noNoise = e == info.tranEnv || (e == 0 && transientCarry);
+        env.noNoise = e == info.tranEnv || e == state.tranEnvCarry;
 
-        const int hv = headroom(channel, kx, usb, env.first, env.last, real);
+        SbrLevel noiseLevels[kMaxNoiseBands];
+        for (int q = 0; q < h->numNoiseBands; ++q)
+            noiseLevels[q] =
+                SbrEnv_UnpackLevel(frame->noiseLevel[noiseEnvelope * h->numNoiseBands + q], kPackedNoiseBias);
+        const int hv = headroom(re, im, kx, usb, env.first, env.last, real);
         const int energyShift = hv - 5;
         SbrLevel eOrig[kMaxHighBands], eCurr[kMaxHighBands], qOrig[kMaxHighBands];
         bool sIndex[kMaxHighBands]{}, sMapped[kMaxHighBands]{};
@@ -327,20 +381,22 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             SbrLevel bandSum{};
             for (int j = low; j < high; ++j) {
                 const SbrLevel sum =
-                    hv >= 31 ? SbrLevel{} : bandEnergy(channel, j + kx, env.first, env.last, g, energyShift, real);
+                    hv >= 31 ? SbrLevel{} : bandEnergy(re, im, j + kx, env.first, env.last, g, energyShift, real);
                 if (h->interpolFreq != 0)
-                    eCurr[j] = SbrLevel_Divide(sum, countLevel);
-                bandSum = SbrLevel_Add(bandSum, sum);
+                    eCurr[j] = mean(sum, count);
+                bandSum = SbrEnv_AddLevels(bandSum, sum);
             }
             if (h->interpolFreq == 0) {
-                const SbrLevel mean = SbrLevel_Divide(bandSum, SbrLevel_FromInt64(count * (high - low), 0));
+                const SbrLevel average = mean(bandSum, count * (high - low));
                 for (int j = low; j < high; ++j)
-                    eCurr[j] = mean;
+                    eCurr[j] = average;
             }
+            const SbrLevel envelopeLevel =
+                SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
             for (int j = low; j < high; ++j) {
-                eOrig[j] = frame->envelope[envelopeOffset + b];
+                eOrig[j] = envelopeLevel;
                 sMapped[j] = anySine;
-                qOrig[j] = frame->noise[noiseEnvelope * h->numNoiseBands + noiseBandOf[j]];
+                qOrig[j] = noiseLevels[noiseBandOf[j]];
             }
         }
         envelopeOffset += numBands;
@@ -349,40 +405,43 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
         SbrLevel* noiseLevel = env.noise;
         SbrLevel* sineLevel = env.sine;
         for (int j = 0; j < m; ++j) {
-            const SbrLevel onePlusQ = SbrLevel_Add(kSbrLevelOne, qOrig[j]);
-            const SbrLevel onePlusE = SbrLevel_Add(kSbrLevelOne, eCurr[j]);
-            sineLevel[j] = sIndex[j] ? SbrLevel_Divide(eOrig[j], onePlusQ) : SbrLevel{};
-            noiseLevel[j] = env.noNoise ? SbrLevel{} : SbrLevel_Divide(SbrLevel_Multiply(eOrig[j], qOrig[j]), onePlusQ);
+            const SbrLevel onePlusQ = SbrEnv_AddLevels(kSbrLevelOne, qOrig[j]);
+            const SbrLevel onePlusE = SbrEnv_AddLevels(kSbrLevelOne, eCurr[j]);
+            sineLevel[j] = sIndex[j] ? SbrEnv_DivideLevels(eOrig[j], onePlusQ) : SbrLevel{};
+            noiseLevel[j] =
+                env.noNoise ? SbrLevel{} : SbrEnv_DivideLevels(SbrLevel_Multiply(eOrig[j], qOrig[j]), onePlusQ);
             if (!sMapped[j])
-                gain[j] = env.noNoise ? SbrLevel_Divide(eOrig[j], onePlusE)
-                                      : SbrLevel_Divide(eOrig[j], SbrLevel_Multiply(onePlusE, onePlusQ));
+                gain[j] = env.noNoise ? SbrEnv_DivideLevels(eOrig[j], onePlusE)
+                                      : SbrEnv_DivideLevels(eOrig[j], SbrLevel_Multiply(onePlusE, onePlusQ));
             else
-                gain[j] = SbrLevel_Divide(SbrLevel_Multiply(eOrig[j], qOrig[j]), SbrLevel_Multiply(onePlusE, onePlusQ));
+                gain[j] =
+                    SbrEnv_DivideLevels(SbrLevel_Multiply(eOrig[j], qOrig[j]), SbrLevel_Multiply(onePlusE, onePlusQ));
         }
         // Limiter and boost per limiter band.
         for (int l = 0; l < h->numLimiterBands; ++l) {
-            const int low = h->limiterBandTable[l] - kx;
-            const int high = std::min(h->limiterBandTable[l + 1] - kx, m);
+            const int low = h->limiterBandTable[l];
+            const int high = std::min<int>(h->limiterBandTable[l + 1], m);
             SbrLevel sumOrig = kEpsilon, sumCurr = kEpsilon;
             for (int j = low; j < high; ++j) {
-                sumOrig = SbrLevel_Add(sumOrig, eOrig[j]);
-                sumCurr = SbrLevel_Add(sumCurr, eCurr[j]);
+                sumOrig = SbrEnv_AddLevels(sumOrig, eOrig[j]);
+                sumCurr = SbrEnv_AddLevels(sumCurr, eCurr[j]);
             }
-            SbrLevel maxGain = SbrLevel_Multiply(SbrLevel_Divide(sumOrig, sumCurr), kLimiterGain[h->limiterGains & 3]);
+            SbrLevel maxGain =
+                SbrLevel_Multiply(SbrEnv_DivideLevels(sumOrig, sumCurr), kLimiterGain[h->limiterGains & 3]);
             if (SbrLevel_Less(kMaxGain, maxGain))
                 maxGain = kMaxGain;
             SbrLevel sumAdjusted = kEpsilon;
             for (int j = low; j < high; ++j) {
                 if (SbrLevel_Less(maxGain, gain[j])) {
-                    noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], SbrLevel_Divide(maxGain, gain[j]));
+                    noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], SbrEnv_DivideLevels(maxGain, gain[j]));
                     gain[j] = maxGain;
                 }
-                sumAdjusted = SbrLevel_Add(sumAdjusted, SbrLevel_Multiply(eCurr[j], gain[j]));
-                sumAdjusted = SbrLevel_Add(sumAdjusted, sineLevel[j]);
+                sumAdjusted = SbrEnv_AddLevels(sumAdjusted, SbrLevel_Multiply(eCurr[j], gain[j]));
+                sumAdjusted = SbrEnv_AddLevels(sumAdjusted, sineLevel[j]);
                 if (sineLevel[j].mantissa == 0 && !env.noNoise)
-                    sumAdjusted = SbrLevel_Add(sumAdjusted, noiseLevel[j]);
+                    sumAdjusted = SbrEnv_AddLevels(sumAdjusted, noiseLevel[j]);
             }
-            SbrLevel boost = SbrLevel_Divide(sumOrig, sumAdjusted);
+            SbrLevel boost = SbrEnv_DivideLevels(sumOrig, sumAdjusted);
             if (SbrLevel_Less(kMaxBoost, boost))
                 boost = kMaxBoost;
             for (int j = low; j < high; ++j) {
@@ -392,12 +451,12 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             }
         }
         if (real)
-            reduceAliasing(channel->degreeOfAliasing, kx, m, eCurr, sMapped, gain);
+            reduceAliasing(degreeOfAliasing, kx, m, eCurr, sMapped, gain);
         SbrLevel loudestGain{}, loudestAdded{};
         for (int j = 0; j < m; ++j) {
-            gain[j] = SbrLevel_Sqrt(gain[j]);
-            noiseLevel[j] = SbrLevel_Sqrt(noiseLevel[j]);
-            sineLevel[j] = SbrLevel_Sqrt(sineLevel[j]);
+            gain[j] = SbrEnv_SqrtLevel(gain[j]);
+            noiseLevel[j] = SbrEnv_SqrtLevel(noiseLevel[j]);
+            sineLevel[j] = SbrEnv_SqrtLevel(sineLevel[j]);
             loudestGain = maxLevel(loudestGain, gain[j]);
             loudestAdded = maxLevel(loudestAdded, maxLevel(noiseLevel[j], sineLevel[j]));
             if (!real && h->smoothingMode == 0 && !state.firstFrame) {
@@ -435,27 +494,32 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
             gainShift[j] = env.gain[j].exponent + out - g;
             noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
         }
+        // Smoothing: the stored and the new gains of each band at one exponent, the stored noise
+        // amplitudes at the output's.
+        std::int32_t storedGain[kMaxHighBands], currentGain[kMaxHighBands], storedNoise[kMaxHighBands];
+        int gainExponent[kMaxHighBands];
+        if (smooth) {
+            SbrEnv_AlignFilterGains(state.filtGain, env.gain, m, storedGain, currentGain, gainExponent);
+            for (int j = 0; j < m; ++j)
+                storedNoise[j] = SbrLevel_ToFixed(state.filtNoise[j], out + 16);
+        }
         for (int row = env.first; row < env.last; ++row) {
-            std::int32_t* xr = channel->qmfRe[row];
-            std::int32_t* xi = channel->qmfIm[row];
+            std::int32_t* xr = re[row];
+            std::int32_t* xi = im[row];
             const int phase = state.phaseIndex;
             const int position = row - env.first;
             const bool blend = smooth && position < 4;
-            const SbrLevel weightPrevious = blend ? fraction(kSmoothPrevious[position] << 16) : SbrLevel{};
-            const SbrLevel weightCurrent = blend ? fraction((32767 - kSmoothPrevious[position]) << 16) : SbrLevel{};
             const RowGains row_{gainMantissa, gainShift, noise, sine, kx, m, state.noiseIndex, phase, env.noNoise};
             if (blend) {
-                // The first slots of an envelope blend the previous gains into the current ones.
+                // The first slots of an envelope blend the previous gains into the current ones (Q15 weights).
+                const std::int64_t c = kSmoothPrevious[position];
                 std::int32_t blendMantissa[kMaxHighBands], blendNoise[kMaxHighBands];
                 int blendShift[kMaxHighBands];
                 for (int j = 0; j < m; ++j) {
-                    const SbrLevel gs = SbrLevel_Add(SbrLevel_Multiply(state.filtGain[j], weightPrevious),
-                                                     SbrLevel_Multiply(env.gain[j], weightCurrent));
-                    const SbrLevel qs = SbrLevel_Add(SbrLevel_Multiply(state.filtNoise[j], weightPrevious),
-                                                     SbrLevel_Multiply(env.noise[j], weightCurrent));
-                    blendMantissa[j] = gs.mantissa;
-                    blendShift[j] = gs.exponent + out - g;
-                    blendNoise[j] = SbrLevel_ToFixed(qs, out + 16);
+                    blendMantissa[j] =
+                        static_cast<std::int32_t>((c * storedGain[j] + (32767 - c) * currentGain[j]) >> 15);
+                    blendShift[j] = gainExponent[j] + out - g;
+                    blendNoise[j] = static_cast<std::int32_t>((c * storedNoise[j] + (32767 - c) * noise[j]) >> 15);
                 }
                 RowGains blended = row_;
                 blended.mantissa = blendMantissa;
@@ -471,7 +535,7 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
                 // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band kx - 1 lies in
                 // the low band, at its exponent.
                 const int top = std::min(usb < 63 ? usb : usb - 1, kQmfBands - 1);
-                const int lowExponent = row < kOverlapSlots ? channel->qmfScale.ovLbScale : channel->qmfScale.lbScale;
+                const int lowExponent = row < kOverlapSlots ? scale->ovLbScale : scale->lbScale;
                 const auto sineAt = [&](int k) { return k >= kx && k < usb ? sine[k - kx] : 0; };
                 int sines = 0;
                 for (int k = kx - 1; k <= top; ++k) {
@@ -497,19 +561,18 @@ void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* h, const SbrFra
     // are brought to one exponent, as high as both tolerate.
     const int a = kTimeStep * info.borders[0];
     const int rows = kTimeStep * h->numberTimeSlots + kOverlapSlots;
-    const int hNew = headroom(channel, kx, usb, a, rows, real);
+    const int hNew = headroom(re, im, kx, usb, a, rows, real);
     int common = out + (hNew >= 31 ? 0 : hNew - 1);
     if (a > 0) {
-        const int hOld = headroom(channel, kx, usb, 0, a, real);
+        const int hOld = headroom(re, im, kx, usb, 0, a, real);
         if (hOld < 31)
-            common = std::min(common, channel->qmfScale.ovHbScale + hOld - 1);
-        SbrQmf_ShiftRegion(channel->qmfRe, real ? nullptr : channel->qmfIm, kx, usb, 0, a,
-                           common - channel->qmfScale.ovHbScale);
+            common = std::min(common, scale->ovHbScale + hOld - 1);
+        SbrQmf_ShiftRegion(re, real ? nullptr : im, kx, usb, 0, a, common - scale->ovHbScale);
     }
-    SbrQmf_ShiftRegion(channel->qmfRe, real ? nullptr : channel->qmfIm, kx, usb, a, rows, common - out);
-    channel->qmfScale.hbScale = common;
-    channel->qmfScale.ovHbScale = common;
-    state.lastEnvelopeWasTransient = info.tranEnv == info.nEnvelopes;
+    SbrQmf_ShiftRegion(re, real ? nullptr : im, kx, usb, a, rows, common - out);
+    scale->hbScale = common;
+    scale->ovHbScale = common;
+    state.tranEnvCarry = info.tranEnv == info.nEnvelopes ? 0 : -1;
     for (int b = 0; b < h->numSfb[1]; ++b)
         state.sinePrev[b] = frame->addHarmonic[b];
 }

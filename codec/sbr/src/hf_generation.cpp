@@ -1,9 +1,12 @@
 // SBR HF generation: patch construction, chirp factors and the second-order linear prediction of each
 // low band by the covariance method (ISO/IEC 14496-3, 4.6.18.6), in integer arithmetic: every band is
-// block-normalised once, its covariances are 32-bit sums, the predictor coefficients Q13 values.
+// block-normalised once, its covariances are 64-bit sums brought to 30 bits, the predictor coefficients
+// Q13 values.
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <iterator>
 
 #include "ksv/fix_ops.h"
 #include "sbr_internal.h"
@@ -14,21 +17,21 @@ namespace {
 constexpr int kMaxPatchPasses = 64;
 constexpr int kLength = kHistorySlots + kMaxSlotRows;
 
-/// Target chirp factors 0, 0.6, 0.75, 0.9 and 0.98, Q31 with 24 significant bits.
+/// Target chirp factors 0, 0.6, 0.75, 0.9 and 0.98, Q31 with 24 significant bits (as in SbrLppSettings).
 constexpr std::int32_t kChirp[5] = {0, 0x4CCCCD00, 0x60000000, 0x73333300, 0x7D70A400};
 
 /// Target chirp factor by inverse-filtering mode and the previous one (ISO/IEC 14496-3, Table 4.158).
-std::int32_t targetChirp(int mode, int previous)
+std::int32_t targetChirp(const std::int32_t* table, int mode, int previous)
 {
     switch (mode) {
     case 0:
-        return previous == 1 ? kChirp[1] : kChirp[0];
+        return previous == 1 ? table[1] : table[0];
     case 1:
-        return previous == 0 ? kChirp[1] : kChirp[2];
+        return previous == 0 ? table[1] : table[2];
     case 2:
-        return kChirp[3];
+        return table[3];
     default:
-        return kChirp[4];
+        return table[4];
     }
 }
 
@@ -57,23 +60,40 @@ std::int64_t divideQ13(std::int64_t num, std::int64_t den)
     return (num * 8192) / den;
 }
 
+/// Down to 30 bits for the predictor's products; the number of bits dropped.
+int dropToThirtyBits(SbrCovariance* c)
+{
+    const std::uint64_t largest = static_cast<std::uint64_t>(c->p11 | c->p22) |
+                                  std::uint64_t(std::llabs(c->p01r) | std::llabs(c->p01i)) |
+                                  std::uint64_t(std::llabs(c->p02r) | std::llabs(c->p02i)) |
+                                  std::uint64_t(std::llabs(c->p12r) | std::llabs(c->p12i));
+    // The OR has the same highest bit as the largest magnitude.
+    const int bits = 64 - std::countl_zero(largest);
+    const int drop = std::max(0, bits - 30);
+    if (drop > 0) {
+        c->p01r >>= drop, c->p01i >>= drop, c->p02r >>= drop, c->p02i >>= drop;
+        c->p12r >>= drop, c->p12i >>= drop, c->p11 >>= drop, c->p22 >>= drop;
+    }
+    return drop;
+}
+
 /// Gathers band k over history and rows, normalised to a common exponent with headroom for the
 /// covariance sums, and computes the predictor.
-void analyseBand(const SbrChannel* channel, int k, int length, int overlapRows, bool real, Band* band)
+void analyseBand(const SbrLppState& lpp, const ::SbrQmfScale& scale, std::int32_t* const* rowsRe,
+                 std::int32_t* const* rowsIm, int k, int length, int overlapRows, bool real, Band* band)
 {
-    const SbrQmfScale& scale = channel->qmfScale;
     const int m = std::min(scale.lbScale, scale.ovLbScale);
     const int dOv = scale.ovLbScale - m;
     const int dNew = scale.lbScale - m;
     std::int32_t* xr = band->re;
     std::int32_t* xi = band->im;
     for (int h = 0; h < kHistorySlots; ++h) {
-        xr[h] = channel->lppState.historyRe[h][k];
-        xi[h] = real ? 0 : channel->lppState.historyIm[h][k];
+        xr[h] = lpp.historyRe[h][k];
+        xi[h] = real ? 0 : lpp.historyIm[h][k];
     }
     for (int r = 0; r < length; ++r) {
-        xr[r + kHistorySlots] = channel->qmfRe[r][k];
-        xi[r + kHistorySlots] = real ? 0 : channel->qmfIm[r][k];
+        xr[r + kHistorySlots] = rowsRe[r][k];
+        xi[r + kHistorySlots] = real ? 0 : rowsIm[r][k];
     }
     const int split = kHistorySlots + overlapRows;
     const int total = kHistorySlots + length;
@@ -94,52 +114,13 @@ void analyseBand(const SbrChannel* channel, int k, int length, int overlapRows, 
         xr[n] = KsvFix_ShiftWrap(xr[n], s);
         xi[n] = KsvFix_ShiftWrap(xi[n], s);
     }
-    // Covariances phi(i, j) = sum x[n - i] conj(x[n - j]), n = 0..length-1, in 64 bits.
-    std::int64_t p01r = 0, p01i = 0, p02r = 0, p02i = 0, p12r = 0, p12i = 0, p11 = 0, p22 = 0;
-    // phi(1, 2) is phi(0, 1) one sample earlier and phi(2, 2) is phi(1, 1) one sample earlier: each follows
-    // from the other by its end terms, exactly in 64 bits.
-    const int h = kHistorySlots;
-    if (real) {
-        for (int n = h; n < total; ++n) {
-            const std::int64_t x0 = xr[n], x1 = xr[n - 1], x2 = xr[n - 2];
-            p01r += x0 * x1;
-            p02r += x0 * x2;
-            p11 += x1 * x1;
-        }
-        p12r = p01r - std::int64_t{xr[total - 1]} * xr[total - 2] + std::int64_t{xr[h - 1]} * xr[h - 2];
-        p22 = p11 - std::int64_t{xr[total - 2]} * xr[total - 2] + std::int64_t{xr[h - 2]} * xr[h - 2];
-    } else {
-        for (int n = h; n < total; ++n) {
-            const std::int64_t x0r = xr[n], x0i = xi[n];
-            const std::int64_t x1r = xr[n - 1], x1i = xi[n - 1];
-            const std::int64_t x2r = xr[n - 2], x2i = xi[n - 2];
-            p01r += x0r * x1r + x0i * x1i;
-            p01i += x0i * x1r - x0r * x1i;
-            p02r += x0r * x2r + x0i * x2i;
-            p02i += x0i * x2r - x0r * x2i;
-            p11 += x1r * x1r + x1i * x1i;
-        }
-        const auto product = [&](int a, int b, std::int64_t& re, std::int64_t& im) {
-            re = std::int64_t{xr[a]} * xr[b] + std::int64_t{xi[a]} * xi[b];
-            im = std::int64_t{xi[a]} * xr[b] - std::int64_t{xr[a]} * xi[b];
-        };
-        std::int64_t lastR, lastI, firstR, firstI;
-        product(total - 1, total - 2, lastR, lastI);
-        product(h - 1, h - 2, firstR, firstI);
-        p12r = p01r - lastR + firstR;
-        p12i = p01i - lastI + firstI;
-        const auto power = [&](int a) { return std::int64_t{xr[a]} * xr[a] + std::int64_t{xi[a]} * xi[a]; };
-        p22 = p11 - power(total - 2) + power(h - 2);
-    }
-    // Down to 30 bits for the products below.
-    const std::uint64_t largest = static_cast<std::uint64_t>(
-        std::max<std::int64_t>({p11, p22, std::llabs(p01r), std::llabs(p01i), std::llabs(p02r), std::llabs(p02i),
-                                std::llabs(p12r), std::llabs(p12i)}));
-    int drop = 0;
-    while ((largest >> drop) >= (std::uint64_t{1} << 30))
-        ++drop;
-    p01r >>= drop, p01i >>= drop, p02r >>= drop, p02i >>= drop, p12r >>= drop, p12i >>= drop, p11 >>= drop,
-        p22 >>= drop;
+    SbrCovariance c;
+    if (real)
+        SbrLpp_CovarianceReal(&c, xr, length);
+    else
+        SbrLpp_CovarianceComplex(&c, xr, xi, length);
+    const std::int64_t p01r = c.p01r, p01i = c.p01i, p02r = c.p02r, p02i = c.p02i, p12r = c.p12r, p12i = c.p12i,
+                       p11 = c.p11, p22 = c.p22;
     band->a0r = band->a0i = band->a1r = band->a1i = 0;
     band->reflection = 0;
     if (real && p11 != 0) {
@@ -203,22 +184,99 @@ void degreeOfAliasing(const std::int32_t* r, int k, std::int32_t* deg)
 
 } // namespace
 
-int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
+int SbrLpp_CovarianceReal(SbrCovariance* out, const std::int32_t* x, int length)
+{
+    // phi(1, 2) is phi(0, 1) one sample earlier and phi(2, 2) is phi(1, 1) one sample earlier: each follows
+    // from the other by its end terms, exactly in 64 bits.
+    const int h = kHistorySlots;
+    const int total = h + length;
+    std::int64_t p01 = 0, p02 = 0, p11 = 0;
+    for (int n = h; n < total; ++n) {
+        const std::int64_t x0 = x[n], x1 = x[n - 1], x2 = x[n - 2];
+        p01 += x0 * x1;
+        p02 += x0 * x2;
+        p11 += x1 * x1;
+    }
+    SbrCovariance c;
+    c.p01r = p01;
+    c.p02r = p02;
+    c.p11 = p11;
+    c.p12r = p01 - std::int64_t{x[total - 1]} * x[total - 2] + std::int64_t{x[h - 1]} * x[h - 2];
+    c.p22 = p11 - std::int64_t{x[total - 2]} * x[total - 2] + std::int64_t{x[h - 2]} * x[h - 2];
+    *out = c;
+    return dropToThirtyBits(out);
+}
+
+int SbrLpp_CovarianceComplex(SbrCovariance* out, const std::int32_t* xr, const std::int32_t* xi, int length)
+{
+    const int h = kHistorySlots;
+    const int total = h + length;
+    SbrCovariance c;
+    for (int n = h; n < total; ++n) {
+        const std::int64_t x0r = xr[n], x0i = xi[n];
+        const std::int64_t x1r = xr[n - 1], x1i = xi[n - 1];
+        const std::int64_t x2r = xr[n - 2], x2i = xi[n - 2];
+        c.p01r += x0r * x1r + x0i * x1i;
+        c.p01i += x0i * x1r - x0r * x1i;
+        c.p02r += x0r * x2r + x0i * x2i;
+        c.p02i += x0i * x2r - x0r * x2i;
+        c.p11 += x1r * x1r + x1i * x1i;
+    }
+    const auto product = [&](int a, int b, std::int64_t& re, std::int64_t& im) {
+        re = std::int64_t{xr[a]} * xr[b] + std::int64_t{xi[a]} * xi[b];
+        im = std::int64_t{xi[a]} * xr[b] - std::int64_t{xr[a]} * xi[b];
+    };
+    std::int64_t lastR, lastI, firstR, firstI;
+    product(total - 1, total - 2, lastR, lastI);
+    product(h - 1, h - 2, firstR, firstI);
+    c.p12r = c.p01r - lastR + firstR;
+    c.p12i = c.p01i - lastI + firstI;
+    const auto power = [&](int a) { return std::int64_t{xr[a]} * xr[a] + std::int64_t{xi[a]} * xi[a]; };
+    c.p22 = c.p11 - power(total - 2) + power(h - 2);
+    *out = c;
+    return dropToThirtyBits(out);
+}
+
+int SbrLpp_Init(SbrLppState* state, SbrLppSettings* settings, int kx, const std::uint8_t* masterTable, int numMaster,
+                int usb, int numberTimeSlots, int slotsPerFrame, const std::uint8_t* noiseBorders, int numNoiseBands,
+                int sbrSampleRate, int channelIndex, int overlapSlots)
+{
+    state->settings = settings;
+    settings->overlapSlots = overlapSlots;
+    settings->slotsPerFrame = slotsPerFrame;
+    if (numberTimeSlots != 15 && numberTimeSlots != 16)
+        return kSbrUnsupported;
+    if (channelIndex != 0)
+        return kSbrOk;
+    return SbrLpp_Reset(settings, kx, masterTable, numMaster, noiseBorders, numNoiseBands, usb, sbrSampleRate);
+}
+
+int SbrLpp_Reset(SbrLppSettings* settings, int kx, const std::uint8_t* master, int numMaster,
+                 const std::uint8_t* noiseBorders, int numNoiseBands, int usb, int sbrSampleRate)
 {
     settings->numPatches = 0;
-    const int kx = header->lowSubband;
-    const int highEnd = header->highSubband;
+    settings->lpcStartBand = settings->lpcStopBand = kx;
+    settings->numInvfBands = std::clamp(numNoiseBands, 0, kMaxNoiseBands);
+    for (int i = 0; i < settings->numInvfBands; ++i)
+        settings->invfBandBorders[i] = noiseBorders[i];
+    std::copy(std::begin(kChirp), std::end(kChirp), settings->chirpTable);
+    if (kx >= usb)
+        return kSbrOk; // no high band, no patch
+    if (numMaster <= 0 || numMaster >= 64)
+        return kSbrUnsupported;
+    const int highEnd = std::min<int>(usb, master[numMaster]);
     if (kx >= highEnd)
         return kSbrOk;
-    const int k0 = header->masterTable[0];
+    const int k0 = master[0];
     if (k0 <= 4)
         return kSbrUnsupported;
-    const int rate = header->sbrSampleRate;
-    const int goalSb = rate == 44100 ? 46 : rate == 48000 ? 43 : (rate >= 16000 && rate <= 32000) ? 64 : -1;
+    const int rate = sbrSampleRate;
+    const int goalSb = rate == 44100                                                        ? 46
+                       : rate == 48000                                                      ? 43
+                       : (rate == 16000 || rate == 22050 || rate == 24000 || rate == 32000) ? 64
+                                                                                            : -1;
     if (goalSb < 0)
         return kSbrUnsupported;
-    const std::uint8_t* master = header->masterTable;
-    const int numMaster = header->numMaster;
     int k = numMaster;
     if (goalSb < highEnd) {
         k = 0;
@@ -226,10 +284,11 @@ int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
             k = i + 1;
     }
     int msb = k0;
-    int usb = kx;
+    int target = kx;
     int count = 0;
     int sb = 0;
     for (int pass = 0;; ++pass) {
+        // A construction that makes no progress ends.
         if (pass >= kMaxPatchPasses)
             return kSbrUnsupported;
         int j = k + 1;
@@ -239,13 +298,18 @@ int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
             sb = master[j];
             odd = (sb - 2 + k0) % 2;
         } while (sb > k0 - 1 + msb - odd && j > 0);
-        const int bands = std::max(sb - usb, 0);
+        const int bands = std::max(sb - target, 0);
         if (bands > 0) {
             if (count > kMaxPatches)
                 return kSbrUnsupported;
-            settings->patches[count] = SbrPatch{k0 - odd - bands, bands, usb};
+            SbrPatch& patch = settings->patches[count];
+            patch.numBands = bands;
+            patch.sourceStart = k0 - odd - bands;
+            patch.sourceStop = patch.sourceStart + bands;
+            patch.targetStart = patch.firstTarget = target;
+            patch.shift = target - patch.sourceStart;
             ++count;
-            usb = sb;
+            target = sb;
             msb = sb;
         } else {
             msb = kx;
@@ -255,56 +319,75 @@ int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
         if (sb == highEnd)
             break;
     }
+    // A short last patch after others is dropped.
     if (count > 1 && settings->patches[count - 1].numBands < 3)
         --count;
     if (count > kMaxPatches)
         return kSbrUnsupported;
+    int lpcStart = kx, lpcStop = 0;
     for (int p = 0; p < count; ++p) {
-        if (settings->patches[p].sourceStart < 1 ||
-            settings->patches[p].sourceStart + settings->patches[p].numBands > kx)
+        const SbrPatch& patch = settings->patches[p];
+        if (patch.sourceStart < 1 || patch.sourceStop > kx)
             return kSbrUnsupported;
+        lpcStart = std::min(lpcStart, patch.sourceStart);
+        lpcStop = std::max(lpcStop, patch.sourceStop);
     }
     settings->numPatches = count;
+    settings->lpcStartBand = lpcStart;
+    settings->lpcStopBand = lpcStop;
     return kSbrOk;
 }
 
-void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
-                     const SbrFrameData* frame)
+int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header)
 {
-    const int slots = kTimeStep * header->numberTimeSlots;
-    const int length = slots + kOverlapSlots;
-    const int start = kTimeStep * frame->frameInfo.borders[0];
-    const int stop = kTimeStep * frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
-    const bool real = channel->lowPowerActive;
-    const int kx = header->lowSubband;
-    SbrLppState& lpp = channel->lppState;
+    settings->slotsPerFrame = kTimeStep * header->numberTimeSlots;
+    settings->overlapSlots = kOverlapSlots;
+    return SbrLpp_Reset(settings, header->lowSubband, header->masterTable, header->numMaster,
+                        header->noiseBandTable + 1, header->numNoiseBands, header->highSubband, header->sbrSampleRate);
+}
 
-    // Chirp factors per noise band, Q31 (ISO/IEC 14496-3, 4.6.18.6.2).
-    std::int32_t bw[kMaxNoiseBands]{};
-    for (int i = 0; i < header->numNoiseBands; ++i) {
-        const std::int32_t target = targetChirp(frame->invfMode[i], channel->prev.invfModePrev[i]);
-        const std::int32_t previous = lpp.bwPrev[i];
-        std::int32_t value = target < previous
-                                 ? KsvFix_MulHigh(target, 0x60000000) + KsvFix_MulHigh(previous, 0x20000000)
-                                 : KsvFix_MulHigh(target, 0x74000000) + KsvFix_MulHigh(previous, 0x0C000000);
-        // Q30 here: below 1/64 the factor is 0, and it is limited to 0.99609375.
-        value = value < 0x1000000 ? 0 : std::min(KsvFix_ShlSat(value, 1), 0x7F800000);
-        bw[i] = value;
-        lpp.bwPrev[i] = value;
+void SbrLpp_ChirpFactors(int numInvfBands, std::int32_t* out, const int* invfMode, const SbrLppState* state,
+                         const int* invfModePrev)
+{
+    // ISO/IEC 14496-3, 4.6.18.6.2, with the products as high words: Q30 here.
+    const std::int32_t* table = state->settings != nullptr ? state->settings->chirpTable : kChirp;
+    for (int i = 0; i < std::min(numInvfBands, kMaxNoiseBands); ++i) {
+        const std::int32_t target = targetChirp(table, invfMode[i], invfModePrev[i]);
+        const std::int32_t previous = state->bwPrev[i];
+        const std::int32_t value = target < previous
+                                       ? KsvFix_MulHigh(target, 0x60000000) + KsvFix_MulHigh(previous, 0x20000000)
+                                       : KsvFix_MulHigh(target, 0x74000000) + KsvFix_MulHigh(previous, 0x0C000000);
+        // Below 1/64 the factor is 0; it is limited to 0.99609375.
+        out[i] = value <= 0xFFFFFF ? 0 : std::min(KsvFix_ShlSat(value, 1), 0x7F800000);
     }
+}
+
+void SbrLpp_Generate(SbrLppState* lpp, ::SbrQmfScale* scale, std::int32_t* const* rowsRe, std::int32_t* deg,
+                     std::int32_t* const* rowsIm, bool lowPower, int timeStep, int firstBorder,
+                     int lastBorderMinusSlots, int numInvfBands, const int* invfMode, const int* invfModePrev)
+{
+    const SbrLppSettings* settings = lpp->settings;
+    const int slots = settings->slotsPerFrame;
+    const int length = slots + settings->overlapSlots;
+    const int start = timeStep * firstBorder;
+    const int stop = std::min(slots + timeStep * lastBorderMinusSlots, length);
+    const bool real = lowPower;
+    const int numPatches = settings->numPatches;
+    const int kx = numPatches > 0 ? settings->patches[0].targetStart : kQmfBands;
+
+    std::int32_t bw[kMaxNoiseBands]{};
+    numInvfBands = std::clamp(numInvfBands, 0, kMaxNoiseBands);
+    SbrLpp_ChirpFactors(numInvfBands, bw, invfMode, lpp, invfModePrev);
 
     for (int row = start; row < stop; ++row) {
-        std::fill(channel->qmfRe[row] + kx, channel->qmfRe[row] + kQmfBands, 0);
+        std::fill(rowsRe[row] + kx, rowsRe[row] + kQmfBands, 0);
         if (!real)
-            std::fill(channel->qmfIm[row] + kx, channel->qmfIm[row] + kQmfBands, 0);
+            std::fill(rowsIm[row] + kx, rowsIm[row] + kQmfBands, 0);
     }
-    const int m = std::min(channel->qmfScale.lbScale, channel->qmfScale.ovLbScale);
-    channel->qmfScale.hbScale = m - 2;
+    const int m = std::min(scale->lbScale, scale->ovLbScale);
+    scale->hbScale = m - 2;
 
-    int lpcStart = kx;
-    for (int p = 0; p < settings->numPatches; ++p)
-        lpcStart = std::min(lpcStart, settings->patches[p].sourceStart);
-    std::int32_t* deg = channel->degreeOfAliasing;
+    const int lpcStart = settings->lpcStartBand;
     std::fill(deg, deg + kQmfBands, 0);
     std::int32_t reflection[32]{};
     // One analysis per source band, shared by the patches that use it.
@@ -312,30 +395,29 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
     // Real-valued mode: every low band from lpcStart - 2 gets a reflection coefficient first.
     if (real) {
         for (int k = std::max(1, lpcStart - 2); k < kx && k < 32; ++k) {
-            analyseBand(channel, k, length, kOverlapSlots, true, &bands[k]);
+            analyseBand(*lpp, *scale, rowsRe, rowsIm, k, length, settings->overlapSlots, true, &bands[k]);
             bands[k].done = true;
             reflection[k] = bands[k].reflection;
             degreeOfAliasing(reflection, k, deg);
         }
     }
-    int target = kx;
-    for (int p = 0; p < settings->numPatches; ++p) {
+    for (int p = 0; p < numPatches; ++p) {
         const SbrPatch& patch = settings->patches[p];
-        for (int x = 0; x < patch.numBands; ++x, ++target) {
-            const int source = patch.sourceStart + x;
-            if (target >= header->highSubband)
+        int invfBand = 0;
+        for (int source = patch.sourceStart; source < patch.sourceStop; ++source) {
+            const int target = source + patch.shift;
+            if (target >= kQmfBands)
                 break;
-            if (real && target != patch.targetStart)
+            if (real && target != patch.firstTarget)
                 deg[target] = deg[source];
-            int noiseBand = 0;
-            while (noiseBand + 1 < header->numNoiseBands && target >= header->noiseBandTable[noiseBand + 1])
-                ++noiseBand;
-            const std::int32_t chirp = bw[noiseBand] >> 16; // Q15
+            while (invfBand + 1 < numInvfBands && target >= settings->invfBandBorders[invfBand])
+                ++invfBand;
+            const std::int32_t chirp = bw[invfBand] >> 16; // Q15
             if (source < 0 || source >= 32)
                 continue;
             Band& b = bands[source];
             if (!b.done) {
-                analyseBand(channel, source, length, kOverlapSlots, real, &b);
+                analyseBand(*lpp, *scale, rowsRe, rowsIm, source, length, settings->overlapSlots, real, &b);
                 b.done = true;
             }
             // Coefficients alpha0 bw and alpha1 bw^2 in Q28.
@@ -351,16 +433,17 @@ void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const 
                 const std::int64_t x1r = b.re[n - 1], x1i = b.im[n - 1];
                 const std::int64_t x2r = b.re[n - 2], x2i = b.im[n - 2];
                 const std::int64_t pr = c0r * x1r - c0i * x1i + c1r * x2r - c1i * x2i;
-                channel->qmfRe[row][target] =
+                rowsRe[row][target] =
                     KsvFix_Saturate32((static_cast<std::int64_t>(b.re[n]) << 28 >> down) + (pr >> down));
                 if (!real) {
                     const std::int64_t pi = c0r * x1i + c0i * x1r + c1r * x2i + c1i * x2r;
-                    channel->qmfIm[row][target] =
+                    rowsIm[row][target] =
                         KsvFix_Saturate32((static_cast<std::int64_t>(b.im[n]) << 28 >> down) + (pi >> down));
                 }
             }
         }
     }
+    std::copy(bw, bw + numInvfBands, lpp->bwPrev);
 }
 
 } // namespace codec::sbr

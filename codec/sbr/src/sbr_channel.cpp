@@ -51,50 +51,146 @@ void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots)
     prev->stopPos = numberTimeSlots;
 }
 
-void SbrChannel_Init(SbrChannel* channel, int rateMode)
+int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* lppSettings, int rateMode,
+                    bool lowPower, int channelIndex)
 {
+    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
+    channel->mpsOutput = false;
+    const int status = SbrEnv_Init(&channel->envCalc, header, channelIndex);
+    if (status != kSbrOk)
+        return status;
+    const int slots = kTimeStep * header->numberTimeSlots;
+    const int kx = header->lowSubband;
+    const int usb = header->highSubband;
+    const std::uint32_t flags = lowPower ? kKsvQmfRealValued : 0u;
+    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
+    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, slots, kx, usb, 32, flags);
     // Twice the core rate through 64 synthesis bands; single rate through 32.
     const int synthesisBands = rateMode == 2 ? 32 : 64;
-    std::memset(channel->analysisStates, 0, sizeof(channel->analysisStates));
     std::memset(channel->synthesisStates, 0, sizeof(channel->synthesisStates));
-    KsvTools_QmfInitAnalysis(&channel->analysisBank, channel->analysisStates, 1, 32, 32, 32, 0);
-    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, 1, synthesisBands, synthesisBands,
-                              synthesisBands, 0);
-    channel->envCalc = SbrEnvCalc{};
+    KsvTools_QmfInitSynthesis(&channel->synthesisBank, channel->synthesisStates, slots, kx, usb, synthesisBands, flags);
+    SbrChannel_ResetPrevFrame(&channel->prev, header->numberTimeSlots);
     channel->lppState = SbrLppState{};
-    channel->qmfScale = ::SbrQmfScale{-7, -7, -7, -7};
-    channel->lowPowerActive = false; // as the banks are now
-    channel->mpsOutput = false;
+    if (lppSettings != nullptr) {
+        const int lpp = SbrLpp_Init(&channel->lppState, lppSettings, kx, header->masterTable, header->numMaster, usb,
+                                    header->numberTimeSlots, slots, header->noiseBandTable + 1, header->numNoiseBands,
+                                    header->sbrSampleRate, channelIndex, kOverlapSlots);
+        if (lpp != kSbrOk)
+            return lpp;
+    }
     SbrQmfGain_Init(&channel->qmfGain);
     std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
     std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
+    SbrChannel_SetLowPower(channel, lowPower);
+    return kSbrOk;
+}
+
+int SbrChannel_Init(SbrChannel* channel, int rateMode)
+{
+    // Before any header: the defaults' kx = usb = 32, tables and patches left to the element.
+    SbrHeaderData defaults;
+    defaults.lowSubband = defaults.highSubband = 32;
+    return SbrChannel_Init(channel, &defaults, nullptr, rateMode, false, 1);
+}
+
+void SbrChannel_Free(SbrChannel* channel)
+{
+    // The rows, filter states and overlap slots live in the channel itself; what points elsewhere is let go.
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->qmfIm[r] = nullptr;
+        channel->mpsRe[r] = channel->mpsIm[r] = nullptr;
+    }
+    channel->mpsOutput = false;
+    channel->lppState.settings = nullptr;
+    SbrEnv_Close(&channel->envCalc);
+}
+
+void SbrChannel_MapRowsComplex(SbrChannel* channel)
+{
     for (int r = 0; r < kMaxSlotRows; ++r) {
         channel->qmfRe[r] = channel->rowsRe[r];
         channel->qmfIm[r] = channel->rowsIm[r];
     }
 }
 
+void SbrChannel_MapRowsReal(SbrChannel* channel)
+{
+    // The imaginary rows stay mapped, untouched by real-valued processing, so that a switch back to complex
+    // mode finds its overlap slots where they were.
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = channel->rowsRe[r];
+        channel->qmfIm[r] = channel->rowsIm[r];
+    }
+}
+
+namespace {
+
+/// The first c overlap rows of the bands between the old and the new kx join the other group (low band
+/// when kx grew, high band when it shrank): both come to one exponent, the smaller, after the moving
+/// bands have been normalised.
+void regroupMovedBands(SbrChannel* channel, int oldKx, int newKx, int c)
+{
+    const bool grew = newKx > oldKx;
+    const int low = std::min(oldKx, newKx);
+    const int high = std::max(oldKx, newKx);
+    std::int32_t* const* re = channel->qmfRe;
+    std::int32_t* const* im = channel->lowPowerActive ? nullptr : channel->qmfIm;
+    ::SbrQmfScale& scale = channel->qmfScale;
+    int& groupExponent = grew ? scale.ovLbScale : scale.ovHbScale;
+    int moving = grew ? scale.ovHbScale : scale.ovLbScale;
+    const int h = SbrQmf_Headroom(re, im, low, high, 0, c);
+    const int t = std::min(std::max(0, h - 1), 31 - moving);
+    SbrQmf_ShiftRegion(re, im, low, high, 0, c, t);
+    moving += t;
+    // The group's own bands: below the old kx, or from it up.
+    const int groupLow = grew ? 0 : high;
+    const int groupHigh = grew ? low : kQmfBands;
+    if (groupExponent > moving) {
+        SbrQmf_ShiftRegion(re, im, groupLow, groupHigh, 0, kOverlapSlots, moving - groupExponent);
+        groupExponent = moving;
+    } else {
+        SbrQmf_ShiftRegion(re, im, low, high, 0, c, groupExponent - moving);
+    }
+}
+
+} // namespace
+
 void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb)
 {
-    // The kept rows of the bands that change sides, and their transposer history, are cleared.
-    const int low = std::clamp(std::min(oldKx, newKx), 0, kQmfBands);
-    const int high = std::clamp(std::max(oldKx, newKx), 0, kQmfBands);
-    for (int r = 0; r < kOverlapSlots; ++r) {
+    oldKx = std::clamp(oldKx, 0, kQmfBands);
+    newKx = std::clamp(newKx, 0, kQmfBands);
+    const int low = std::min(oldKx, newKx);
+    const int high = std::max(oldKx, newKx);
+    // Overlap rows from where the last frame's envelopes ended hold nothing of the bands that change
+    // sides; the rows before that are brought to their new group's exponent.
+    const int slots = static_cast<int>(channel->synthesisBank.timeSlots);
+    const int c = std::clamp(channel->prev.stopPos * kTimeStep - slots, 0, kOverlapSlots);
+    for (int r = c; r < kOverlapSlots; ++r) {
         std::fill(channel->rowsRe[r] + low, channel->rowsRe[r] + high, 0);
         std::fill(channel->rowsIm[r] + low, channel->rowsIm[r] + high, 0);
     }
+    if (c > 0 && low < high)
+        regroupMovedBands(channel, oldKx, newKx, c);
     for (int h = 0; h < kHistorySlots; ++h) {
         std::fill(channel->lppState.historyRe[h] + std::min(low, 32),
                   channel->lppState.historyRe[h] + std::min(high, 32), 0);
         std::fill(channel->lppState.historyIm[h] + std::min(low, 32),
                   channel->lppState.historyIm[h] + std::min(high, 32), 0);
     }
-    channel->envCalc.firstFrame = true;
-    channel->envCalc.noiseIndex = 0;
+    SbrEnv_Restart(&channel->envCalc);
     for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank}) {
         bank->lsb = newKx;
         bank->usb = std::min(usb, static_cast<int>(bank->bands));
     }
+}
+
+int SbrChannel_ResetForHeader(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* settings, bool lowPower)
+{
+    SbrChannel_SetLowPower(channel, lowPower);
+    SbrChannel_ResetForHeader(channel, channel->synthesisBank.lsb, header->lowSubband, header->highSubband);
+    channel->lppState.settings = settings;
+    const int status = SbrLpp_Reset(settings, header);
+    return status != kSbrOk ? status : SbrEnvCalc_ResetLimiterBands(header, settings);
 }
 
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx)
@@ -147,8 +243,14 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
         channel->qmfScale.hbScale = channel->qmfScale.lbScale;
         channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
     } else {
-        SbrLpp_Generate(channel, settings, header, frame);
-        SbrEnvCalc_Adjust(channel, header, frame);
+        const SbrFrameInfo& info = frame->frameInfo;
+        channel->lppState.settings = settings;
+        SbrLpp_Generate(&channel->lppState, &channel->qmfScale, channel->qmfRe, channel->degreeOfAliasing,
+                        channel->qmfIm, channel->lowPowerActive, kTimeStep, info.borders[0],
+                        info.borders[info.nEnvelopes] - header->numberTimeSlots, header->numNoiseBands, frame->invfMode,
+                        channel->prev.invfModePrev);
+        SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, header, frame, channel->qmfRe, channel->qmfIm,
+                      channel->lowPowerActive, channel->degreeOfAliasing);
         SbrPrevFrameData& prev = channel->prev;
         std::memcpy(prev.invfModePrev, frame->invfMode, sizeof(prev.invfModePrev));
         prev.couplingPrev = frame->coupling;
@@ -226,10 +328,14 @@ void SbrChannel_CopyFrameToMps(const SbrChannel* channel, int slots, int kx, int
 
 void SbrChannel_SetLowPower(SbrChannel* channel, bool lowPower)
 {
-    // The rows stay where they are; only the banks change mode, their states carry on.
+    // The banks change mode, their states carry on.
     channel->lowPowerActive = lowPower;
     for (KsvQmfBank* bank : {&channel->analysisBank, &channel->synthesisBank})
         bank->flags = lowPower ? (bank->flags | kKsvQmfRealValued) : (bank->flags & ~kKsvQmfRealValued);
+    if (lowPower)
+        SbrChannel_MapRowsReal(channel);
+    else
+        SbrChannel_MapRowsComplex(channel);
 }
 
 namespace {

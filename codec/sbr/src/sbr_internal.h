@@ -71,7 +71,7 @@ struct SbrHeaderData {
     int lowSubband = 32;  ///< kx
     int highSubband = 32; ///< usb
     int numLimiterBands = 0;
-    std::uint8_t limiterBandTable[kMaxLimiterBands + 1]{};
+    std::uint8_t limiterBandTable[kMaxLimiterBands + 1]{}; ///< borders relative to kx
     std::uint8_t tableLo[25]{};
     std::uint8_t tableHi[kMaxHighBands + 1]{};
     std::uint8_t noiseBandTable[kMaxNoiseBands + 1]{};
@@ -102,11 +102,9 @@ struct SbrFrameData {
     int coupling = 0; ///< 0 none, 1 level channel of a coupled pair, 2 balance channel
     int ampResolutionFrame = 1;
     std::uint8_t addHarmonic[kMaxHighBands]{};
+    /// Raw values from the bit stream; packed levels after envelope decoding (envelope_decoding.h).
     std::int16_t iEnvelope[kMaxScaleFactors]{};
     std::int16_t noiseLevel[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
-    // Dequantised values: envelope energies and noise-floor ratios in the standard's units.
-    SbrLevel envelope[kMaxScaleFactors]{};
-    SbrLevel noise[kMaxNoiseBands * kMaxNoiseEnvelopes]{};
 };
 
 /// What a channel keeps of the previous frame for delta decoding and concealment.
@@ -119,15 +117,27 @@ struct SbrPrevFrameData {
     int invfModePrev[kMaxNoiseBands]{};
 };
 
+/// Source bands sourceStart..sourceStop-1 copied to targetStart.. (target = source + shift, shift even).
 struct SbrPatch {
     int sourceStart = 0;
     int numBands = 0;
     int targetStart = 0;
+    int sourceStop = 0;
+    int firstTarget = 0;
+    int shift = 0;
 };
 
 /// The transposer's patches, shared by the channels of an element (ISO/IEC 14496-3, 4.6.18.6.3).
 struct SbrLppSettings {
+    int slotsPerFrame = 32; ///< new QMF slots per frame
     int numPatches = 0;
+    int lpcStartBand = 0;                           ///< lowest source band of all patches
+    int lpcStopBand = 0;                            ///< highest source band plus one
+    std::uint8_t invfBandBorders[kMaxNoiseBands]{}; ///< upper borders of the inverse-filtering bands
+    int numInvfBands = 0;
+    /// Target chirp factors 0, 0.6, 0.75, 0.9 and 0.98, Q31 with 24 significant bits.
+    std::int32_t chirpTable[5] = {0, 0x4CCCCD00, 0x60000000, 0x73333300, 0x7D70A400};
+    int overlapSlots = kOverlapSlots;
     SbrPatch patches[kMaxPatches + 1];
 };
 
@@ -138,12 +148,14 @@ struct SbrEnvCalc {
     bool firstFrame = true;              ///< the filter buffers are loaded from the next gains
     int noiseIndex = 0;
     int phaseIndex = 0;
-    bool lastEnvelopeWasTransient = false;
+    /// 0 when the previous frame's transient envelope was its last: this frame's envelope 0 adds no noise.
+    int tranEnvCarry = -1;
     std::uint8_t sinePrev[kMaxHighBands]{};
 };
 
 /// The transposer's state of one channel: chirp factors and the low band of the two slots before row 0.
 struct SbrLppState {
+    const SbrLppSettings* settings = nullptr;
     std::int32_t bwPrev[kMaxNoiseBands]{}; ///< Q31
     std::int32_t historyRe[kHistorySlots][32]{};
     std::int32_t historyIm[kHistorySlots][32]{};
@@ -321,14 +333,49 @@ void SbrEnv_DecodeElement(SbrHeaderData* header, SbrFrameData* frame0, SbrPrevFr
                           SbrPrevFrameData* prev1);
 
 // HF generation (hf_generation.cpp).
+/// Covariances of one band, phi(i, j) = sum x[n - i] conj(x[n - j]); det = phi11 phi22 - |phi12|^2.
+struct SbrCovariance {
+    std::int64_t p01r = 0, p01i = 0, p02r = 0, p02i = 0, p12r = 0, p12i = 0, p11 = 0, p22 = 0;
+};
+/// Stores the settings in the channel's state and sets overlapSlots and slotsPerFrame; channel index 0
+/// builds the patches. 16 unless numberTimeSlots is 15 or 16, or from the patch construction.
+int SbrLpp_Init(SbrLppState* state, SbrLppSettings* settings, int kx, const std::uint8_t* masterTable, int numMaster,
+                int usb, int numberTimeSlots, int slotsPerFrame, const std::uint8_t* noiseBorders, int numNoiseBands,
+                int sbrSampleRate, int channelIndex, int overlapSlots);
+/// Patches, LPC band range, inverse-filtering borders (noiseBorders: noise band table entries 1..) and
+/// chirp table; 0 or 16.
+int SbrLpp_Reset(SbrLppSettings* settings, int kx, const std::uint8_t* masterTable, int numMaster,
+                 const std::uint8_t* noiseBorders, int numNoiseBands, int usb, int sbrSampleRate);
+/// SbrLpp_Reset from the header's tables.
 int SbrLpp_Reset(SbrLppSettings* settings, const SbrHeaderData* header);
-/// Fills the high band of rows start..stop-1; the scale record's hbScale becomes that of the new band.
-void SbrLpp_Generate(SbrChannel* channel, const SbrLppSettings* settings, const SbrHeaderData* header,
-                     const SbrFrameData* frame);
+/// The new chirp factors (Q31) from the inverse-filtering modes of this and the previous frame.
+void SbrLpp_ChirpFactors(int numInvfBands, std::int32_t* out, const int* invfMode, const SbrLppState* state,
+                         const int* invfModePrev);
+/// x[-2..length-1] of one band (x points at x[-2]); the covariances come scaled down by 2^result.
+int SbrLpp_CovarianceReal(SbrCovariance* out, const std::int32_t* x, int length);
+int SbrLpp_CovarianceComplex(SbrCovariance* out, const std::int32_t* xRe, const std::int32_t* xIm, int length);
+/// Fills the high band of rows timeStep x firstBorder .. slotsPerFrame + timeStep x lastBorderMinusSlots - 1;
+/// the scale record's hbScale becomes that of the new band.
+void SbrLpp_Generate(SbrLppState* state, ::SbrQmfScale* scale, std::int32_t* const* re, std::int32_t* degreeOfAliasing,
+                     std::int32_t* const* im, bool lowPower, int timeStep, int firstBorder, int lastBorderMinusSlots,
+                     int numInvfBands, const int* invfMode, const int* invfModePrev);
 
 // Envelope adjustment (envelope_adjustment.cpp).
+/// Clears the state; for channel index 0 also derives the header's frequency tables (0 or 16).
+int SbrEnv_Init(SbrEnvCalc* state, SbrHeaderData* header, int channelIndex);
+/// After a header change: the next frame loads the filter buffers afresh.
+void SbrEnv_Restart(SbrEnvCalc* state);
+void SbrEnv_Close(SbrEnvCalc* state);
+/// Limiter band borders relative to kx = loResTable[0] from the low-resolution borders and the patches'
+/// starts; 16 for more than 12 bands or none.
+int SbrEnv_LimiterBands(std::uint8_t* limiterTable, int* count, const std::uint8_t* loResTable, int numLoRes,
+                        const SbrPatch* patches, int numPatches, int limiterBands);
+/// SbrEnv_LimiterBands for the header's own table.
 int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* header, const SbrLppSettings* settings);
-void SbrEnvCalc_Adjust(SbrChannel* channel, const SbrHeaderData* header, const SbrFrameData* frame);
+/// One channel and frame; the high band's exponents hbScale and ovHbScale follow.
+void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* state, const SbrHeaderData* header, const SbrFrameData* frame,
+                   std::int32_t* const* re, std::int32_t* const* im, bool lowPower,
+                   const std::int32_t* degreeOfAliasing);
 
 // QMF-domain dynamic range control (qmf_gain.cpp).
 void SbrQmfGain_Init(::SbrQmfGain* gain);
@@ -349,12 +396,25 @@ void SbrQmf_ShiftRegion(std::int32_t* const* re, std::int32_t* const* im, int fi
                         int endSlot, int shift);
 
 // Signal path (sbr_channel.cpp).
-/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands).
-void SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
+/// rateMode 1: output at twice the core rate (64 synthesis bands); 2: at the core rate (32 bands). Channel
+/// index 0 also derives the header's tables and builds the element's patches. 0, or 16 from those.
+int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* lppSettings, int rateMode,
+                    bool lowPower, int channelIndex);
+/// SbrChannel_Init before any header (kx = usb = 32), leaving tables and patches to the element.
+int SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
+/// Lets go of what the channel points to; its own storage goes with it.
+void SbrChannel_Free(SbrChannel* channel);
+/// Row pointers over the channel's slot storage for complex and for real-valued processing.
+void SbrChannel_MapRowsComplex(SbrChannel* channel);
+void SbrChannel_MapRowsReal(SbrChannel* channel);
 void SbrChannel_ResetPrevFrame(SbrPrevFrameData* prev, int numberTimeSlots);
-/// Bands that change between the low and the high band at a new crossover lose what the kept rows
-/// hold of them.
+/// Bands that change between the low and the high band at a new crossover: in the kept rows of the last
+/// frame's envelopes they take their new group's exponent, in the later kept rows and the transposer
+/// history they are cleared.
 void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int usb);
+/// After a header that changed the tables: the rows re-laid, the adjuster restarted, the bands that change
+/// sides regrouped or cleared, and the transposer and limiter bands built for the new tables (0 or 16).
+int SbrChannel_ResetForHeader(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* settings, bool lowPower);
 /// Analysis of slots core slots into the new rows, with the low band brought to full headroom.
 void SbrChannel_Analyse(SbrChannel* channel, const std::int16_t* pcm, int stride, int slots, int kx);
 void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, SbrHeaderData* header,

@@ -39,22 +39,22 @@ constexpr std::uint32_t isqrt(std::uint64_t x)
     return static_cast<std::uint32_t>(r);
 }
 
-/// 1 / (0.5 + (i + 0.5) / 512) in Q30: the reciprocal of a mantissa in the middle of its table step.
-inline constexpr std::array<std::int32_t, 256> kReciprocal = [] {
-    std::array<std::int32_t, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
-        t[i] = static_cast<std::int32_t>(((std::uint64_t{1} << 40) + middle / 2) / middle);
-    }
+/// round(32767 / (1 + (i + 1) / 256)): the reciprocal of a mantissa 1.i (Q15, read as 0.5 to 1).
+inline constexpr std::array<std::int16_t, 256> kReciprocal = [] {
+    std::array<std::int16_t, 256> t{};
+    for (int i = 0; i < 256; ++i)
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((32767 * 256 + (257 + i) / 2) / (257 + i));
     return t;
 }();
 
-/// sqrt(0.5 + (i + 0.5) / 512) in Q31.
-inline constexpr std::array<std::int32_t, 256> kSqrt = [] {
-    std::array<std::int32_t, 256> t{};
+/// round(32767 x sqrt((1 + (i + 1) / 256) / 2)): the square root of a mantissa 0.5 x 1.i (Q15).
+inline constexpr std::array<std::int16_t, 256> kSqrt = [] {
+    std::array<std::int16_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
-        const std::uint64_t middle = 512 + 2 * static_cast<std::uint64_t>(i) + 1; // mantissa x 1024
-        t[i] = static_cast<std::int32_t>(std::min<std::uint32_t>(isqrt((middle << 52)), 0x7FFFFFFFu));
+        // 32767^2 x (257 + i) / 512, rounded to the nearest integer root.
+        const std::uint64_t square = std::uint64_t{32767} * 32767 * static_cast<std::uint64_t>(257 + i);
+        const std::uint32_t root = isqrt(square * 4 / 512); // twice the root, for rounding
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((root + 1) / 2);
     }
     return t;
 }();
@@ -82,7 +82,8 @@ inline SbrLevel SbrLevel_FromInt64(std::int64_t value, int exponent)
     return SbrLevel{m, exponent + bits};
 }
 
-inline SbrLevel SbrLevel_Add(SbrLevel a, SbrLevel b)
+/// a + b, aligned to the larger exponent.
+inline SbrLevel SbrEnv_AddLevels(SbrLevel a, SbrLevel b)
 {
     if (a.mantissa == 0)
         return b;
@@ -103,31 +104,56 @@ inline SbrLevel SbrLevel_Multiply(SbrLevel a, SbrLevel b)
                             std::min(a.exponent + b.exponent, level::kLargestExponent));
 }
 
-/// numerator / denominator; a zero denominator gives the largest level.
-inline SbrLevel SbrLevel_Divide(SbrLevel numerator, SbrLevel denominator)
+/// numerator / denominator by the reciprocal table, indexed by the 8 bits below the denominator's leading
+/// one; a power of two divides exactly, and a zero denominator gives the largest level.
+inline SbrLevel SbrEnv_DivideLevels(SbrLevel numerator, SbrLevel denominator)
 {
     if (numerator.mantissa == 0)
         return SbrLevel{};
     if (denominator.mantissa == 0)
         return SbrLevel{0x40000000, level::kLargestExponent};
-    // 1 / d with d = mantissa / 2^31 in [0.5, 1): the table gives it in Q30, in (1, 2].
-    const std::int32_t reciprocal = level::kReciprocal[(denominator.mantissa >> 22) & 0xFF];
-    const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // Q29 product of Q31 x Q30
-    return level::normalise(q, std::clamp(numerator.exponent - denominator.exponent + 2, -level::kLargestExponent,
-                                          level::kLargestExponent));
+    const int exponent = numerator.exponent - denominator.exponent;
+    if (denominator.mantissa == 0x40000000)
+        return SbrLevel{numerator.mantissa,
+                        std::clamp(exponent + 1, -level::kLargestExponent, level::kLargestExponent)};
+    // 1 / d with d = mantissa / 2^31 in [0.5, 1): twice the table's Q15 value.
+    const std::int32_t reciprocal =
+        level::kReciprocal[static_cast<std::size_t>((denominator.mantissa >> 22) & 0xFF)] * 65536;
+    const std::int32_t q = KsvFix_MulHigh(numerator.mantissa, reciprocal); // half the quotient's mantissa, Q30
+    return level::normalise(q, std::clamp(exponent + 2, -level::kLargestExponent, level::kLargestExponent));
 }
 
-inline SbrLevel SbrLevel_Sqrt(SbrLevel a)
+/// The square root by the table: an odd exponent takes a factor sqrt(1/2) and is rounded up before it is
+/// halved. A level of zero gives mantissa 0 at exponent -16.
+inline SbrLevel SbrEnv_SqrtLevel(SbrLevel a)
 {
     if (a.mantissa <= 0)
-        return SbrLevel{};
-    std::int32_t m = level::kSqrt[(a.mantissa >> 22) & 0xFF];
+        return SbrLevel{0, -16};
+    std::int32_t m = level::kSqrt[static_cast<std::size_t>((a.mantissa >> 22) & 0xFF)] * 65536;
     std::int32_t e = a.exponent;
     if ((e & 1) != 0) {
         m = KsvFix_MulQ31(m, level::kSqrtHalf);
         e += 1;
     }
     return level::normalise(m, e / 2);
+}
+
+/// The square root re-expressed at a given exponent: an integer r with root = r x 2^-exponent, saturated.
+inline std::int32_t SbrEnv_SqrtLevel(SbrLevel a, int exponent);
+
+/// Each stored gain and the new gain of a band brought to one exponent, the larger of the two, as Q31
+/// mantissas (the stored levels are normalised, so the smaller one loses the least precision).
+inline void SbrEnv_AlignFilterGains(const SbrLevel* stored, const SbrLevel* current, int count,
+                                    std::int32_t* storedMantissa, std::int32_t* currentMantissa, int* exponent)
+{
+    for (int j = 0; j < count; ++j) {
+        const SbrLevel a = stored[j];
+        const SbrLevel b = current[j];
+        const int e = a.mantissa == 0 ? b.exponent : b.mantissa == 0 ? a.exponent : std::max(a.exponent, b.exponent);
+        storedMantissa[j] = a.mantissa == 0 ? 0 : KsvFix_Shr(a.mantissa, std::min(e - a.exponent, 31));
+        currentMantissa[j] = b.mantissa == 0 ? 0 : KsvFix_Shr(b.mantissa, std::min(e - b.exponent, 31));
+        exponent[j] = e;
+    }
 }
 
 inline bool SbrLevel_Less(SbrLevel a, SbrLevel b)
@@ -144,6 +170,11 @@ inline std::int32_t SbrLevel_ToFixed(SbrLevel a, int exponent)
         return 0;
     // mantissa x 2^(a.exponent - 31) x 2^exponent
     return KsvFix_ShlSat(a.mantissa, std::clamp(a.exponent - 31 + exponent, -62, 62));
+}
+
+inline std::int32_t SbrEnv_SqrtLevel(SbrLevel a, int exponent)
+{
+    return SbrLevel_ToFixed(SbrEnv_SqrtLevel(a), exponent);
 }
 
 } // namespace codec::sbr

@@ -453,7 +453,7 @@ TEST(SbrEnvelopeDecoding, BadFramesFadeTheEnvelopeAndHoldTheNoiseFloor)
         SbrFrameData f;
         SbrEnv_DecodeElement(&fx.header, &f, &fx.prev, nullptr, nullptr);
         EXPECT_EQ(f.nScaleFactors, fx.header.numSfb[1]);
-        EXPECT_EQ(f.noiseLevel[0], 7);
+        EXPECT_EQ(f.noiseLevel[0], 0x4000 | ((-7 - 19) & 63)); // 2^(6 - 7), packed
     }
     for (int b = 0; b < fx.header.numSfb[1]; ++b)
         EXPECT_EQ(fx.prev.sfbNrgPrev[b], 7) << b;
@@ -465,11 +465,9 @@ TEST(SbrEnvelopeDecoding, OutOfRangeValuesAndDiscontinuitiesAreConcealed)
     SbrFrameData good = fx.goodFrame(30);
     SbrEnv_DecodeElement(&fx.header, &good, &fx.prev, nullptr, nullptr);
     EXPECT_FALSE(fx.header.frameError);
-    // 64 x 2^value at 3 dB resolution, and 2^(6 - 0): 0.5 x 2^37 and 0.5 x 2^7.
-    EXPECT_EQ(good.envelope[0].mantissa, 0x40000000);
-    EXPECT_EQ(good.envelope[0].exponent, 37);
-    EXPECT_EQ(good.noise[0].mantissa, 0x40000000);
-    EXPECT_EQ(good.noise[0].exponent, 7);
+    // 64 x 2^value at 3 dB resolution, and 2^(6 - 0): 0.5 x 2^(53 - 16) and 0.5 x 2^(45 - 38), packed.
+    EXPECT_EQ(good.iEnvelope[0], 0x4000 | 53);
+    EXPECT_EQ(good.noiseLevel[0], 0x4000 | 45);
 
     // A value of 36 at 3 dB resolution: concealed, the history stays within 0..35.
     SbrFrameData high = fx.goodFrame(36);

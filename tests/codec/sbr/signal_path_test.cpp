@@ -69,7 +69,12 @@ struct GeneratorFixture {
         header.noiseBandTable[0] = 20;
         header.noiseBandTable[1] = 24;
         settings.numPatches = 1;
-        settings.patches[0] = SbrPatch{10, 4, 20};
+        settings.patches[0] = SbrPatch{10, 4, 20, 14, 20, 10};
+        settings.lpcStartBand = 10;
+        settings.lpcStopBand = 14;
+        settings.numInvfBands = 1;
+        settings.invfBandBorders[0] = 24;
+        channel->lppState.settings = &settings;
         frame.frameInfo.nEnvelopes = 1;
         frame.frameInfo.borders[0] = 0;
         frame.frameInfo.borders[1] = 16;
@@ -77,6 +82,12 @@ struct GeneratorFixture {
         frame.invfMode[0] = 3;
         channel->prev.invfModePrev[0] = 3;
         channel->lppState.bwPrev[0] = 0x7D70A400;
+    }
+
+    void generate()
+    {
+        SbrLpp_Generate(&channel->lppState, &channel->qmfScale, channel->qmfRe, channel->degreeOfAliasing,
+                        channel->qmfIm, false, kTimeStep, 0, 0, 1, frame.invfMode, channel->prev.invfModePrev);
     }
 
     /// A complex exponential of angular step w per slot in source band 11, history and rows alike.
@@ -104,7 +115,7 @@ TEST(SbrHfGeneration, APredictableBandIsWhitenedAndASilentOneCopied)
     for (const double w : {0.5, -1.2, 2.0}) {
         GeneratorFixture fx;
         fx.tone(w, 1 << 24);
-        SbrLpp_Generate(fx.channel.get(), &fx.settings, &fx.header, &fx.frame);
+        fx.generate();
         EXPECT_EQ(fx.channel->qmfScale.hbScale, -9);
         for (int row = 0; row < 32; ++row) {
             const double magnitude = std::hypot(fx.channel->qmfRe[row][21], fx.channel->qmfIm[row][21]);
@@ -117,7 +128,7 @@ TEST(SbrHfGeneration, APredictableBandIsWhitenedAndASilentOneCopied)
     fx.channel->prev.invfModePrev[0] = 0;
     fx.channel->lppState.bwPrev[0] = 0;
     fx.tone(0.7, 1 << 20);
-    SbrLpp_Generate(fx.channel.get(), &fx.settings, &fx.header, &fx.frame);
+    fx.generate();
     for (int row = 0; row < 32; ++row) {
         EXPECT_EQ(fx.channel->qmfRe[row][20], 0);
         EXPECT_EQ(fx.channel->qmfRe[row][21], fx.channel->qmfRe[row][11] >> 2) << row;
