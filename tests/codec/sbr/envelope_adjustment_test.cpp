@@ -119,7 +119,7 @@ struct AdjusterFixture {
 
     AdjusterFixture()
     {
-        SbrHeader_SetDefaults(&header, 24000, 960);
+        SbrHeader_SetDefaults(&header, 2, 24000, 960, 5);
         EXPECT_EQ(SbrChannel_Init(channel.get(), &header, &settings, 1, false, 0), kSbrOk);
         EXPECT_EQ(SbrEnvCalc_ResetLimiterBands(&header, &settings), kSbrOk);
     }

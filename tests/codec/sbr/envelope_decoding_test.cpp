@@ -29,7 +29,7 @@ double decibels(double a, double b)
 SbrHeaderData runningHeader()
 {
     SbrHeaderData h;
-    SbrHeader_SetDefaults(&h, 24000, 960);
+    SbrHeader_SetDefaults(&h, 2, 24000, 960, 5);
     SbrFreq_Reset(&h);
     h.status = kHeaderRunning;
     return h;

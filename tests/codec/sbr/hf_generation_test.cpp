@@ -17,7 +17,7 @@ namespace {
 SbrHeaderData tables(int sbrRate, int start, int stop, int* status = nullptr)
 {
     SbrHeaderData h;
-    SbrHeader_SetDefaults(&h, sbrRate / 2, 960);
+    SbrHeader_SetDefaults(&h, 2, sbrRate / 2, 960, 5);
     h.startFreq = start;
     h.stopFreq = stop;
     const int result = SbrFreq_Reset(&h);
@@ -207,7 +207,7 @@ TEST(SbrTransposerSetUp, PatchesFollowTheirRuleForEveryHeader)
                 for (int freqScale = 0; freqScale < 4; ++freqScale) {
                     for (int alterScale = 0; alterScale < 2; ++alterScale) {
                         SbrHeaderData h;
-                        SbrHeader_SetDefaults(&h, rate / 2, 960);
+                        SbrHeader_SetDefaults(&h, 2, rate / 2, 960, 5);
                         h.startFreq = start;
                         h.stopFreq = stop;
                         h.freqScale = freqScale;

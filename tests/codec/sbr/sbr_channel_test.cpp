@@ -13,7 +13,7 @@ namespace {
 SbrHeaderData defaultHeader(int startFreq)
 {
     SbrHeaderData h;
-    SbrHeader_SetDefaults(&h, 24000, 960);
+    SbrHeader_SetDefaults(&h, 2, 24000, 960, 5);
     h.startFreq = startFreq;
     return h;
 }
