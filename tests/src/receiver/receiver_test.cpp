@@ -386,7 +386,14 @@ TEST(Receiver, RunsOnItsOwnThreadAndStopsCleanly)
         QThread::msleep(20);
     ASSERT_TRUE(complete(run.receiver(), 0xD5C0, 5));
     run.receiver().rtkEnableServiceComponents({{k5C, 1, -1}});
-    while (audio.count() < 20 && std::chrono::steady_clock::now() < deadline)
+    // Until its label arrives, which the multiplex repeats less often than the services', the ensemble is
+    // named after its channel.
+    const auto labelled = [&] {
+        const QVector<Ensemble> ensembles = run.receiver().ensembles();
+        const Ensemble* ensemble = findEnsemble(ensembles, 0xD5C0);
+        return ensemble != nullptr && ensemble->label != QStringLiteral("5C");
+    };
+    while ((audio.count() < 20 || !labelled()) && std::chrono::steady_clock::now() < deadline)
         QThread::msleep(20);
     EXPECT_GE(audio.count(), 20u);
     expectGroundTruth(run.receiver().ensembles(), "5C");
