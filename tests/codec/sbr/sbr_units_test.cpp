@@ -312,6 +312,11 @@ TEST(SbrInterface, PayloadHolderAndParameters)
     SbrDecoder* sbr = nullptr;
     ASSERT_EQ(SbrDecoder_Open(&sbr), kSbrOk);
     EXPECT_EQ(SbrDecoder_SetParam(sbr, 9, 0), kSbrInvalidParameter);
+    // Low power is on for the value 1 only; any other value turns it off.
+    EXPECT_EQ(SbrDecoder_SetParam(sbr, kSbrParamLowPower, 1), kSbrOk);
+    EXPECT_EQ(sbr->lowPower, 1);
+    EXPECT_EQ(SbrDecoder_SetParam(sbr, kSbrParamLowPower, 7), kSbrOk);
+    EXPECT_EQ(sbr->lowPower, 0);
     const std::uint8_t mono[7] = {0, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(SbrDecoder_InitElement(sbr, 32000, 0, 960, 0, 5, nullptr, mono, 0), kSbrUnsupported);
     EXPECT_EQ(SbrDecoder_InitElement(sbr, 24000, 0, 960, 0, 5, nullptr, mono, 0), kSbrOk);
@@ -322,6 +327,29 @@ TEST(SbrInterface, PayloadHolderAndParameters)
     EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
     EXPECT_EQ(sbr, nullptr);
     EXPECT_EQ(SbrDecoder_Close(&sbr), kSbrOk);
+}
+
+TEST(SbrInterface, LibraryRecordFillsTheFirstFreeEntry)
+{
+    EXPECT_EQ(SbrDecoder_GetLibInfo(nullptr), -1);
+    KsvLibInfo records[kKsvLibInfoRecords] = {};
+    KsvTools_LibInfoInit(records);
+    records[0].moduleId = kKsvModuleTools;
+    ASSERT_EQ(SbrDecoder_GetLibInfo(records), 0);
+    const KsvLibInfo& own = records[1];
+    EXPECT_EQ(own.moduleId, kKsvModuleSbr);
+    EXPECT_STREQ(own.title, "SBR Decoder");
+    EXPECT_EQ(own.version, 0x01090B00);
+    EXPECT_STREQ(own.versionText, "1.9.11");
+    EXPECT_STREQ(own.buildDate, "May 21 2012");
+    EXPECT_STREQ(own.buildTime, "17:12:21");
+    EXPECT_EQ(own.flags, 63);
+    EXPECT_EQ(records[2].moduleId, kKsvModuleFree);
+    // Without a free entry nothing is written.
+    for (KsvLibInfo& record : records)
+        record.moduleId = kKsvModuleTools;
+    EXPECT_EQ(SbrDecoder_GetLibInfo(records), -1);
+    EXPECT_EQ(records[kKsvLibInfoRecords - 1].moduleId, kKsvModuleTools);
 }
 
 } // namespace
