@@ -20,8 +20,8 @@ struct StreamCase {
 
 // Required: 50 dB below 2 kHz for SBR and 20 dB over the whole band for parametric stereo, with the
 // decoder's default processing: real-valued (low-power) SBR for a stereo core, complex SBR for a mono
-// one. The streams reach about 65 dB below 2 kHz. Over the whole band, complex SBR reaches 62 to 64 dB,
-// 49.5 dB for the 48 kHz parametric-stereo stream, and 48.5 dB for the mono stream, whose reference
+// one. The streams reach 62 to 66 dB below 2 kHz. Over the whole band, complex SBR reaches 61 to 63 dB,
+// 49 dB for the 48 kHz parametric-stereo stream, and 48.5 dB for the mono stream, whose reference
 // decoder divides a two-envelope FIXFIX frame at time slot 7 (doing the same gives 66.5 dB; the standard
 // says 8). Real-valued SBR reproduces the reference's band energies only (about 17 to 19 dB over the
 // whole band). fullBandSnr holds the complex figures at 45 dB to catch regressions.
