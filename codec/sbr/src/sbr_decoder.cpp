@@ -50,6 +50,8 @@ void freeElement(SbrDecoder* d)
     if (d->element == nullptr)
         return;
     for (SbrChannel*& channel : d->element->channel) {
+        if (channel != nullptr)
+            SbrChannel_Free(channel);
         delete channel;
         channel = nullptr;
     }
@@ -444,6 +446,8 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
                 if (e->channel[c] == nullptr)
                     return kSbrOutOfMemory;
             } else if (c >= e->channelCount) {
+                if (e->channel[c] != nullptr)
+                    SbrChannel_Free(e->channel[c]);
                 delete e->channel[c];
                 e->channel[c] = nullptr;
             }
