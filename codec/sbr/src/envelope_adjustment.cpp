@@ -313,253 +313,275 @@ int SbrEnvCalc_ResetLimiterBands(SbrHeaderData* h, const SbrLppSettings* setting
                                settings->numPatches, h->limiterBands);
 }
 
-void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderData* h, const SbrFrameData* frame,
-                   std::int32_t* const* re, std::int32_t* const* im, bool lowPower,
-                   const std::int32_t* degreeOfAliasing)
+namespace {
+
+/// Each high-band QMF band's high-resolution band, noise band, and whether a sinusoid sits in its middle.
+struct BandMaps {
+    std::uint8_t sine[kQmfBands]{};
+    std::uint8_t highBand[kQmfBands]{};
+    std::uint8_t noiseBand[kQmfBands]{};
+};
+
+BandMaps mapBands(const SbrHeaderData* h, const SbrFrameData* frame, int kx)
 {
-    SbrEnvCalc& state = *envCalc;
+    BandMaps maps;
+    for (int b = 0; b < h->numSfb[1]; ++b) {
+        if (frame->addHarmonic[b] != 0)
+            maps.sine[((h->tableHi[b] + h->tableHi[b + 1]) >> 1) - kx] = 1;
+        for (int k = h->tableHi[b]; k < h->tableHi[b + 1]; ++k)
+            maps.highBand[k - kx] = static_cast<std::uint8_t>(b);
+    }
+    for (int b = 0; b < h->numNoiseBands; ++b) {
+        for (int k = h->noiseBandTable[b]; k < h->noiseBandTable[b + 1]; ++k)
+            maps.noiseBand[k - kx] = static_cast<std::uint8_t>(b);
+    }
+    return maps;
+}
+
+/// One envelope's levels per high-band QMF band: transmitted energy, measured energy and noise floor, with
+/// the sinusoid flags of the band itself and of its scale-factor band.
+struct EnvelopeLevels {
+    SbrLevel eOrig[kMaxHighBands];
+    SbrLevel eCurr[kMaxHighBands];
+    SbrLevel qOrig[kMaxHighBands];
+    bool sIndex[kMaxHighBands]{};
+    bool sMapped[kMaxHighBands]{};
+    int headroom = 0; ///< of the envelope's rows over the high band
+};
+
+/// Where the envelope lies, and its levels; envelopeOffset moves past its transmitted values.
+void measureEnvelope(const SbrHeaderData* h, const SbrFrameData* frame, const SbrEnvCalc& state, const BandMaps& maps,
+                     std::int32_t* const* re, std::int32_t* const* im, int g, bool real, int e, int& envelopeOffset,
+                     EnvelopeGains& env, EnvelopeLevels& levels)
+{
     const SbrFrameInfo& info = frame->frameInfo;
-    const bool real = lowPower;
+    const int kx = h->lowSubband;
+    const int usb = h->highSubband;
+    const int res = info.freqRes[e];
+    const std::uint8_t* bandTable = res == 1 ? h->tableHi : h->tableLo;
+    const int numBands = h->numSfb[res];
+    env.first = kTimeStep * info.borders[e];
+    env.last = kTimeStep * info.borders[e + 1];
+    const int count = std::max(env.last - env.first, 1);
+    const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
+    env.noNoise = e == info.tranEnv || e == state.tranEnvCarry;
+
+    SbrLevel noiseLevels[kMaxNoiseBands];
+    for (int q = 0; q < h->numNoiseBands; ++q)
+        noiseLevels[q] = SbrEnv_UnpackLevel(frame->noiseLevel[noiseEnvelope * h->numNoiseBands + q], kPackedNoiseBias);
+    const int hv = headroom(re, im, kx, usb, env.first, env.last, real);
+    levels.headroom = hv;
+    const int energyShift = hv - 5;
+    for (int b = 0; b < numBands; ++b) {
+        const int low = bandTable[b] - kx;
+        const int high = bandTable[b + 1] - kx;
+        bool anySine = false;
+        for (int j = low; j < high; ++j) {
+            // A sinusoid starts in the transient envelope or later, or continues from the last frame.
+            const bool on =
+                maps.sine[j] != 0 && (info.tranEnv < 0 || e >= info.tranEnv || state.sinePrev[maps.highBand[j]] != 0);
+            levels.sIndex[j] = on;
+            anySine = anySine || on;
+        }
+        SbrLevel bandSum{};
+        for (int j = low; j < high; ++j) {
+            const SbrLevel sum =
+                hv >= 31 ? SbrLevel{} : bandEnergy(re, im, j + kx, env.first, env.last, g, energyShift, real);
+            if (h->interpolFreq != 0)
+                levels.eCurr[j] = mean(sum, count);
+            bandSum = SbrEnv_AddLevels(bandSum, sum);
+        }
+        if (h->interpolFreq == 0) {
+            const SbrLevel average = mean(bandSum, count * (high - low));
+            for (int j = low; j < high; ++j)
+                levels.eCurr[j] = average;
+        }
+        const SbrLevel envelopeLevel = SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
+        for (int j = low; j < high; ++j) {
+            levels.eOrig[j] = envelopeLevel;
+            levels.sMapped[j] = anySine;
+            levels.qOrig[j] = noiseLevels[maps.noiseBand[j]];
+        }
+    }
+    envelopeOffset += numBands;
+}
+
+/// Gain, noise and sinusoid energies of each band before the limiter.
+void computeGains(const EnvelopeLevels& lv, int m, EnvelopeGains& env)
+{
+    for (int j = 0; j < m; ++j) {
+        const SbrLevel onePlusQ = SbrEnv_AddLevels(kSbrLevelOne, lv.qOrig[j]);
+        const SbrLevel onePlusE = SbrEnv_AddLevels(kSbrLevelOne, lv.eCurr[j]);
+        env.sine[j] = lv.sIndex[j] ? SbrEnv_DivideLevels(lv.eOrig[j], onePlusQ) : SbrLevel{};
+        env.noise[j] =
+            env.noNoise ? SbrLevel{} : SbrEnv_DivideLevels(SbrLevel_Multiply(lv.eOrig[j], lv.qOrig[j]), onePlusQ);
+        if (!lv.sMapped[j])
+            env.gain[j] = env.noNoise ? SbrEnv_DivideLevels(lv.eOrig[j], onePlusE)
+                                      : SbrEnv_DivideLevels(lv.eOrig[j], SbrLevel_Multiply(onePlusE, onePlusQ));
+        else
+            env.gain[j] =
+                SbrEnv_DivideLevels(SbrLevel_Multiply(lv.eOrig[j], lv.qOrig[j]), SbrLevel_Multiply(onePlusE, onePlusQ));
+    }
+}
+
+/// The limiter and the boost, per limiter band.
+void limitGains(const SbrHeaderData* h, const EnvelopeLevels& lv, int m, EnvelopeGains& env)
+{
+    for (int l = 0; l < h->numLimiterBands; ++l) {
+        const int low = h->limiterBandTable[l];
+        const int high = std::min<int>(h->limiterBandTable[l + 1], m);
+        SbrLevel sumOrig = kEpsilon, sumCurr = kEpsilon;
+        for (int j = low; j < high; ++j) {
+            sumOrig = SbrEnv_AddLevels(sumOrig, lv.eOrig[j]);
+            sumCurr = SbrEnv_AddLevels(sumCurr, lv.eCurr[j]);
+        }
+        SbrLevel maxGain = SbrLevel_Multiply(SbrEnv_DivideLevels(sumOrig, sumCurr), kLimiterGain[h->limiterGains & 3]);
+        if (SbrLevel_Less(kMaxGain, maxGain))
+            maxGain = kMaxGain;
+        SbrLevel sumAdjusted = kEpsilon;
+        for (int j = low; j < high; ++j) {
+            if (SbrLevel_Less(maxGain, env.gain[j])) {
+                env.noise[j] = SbrLevel_Multiply(env.noise[j], SbrEnv_DivideLevels(maxGain, env.gain[j]));
+                env.gain[j] = maxGain;
+            }
+            sumAdjusted = SbrEnv_AddLevels(sumAdjusted, SbrLevel_Multiply(lv.eCurr[j], env.gain[j]));
+            sumAdjusted = SbrEnv_AddLevels(sumAdjusted, env.sine[j]);
+            if (env.sine[j].mantissa == 0 && !env.noNoise)
+                sumAdjusted = SbrEnv_AddLevels(sumAdjusted, env.noise[j]);
+        }
+        SbrLevel boost = SbrEnv_DivideLevels(sumOrig, sumAdjusted);
+        if (SbrLevel_Less(kMaxBoost, boost))
+            boost = kMaxBoost;
+        for (int j = low; j < high; ++j) {
+            env.gain[j] = SbrLevel_Multiply(env.gain[j], boost);
+            env.noise[j] = SbrLevel_Multiply(env.noise[j], boost);
+            env.sine[j] = SbrLevel_Multiply(env.sine[j], boost);
+        }
+    }
+}
+
+/// Energies become amplitudes; gives the lowest output exponent that keeps this envelope's loudest
+/// product, noise and sinusoid below 2^29 (out unchanged when it needs none).
+int takeAmplitudes(const SbrEnvCalc& state, bool smoothed, int m, int g, int hv, int out, EnvelopeGains& env)
+{
+    SbrLevel loudestGain{}, loudestAdded{};
+    for (int j = 0; j < m; ++j) {
+        env.gain[j] = SbrEnv_SqrtLevel(env.gain[j]);
+        env.noise[j] = SbrEnv_SqrtLevel(env.noise[j]);
+        env.sine[j] = SbrEnv_SqrtLevel(env.sine[j]);
+        loudestGain = maxLevel(loudestGain, env.gain[j]);
+        loudestAdded = maxLevel(loudestAdded, maxLevel(env.noise[j], env.sine[j]));
+        if (smoothed) {
+            loudestGain = maxLevel(loudestGain, state.filtGain[j]);
+            loudestAdded = maxLevel(loudestAdded, state.filtNoise[j]);
+        }
+    }
+    // |x| < 2^(31 - hv), |x G| < 2^(31 - hv + eG) 2^(out - g); noise and sinusoid 2^(eQ + out + 16).
+    if (loudestGain.mantissa != 0 && hv < 31)
+        out = std::min(out, g - 2 + hv - loudestGain.exponent);
+    if (loudestAdded.mantissa != 0)
+        out = std::min(out, 13 - loudestAdded.exponent);
+    return out;
+}
+
+/// Real-valued processing: a sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band
+/// kx - 1 lies in the low band, at its exponent.
+void leakSinusoids(std::int32_t* xr, const EnvelopeGains& env, const std::int32_t* sine, int kx, int usb,
+                   int lowExponent, int phase)
+{
+    const int top = std::min(usb < 63 ? usb : usb - 1, kQmfBands - 1);
+    const auto sineAt = [&](int k) { return k >= kx && k < usb ? sine[k - kx] : 0; };
+    int sines = 0;
+    for (int k = kx - 1; k <= top; ++k) {
+        if (k >= kx && k < usb && env.sine[k - kx].mantissa != 0 && ++sines > 16)
+            break;
+        const std::int32_t difference =
+            k < kx ? SbrLevel_ToFixed(env.sine[0], lowExponent + 16) : KsvFix_SubSat(sineAt(k - 1), sineAt(k + 1));
+        const std::int32_t leak = KsvFix_MulQ31(k < kx ? KsvFix_SubSat(0, difference) : difference, kLeakage);
+        const bool negative = ((k + (phase == 1 ? 1 : 0)) & 1) != 0;
+        xr[k] = negative ? KsvFix_SubSat(xr[k], leak) : KsvFix_AddSat(xr[k], leak);
+    }
+}
+
+/// Applies one envelope's gains, noise and sinusoids to its rows at output exponent out.
+void applyEnvelope(SbrEnvCalc& state, const EnvelopeGains& env, const SbrHeaderData* h, const ::SbrQmfScale* scale,
+                   std::int32_t* const* re, std::int32_t* const* im, int g, int out, bool real)
+{
     const int kx = h->lowSubband;
     const int usb = h->highSubband;
     const int m = usb - kx;
-    if (m <= 0 || m > kMaxHighBands)
-        return;
-    const int g = scale->hbScale;
-    // The sinusoid flags mapped to QMF bands: one at the middle of each flagged high-resolution band.
-    std::uint8_t sineMapped[kQmfBands]{};
-    for (int b = 0; b < h->numSfb[1]; ++b) {
-        if (frame->addHarmonic[b] != 0) {
-            const int middle = (h->tableHi[b] + h->tableHi[b + 1]) >> 1;
-            sineMapped[middle - kx] = 1;
+    const bool smooth = !real && h->smoothingMode == 0 && !env.noNoise;
+    if (!real && state.firstFrame) {
+        std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
+        std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
+        state.firstFrame = false;
+    }
+    // Per band: the gain as a Q31 mantissa with its shift, the sinusoid and noise amplitudes in the
+    // output's units; blended slots form their own.
+    std::int32_t sine[kMaxHighBands], gainMantissa[kMaxHighBands], noise[kMaxHighBands];
+    int gainShift[kMaxHighBands];
+    bool anySine = false;
+    for (int j = 0; j < m; ++j) {
+        sine[j] = SbrLevel_ToFixed(env.sine[j], out + 16);
+        anySine = anySine || env.sine[j].mantissa != 0;
+        gainMantissa[j] = env.gain[j].mantissa;
+        gainShift[j] = env.gain[j].exponent + out - g;
+        noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
+    }
+    // Smoothing: the stored and the new gains of each band at one exponent, the stored noise
+    // amplitudes at the output's.
+    std::int32_t storedGain[kMaxHighBands], currentGain[kMaxHighBands], storedNoise[kMaxHighBands];
+    int gainExponent[kMaxHighBands];
+    if (smooth) {
+        SbrEnv_AlignFilterGains(state.filtGain, env.gain, m, storedGain, currentGain, gainExponent);
+        for (int j = 0; j < m; ++j)
+            storedNoise[j] = SbrLevel_ToFixed(state.filtNoise[j], out + 16);
+    }
+    for (int row = env.first; row < env.last; ++row) {
+        std::int32_t* xr = re[row];
+        std::int32_t* xi = im[row];
+        const int phase = state.phaseIndex;
+        const int position = row - env.first;
+        const bool blend = smooth && position < 4;
+        const RowGains row_{gainMantissa, gainShift, noise, sine, kx, m, state.noiseIndex, phase, env.noNoise};
+        if (blend) {
+            // The first slots of an envelope blend the previous gains into the current ones (Q15 weights).
+            const std::int64_t c = kSmoothPrevious[position];
+            std::int32_t blendMantissa[kMaxHighBands], blendNoise[kMaxHighBands];
+            int blendShift[kMaxHighBands];
+            for (int j = 0; j < m; ++j) {
+                blendMantissa[j] = static_cast<std::int32_t>((c * storedGain[j] + (32767 - c) * currentGain[j]) >> 15);
+                blendShift[j] = gainExponent[j] + out - g;
+                blendNoise[j] = static_cast<std::int32_t>((c * storedNoise[j] + (32767 - c) * noise[j]) >> 15);
+            }
+            RowGains blended = row_;
+            blended.mantissa = blendMantissa;
+            blended.shift = blendShift;
+            blended.noise = blendNoise;
+            adjustRow<false>(blended, xr, xi);
+        } else if (real) {
+            adjustRow<true>(row_, xr, xi);
+        } else {
+            adjustRow<false>(row_, xr, xi);
         }
+        if (real && (phase & 1) != 0 && anySine)
+            leakSinusoids(xr, env, sine, kx, usb, row < kOverlapSlots ? scale->ovLbScale : scale->lbScale, phase);
+        state.noiseIndex = (state.noiseIndex + m) & 511;
+        state.phaseIndex = (state.phaseIndex + 1) & 3;
     }
-    std::uint8_t highBandOf[kQmfBands]{};
-    for (int b = 0; b < h->numSfb[1]; ++b) {
-        for (int k = h->tableHi[b]; k < h->tableHi[b + 1]; ++k)
-            highBandOf[k - kx] = static_cast<std::uint8_t>(b);
+    if (!real) {
+        std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
+        std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
     }
-    std::uint8_t noiseBandOf[kQmfBands]{};
-    for (int b = 0; b < h->numNoiseBands; ++b) {
-        for (int k = h->noiseBandTable[b]; k < h->noiseBandTable[b + 1]; ++k)
-            noiseBandOf[k - kx] = static_cast<std::uint8_t>(b);
-    }
-    EnvelopeGains envelopes[kMaxEnvelopes];
-    // The output exponent: the loudest product, noise and sinusoid of any envelope stay below 2^29.
-    int out = 200;
-    int envelopeOffset = 0;
-    for (int e = 0; e < info.nEnvelopes; ++e) {
-        EnvelopeGains& env = envelopes[e];
-        const int res = info.freqRes[e];
-        const std::uint8_t* bandTable = res == 1 ? h->tableHi : h->tableLo;
-        const int numBands = h->numSfb[res];
-        env.first = kTimeStep * info.borders[e];
-        env.last = kTimeStep * info.borders[e + 1];
-        const int count = std::max(env.last - env.first, 1);
-        const int noiseEnvelope = (info.nNoiseEnvelopes > 1 && info.borders[e] >= info.bordersNoise[1]) ? 1 : 0;
-        env.noNoise = e == info.tranEnv || e == state.tranEnvCarry;
+}
 
-        SbrLevel noiseLevels[kMaxNoiseBands];
-        for (int q = 0; q < h->numNoiseBands; ++q)
-            noiseLevels[q] =
-                SbrEnv_UnpackLevel(frame->noiseLevel[noiseEnvelope * h->numNoiseBands + q], kPackedNoiseBias);
-        const int hv = headroom(re, im, kx, usb, env.first, env.last, real);
-        const int energyShift = hv - 5;
-        SbrLevel eOrig[kMaxHighBands], eCurr[kMaxHighBands], qOrig[kMaxHighBands];
-        bool sIndex[kMaxHighBands]{}, sMapped[kMaxHighBands]{};
-        for (int b = 0; b < numBands; ++b) {
-            const int low = bandTable[b] - kx;
-            const int high = bandTable[b + 1] - kx;
-            bool anySine = false;
-            for (int j = low; j < high; ++j) {
-                // A sinusoid starts in the transient envelope or later, or continues from the last frame.
-                const bool on =
-                    sineMapped[j] != 0 && (info.tranEnv < 0 || e >= info.tranEnv || state.sinePrev[highBandOf[j]] != 0);
-                sIndex[j] = on;
-                anySine = anySine || on;
-            }
-            SbrLevel bandSum{};
-            for (int j = low; j < high; ++j) {
-                const SbrLevel sum =
-                    hv >= 31 ? SbrLevel{} : bandEnergy(re, im, j + kx, env.first, env.last, g, energyShift, real);
-                if (h->interpolFreq != 0)
-                    eCurr[j] = mean(sum, count);
-                bandSum = SbrEnv_AddLevels(bandSum, sum);
-            }
-            if (h->interpolFreq == 0) {
-                const SbrLevel average = mean(bandSum, count * (high - low));
-                for (int j = low; j < high; ++j)
-                    eCurr[j] = average;
-            }
-            const SbrLevel envelopeLevel =
-                SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
-            for (int j = low; j < high; ++j) {
-                eOrig[j] = envelopeLevel;
-                sMapped[j] = anySine;
-                qOrig[j] = noiseLevels[noiseBandOf[j]];
-            }
-        }
-        envelopeOffset += numBands;
-
-        SbrLevel* gain = env.gain;
-        SbrLevel* noiseLevel = env.noise;
-        SbrLevel* sineLevel = env.sine;
-        for (int j = 0; j < m; ++j) {
-            const SbrLevel onePlusQ = SbrEnv_AddLevels(kSbrLevelOne, qOrig[j]);
-            const SbrLevel onePlusE = SbrEnv_AddLevels(kSbrLevelOne, eCurr[j]);
-            sineLevel[j] = sIndex[j] ? SbrEnv_DivideLevels(eOrig[j], onePlusQ) : SbrLevel{};
-            noiseLevel[j] =
-                env.noNoise ? SbrLevel{} : SbrEnv_DivideLevels(SbrLevel_Multiply(eOrig[j], qOrig[j]), onePlusQ);
-            if (!sMapped[j])
-                gain[j] = env.noNoise ? SbrEnv_DivideLevels(eOrig[j], onePlusE)
-                                      : SbrEnv_DivideLevels(eOrig[j], SbrLevel_Multiply(onePlusE, onePlusQ));
-            else
-                gain[j] =
-                    SbrEnv_DivideLevels(SbrLevel_Multiply(eOrig[j], qOrig[j]), SbrLevel_Multiply(onePlusE, onePlusQ));
-        }
-        // Limiter and boost per limiter band.
-        for (int l = 0; l < h->numLimiterBands; ++l) {
-            const int low = h->limiterBandTable[l];
-            const int high = std::min<int>(h->limiterBandTable[l + 1], m);
-            SbrLevel sumOrig = kEpsilon, sumCurr = kEpsilon;
-            for (int j = low; j < high; ++j) {
-                sumOrig = SbrEnv_AddLevels(sumOrig, eOrig[j]);
-                sumCurr = SbrEnv_AddLevels(sumCurr, eCurr[j]);
-            }
-            SbrLevel maxGain =
-                SbrLevel_Multiply(SbrEnv_DivideLevels(sumOrig, sumCurr), kLimiterGain[h->limiterGains & 3]);
-            if (SbrLevel_Less(kMaxGain, maxGain))
-                maxGain = kMaxGain;
-            SbrLevel sumAdjusted = kEpsilon;
-            for (int j = low; j < high; ++j) {
-                if (SbrLevel_Less(maxGain, gain[j])) {
-                    noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], SbrEnv_DivideLevels(maxGain, gain[j]));
-                    gain[j] = maxGain;
-                }
-                sumAdjusted = SbrEnv_AddLevels(sumAdjusted, SbrLevel_Multiply(eCurr[j], gain[j]));
-                sumAdjusted = SbrEnv_AddLevels(sumAdjusted, sineLevel[j]);
-                if (sineLevel[j].mantissa == 0 && !env.noNoise)
-                    sumAdjusted = SbrEnv_AddLevels(sumAdjusted, noiseLevel[j]);
-            }
-            SbrLevel boost = SbrEnv_DivideLevels(sumOrig, sumAdjusted);
-            if (SbrLevel_Less(kMaxBoost, boost))
-                boost = kMaxBoost;
-            for (int j = low; j < high; ++j) {
-                gain[j] = SbrLevel_Multiply(gain[j], boost);
-                noiseLevel[j] = SbrLevel_Multiply(noiseLevel[j], boost);
-                sineLevel[j] = SbrLevel_Multiply(sineLevel[j], boost);
-            }
-        }
-        if (real)
-            reduceAliasing(degreeOfAliasing, kx, m, eCurr, sMapped, gain);
-        SbrLevel loudestGain{}, loudestAdded{};
-        for (int j = 0; j < m; ++j) {
-            gain[j] = SbrEnv_SqrtLevel(gain[j]);
-            noiseLevel[j] = SbrEnv_SqrtLevel(noiseLevel[j]);
-            sineLevel[j] = SbrEnv_SqrtLevel(sineLevel[j]);
-            loudestGain = maxLevel(loudestGain, gain[j]);
-            loudestAdded = maxLevel(loudestAdded, maxLevel(noiseLevel[j], sineLevel[j]));
-            if (!real && h->smoothingMode == 0 && !state.firstFrame) {
-                loudestGain = maxLevel(loudestGain, state.filtGain[j]);
-                loudestAdded = maxLevel(loudestAdded, state.filtNoise[j]);
-            }
-        }
-        // |x| < 2^(31 - hv), |x G| < 2^(31 - hv + eG) 2^(out - g); noise and sinusoid 2^(eQ + out + 16).
-        if (loudestGain.mantissa != 0 && hv < 31)
-            out = std::min(out, g - 2 + hv - loudestGain.exponent);
-        if (loudestAdded.mantissa != 0)
-            out = std::min(out, 13 - loudestAdded.exponent);
-    }
-    if (out == 200)
-        out = g;
-    out = std::clamp(out, -100, 100);
-
-    for (int e = 0; e < info.nEnvelopes; ++e) {
-        const EnvelopeGains& env = envelopes[e];
-        const bool smooth = !real && h->smoothingMode == 0 && !env.noNoise;
-        if (!real && state.firstFrame) {
-            std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
-            std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
-            state.firstFrame = false;
-        }
-        // Per band: the gain as a Q31 mantissa with its shift, the sinusoid and noise amplitudes in the
-        // output's units; blended slots form their own.
-        std::int32_t sine[kMaxHighBands], gainMantissa[kMaxHighBands], noise[kMaxHighBands];
-        int gainShift[kMaxHighBands];
-        bool anySine = false;
-        for (int j = 0; j < m; ++j) {
-            sine[j] = SbrLevel_ToFixed(env.sine[j], out + 16);
-            anySine = anySine || env.sine[j].mantissa != 0;
-            gainMantissa[j] = env.gain[j].mantissa;
-            gainShift[j] = env.gain[j].exponent + out - g;
-            noise[j] = SbrLevel_ToFixed(env.noise[j], out + 16);
-        }
-        // Smoothing: the stored and the new gains of each band at one exponent, the stored noise
-        // amplitudes at the output's.
-        std::int32_t storedGain[kMaxHighBands], currentGain[kMaxHighBands], storedNoise[kMaxHighBands];
-        int gainExponent[kMaxHighBands];
-        if (smooth) {
-            SbrEnv_AlignFilterGains(state.filtGain, env.gain, m, storedGain, currentGain, gainExponent);
-            for (int j = 0; j < m; ++j)
-                storedNoise[j] = SbrLevel_ToFixed(state.filtNoise[j], out + 16);
-        }
-        for (int row = env.first; row < env.last; ++row) {
-            std::int32_t* xr = re[row];
-            std::int32_t* xi = im[row];
-            const int phase = state.phaseIndex;
-            const int position = row - env.first;
-            const bool blend = smooth && position < 4;
-            const RowGains row_{gainMantissa, gainShift, noise, sine, kx, m, state.noiseIndex, phase, env.noNoise};
-            if (blend) {
-                // The first slots of an envelope blend the previous gains into the current ones (Q15 weights).
-                const std::int64_t c = kSmoothPrevious[position];
-                std::int32_t blendMantissa[kMaxHighBands], blendNoise[kMaxHighBands];
-                int blendShift[kMaxHighBands];
-                for (int j = 0; j < m; ++j) {
-                    blendMantissa[j] =
-                        static_cast<std::int32_t>((c * storedGain[j] + (32767 - c) * currentGain[j]) >> 15);
-                    blendShift[j] = gainExponent[j] + out - g;
-                    blendNoise[j] = static_cast<std::int32_t>((c * storedNoise[j] + (32767 - c) * noise[j]) >> 15);
-                }
-                RowGains blended = row_;
-                blended.mantissa = blendMantissa;
-                blended.shift = blendShift;
-                blended.noise = blendNoise;
-                adjustRow<false>(blended, xr, xi);
-            } else if (real) {
-                adjustRow<true>(row_, xr, xi);
-            } else {
-                adjustRow<false>(row_, xr, xi);
-            }
-            if (real && (phase & 1) != 0 && anySine) {
-                // A sinusoid in phase 1 or 3 leaks into the neighbouring bands instead; band kx - 1 lies in
-                // the low band, at its exponent.
-                const int top = std::min(usb < 63 ? usb : usb - 1, kQmfBands - 1);
-                const int lowExponent = row < kOverlapSlots ? scale->ovLbScale : scale->lbScale;
-                const auto sineAt = [&](int k) { return k >= kx && k < usb ? sine[k - kx] : 0; };
-                int sines = 0;
-                for (int k = kx - 1; k <= top; ++k) {
-                    if (k >= kx && k < usb && env.sine[k - kx].mantissa != 0 && ++sines > 16)
-                        break;
-                    const std::int32_t difference = k < kx ? SbrLevel_ToFixed(env.sine[0], lowExponent + 16)
-                                                           : KsvFix_SubSat(sineAt(k - 1), sineAt(k + 1));
-                    const std::int32_t leak =
-                        KsvFix_MulQ31(k < kx ? KsvFix_SubSat(0, difference) : difference, kLeakage);
-                    const bool negative = ((k + (phase == 1 ? 1 : 0)) & 1) != 0;
-                    xr[k] = negative ? KsvFix_SubSat(xr[k], leak) : KsvFix_AddSat(xr[k], leak);
-                }
-            }
-            state.noiseIndex = (state.noiseIndex + m) & 511;
-            state.phaseIndex = (state.phaseIndex + 1) & 3;
-        }
-        if (!real) {
-            std::memcpy(state.filtGain, env.gain, sizeof(SbrLevel) * static_cast<unsigned>(m));
-            std::memcpy(state.filtNoise, env.noise, sizeof(SbrLevel) * static_cast<unsigned>(m));
-        }
-    }
-    // The rows before the first envelope hold the previous frame's high band at its exponent: both parts
-    // are brought to one exponent, as high as both tolerate.
-    const int a = kTimeStep * info.borders[0];
+/// The rows before the first envelope (from a) hold the previous frame's high band at its exponent: both
+/// parts are brought to one exponent, as high as both tolerate, which becomes the high band's.
+void alignHighBand(::SbrQmfScale* scale, const SbrHeaderData* h, std::int32_t* const* re, std::int32_t* const* im,
+                   int a, int out, bool real)
+{
+    const int kx = h->lowSubband;
+    const int usb = h->highSubband;
     const int rows = kTimeStep * h->numberTimeSlots + kOverlapSlots;
     const int hNew = headroom(re, im, kx, usb, a, rows, real);
     int common = out + (hNew >= 31 ? 0 : hNew - 1);
@@ -572,6 +594,45 @@ void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderDat
     SbrQmf_ShiftRegion(re, real ? nullptr : im, kx, usb, a, rows, common - out);
     scale->hbScale = common;
     scale->ovHbScale = common;
+}
+
+} // namespace
+
+void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderData* h, const SbrFrameData* frame,
+                   std::int32_t* const* re, std::int32_t* const* im, bool lowPower,
+                   const std::int32_t* degreeOfAliasing)
+{
+    SbrEnvCalc& state = *envCalc;
+    const SbrFrameInfo& info = frame->frameInfo;
+    const bool real = lowPower;
+    const int kx = h->lowSubband;
+    const int m = h->highSubband - kx;
+    if (m <= 0 || m > kMaxHighBands)
+        return;
+    const int g = scale->hbScale;
+    const BandMaps maps = mapBands(h, frame, kx);
+    EnvelopeGains envelopes[kMaxEnvelopes];
+    // The output exponent: the loudest product, noise and sinusoid of any envelope stay below 2^29.
+    constexpr int kNoBound = 200;
+    int out = kNoBound;
+    int envelopeOffset = 0;
+    for (int e = 0; e < info.nEnvelopes; ++e) {
+        EnvelopeGains& env = envelopes[e];
+        EnvelopeLevels levels;
+        measureEnvelope(h, frame, state, maps, re, im, g, real, e, envelopeOffset, env, levels);
+        computeGains(levels, m, env);
+        limitGains(h, levels, m, env);
+        if (real)
+            reduceAliasing(degreeOfAliasing, kx, m, levels.eCurr, levels.sMapped, env.gain);
+        const bool smoothed = !real && h->smoothingMode == 0 && !state.firstFrame;
+        out = takeAmplitudes(state, smoothed, m, g, levels.headroom, out, env);
+    }
+    if (out == kNoBound)
+        out = g;
+    out = std::clamp(out, -100, 100);
+    for (int e = 0; e < info.nEnvelopes; ++e)
+        applyEnvelope(state, envelopes[e], h, scale, re, im, g, out, real);
+    alignHighBand(scale, h, re, im, kTimeStep * info.borders[0], out, real);
     state.tranEnvCarry = info.tranEnv == info.nEnvelopes ? 0 : -1;
     for (int b = 0; b < h->numSfb[1]; ++b)
         state.sinePrev[b] = frame->addHarmonic[b];
