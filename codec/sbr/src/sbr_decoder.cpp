@@ -25,6 +25,8 @@ constexpr std::int32_t kSection1Tag = 0x2001;
 /// CRC-8 of the error-resilient object types: x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF.
 constexpr std::uint16_t kCrc8Polynomial = 0x1D;
 constexpr std::uint16_t kCrc8Start = 0xFF;
+/// The SBR rate of the header defaults is always twice the core rate, also for single-rate output.
+constexpr int kSbrRateFactor = 2;
 
 enum ElementType : int { kSce = 0, kCpe = 1, kLfe = 3 };
 
@@ -65,7 +67,8 @@ int useDefaults(SbrDecoder* d, SbrElement* e)
 {
     SbrHeaderData& h = e->header;
     const int oldKx = h.lowSubband;
-    SbrHeader_SetDefaults(&h, 2, static_cast<int>(d->coreSampleRate), d->coreFrameLength, d->audioObjectType);
+    SbrHeader_SetDefaults(&h, kSbrRateFactor, static_cast<int>(d->coreSampleRate), d->coreFrameLength,
+                          d->audioObjectType);
     const int result = SbrFreq_Reset(&h);
     h.lowSubband = 32;
     h.highSubband = 32;
@@ -240,7 +243,7 @@ int codec::sbr::SbrDecoder_InitRates(std::uint32_t outputRate, std::uint32_t cor
     d->coreSampleRate = coreRate;
     SbrElement* e = d->element;
     if (e != nullptr)
-        SbrHeader_SetDefaults(&e->header, 2, static_cast<int>(coreRate), frameLength, type);
+        SbrHeader_SetDefaults(&e->header, kSbrRateFactor, static_cast<int>(coreRate), frameLength, type);
     d->audioObjectType = type;
     if (e == nullptr)
         return kSbrOk;
