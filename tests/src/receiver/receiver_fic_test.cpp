@@ -118,6 +118,9 @@ TEST(ReceiverFic, ASteadyEnsembleSettlesAndAnEnsembleIdChangeKeepsTheChannel)
     ASSERT_TRUE(run.drive([&] { return run.receiver().stickState() == StickState::Running; }, 2000));
     int announcements = 0;
     QObject::connect(&run.receiver(), &Receiver::dataReady, [&] { ++announcements; });
+    // The stored ensembles are announced a second after the start; only what the FIC changes counts below.
+    ASSERT_TRUE(run.drive([&] { return announcements > 0; }, 5000));
+    announcements = 0;
 
     play(run.receiver(), ensembleFibs(0xE0FF), 60);
     QVector<Ensemble> ensembles = run.receiver().ensembles();
