@@ -133,7 +133,7 @@ TEST(DescriptorObjects, ObjectDescriptorUpdatesHoldUpTo255DescriptorsInOrder)
     EXPECT_FALSE(od->SetESDescriptor(1, *es));
     EXPECT_EQ(command->GetObjectDescriptor(2), nullptr);
     CMp4ObjectDescriptor initial;
-    initial.children.emplace_back(std::uint16_t(1));
+    initial.children.emplace_back(ES_ID_Ref(1));
     EXPECT_FALSE(MP4ObjectDescriptorImpl(initial).SetESDescriptor(0, *es));
     EXPECT_TRUE(od->SetESDescriptor(0, *es));
     command->GetESIDLists(lists);
@@ -414,7 +414,7 @@ TEST(DescriptorClasses, DecoderSpecificInfoKeepsItsBitsAndPadsTheLastByte)
     ASSERT_TRUE(static_cast<CMp4BaseDescriptor&>(back).Read(esIn));
     EXPECT_EQ(back.decoderConfig.decoderSpecificInfo, (Bytes{0x11, 0x90}));
     InitialCMp4ObjectDescriptor iod;
-    iod.esIdIncs = {1, 2};
+    iod.esIdIncs = {ES_ID_Inc(1), ES_ID_Inc(2)};
     CMp4ObjectDescriptorBase& od = iod;
     EXPECT_EQ(writtenDescriptor(od).size(), od.GetSize());
     EXPECT_EQ(od.GetTag(), 0x10);
@@ -441,15 +441,17 @@ TEST(DescriptorClasses, BuildRecordsAndThePlainObjectDescriptorInterface)
     EXPECT_EQ(zeros.slConfig.predefined, 2);
 
     InitialCMp4ObjectDescriptor iod;
-    iod.esIdIncs = {3};
+    iod.esIdIncs = {ES_ID_Inc(3)};
     CISOBitBuffer iodBytes;
     MP4DescriptorBaseImpl(iod).Write(iodBytes);
     InitialCMp4ObjectDescriptor back;
     MP4DescriptorBaseImpl view(back);
     CISOBitBuffer in(iodBytes.Bytes());
     EXPECT_EQ(view.Read(in), iodBytes.Bytes().size());
-    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3}));
+    ASSERT_EQ(back.esIdIncs.size(), 1u);
+    EXPECT_EQ(back.esIdIncs[0].trackId, 3u);
     CISOBitBuffer broken(Bytes{0x10, 0x7F, 0});
     EXPECT_EQ(view.Read(broken), 0u);
-    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3})) << "a failed read keeps the held descriptor";
+    ASSERT_EQ(back.esIdIncs.size(), 1u) << "a failed read keeps the held descriptor";
+    EXPECT_EQ(back.esIdIncs[0].trackId, 3u);
 }
