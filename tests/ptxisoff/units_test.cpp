@@ -5,6 +5,7 @@
 
 #include "bit_buffer.h"
 #include "descriptors.h"
+#include "mediator.h"
 #include "sample_entry.h"
 
 namespace {
@@ -102,14 +103,26 @@ TEST(BitBuffer, RingsWrapGrowableBuffersGrowAndRefillsJoin)
     EXPECT_EQ(grown.Bytes().size(), 100000u);
     EXPECT_EQ(grown.Bytes()[99999], std::uint8_t(99999));
 
+    // Reading past what is held asks the mediator once for more.
+    struct OneByteMediator final : CMediator {
+        std::int32_t Notify(CISOBox&, MediatorEvent) override { return 0; }
+        std::int32_t Notify(CISOBitBuffer& buffer, MediatorEvent event) override
+        {
+            ++asked;
+            if (event != kEventRefill)
+                return 0;
+            buffer.WriteBits(0xCD, 8);
+            return 1;
+        }
+        void RegisterNode(CISOBox&) override {}
+        int asked = 0;
+    } mediator;
     CISOBitBuffer refilled(8);
     refilled.WriteBits(0xAB, 8);
-    refilled.SetRefill([](CISOBitBuffer& buffer) {
-        buffer.WriteBits(0xCD, 8);
-        return std::size_t(1);
-    });
+    refilled.SetMediator(&mediator);
     EXPECT_EQ(refilled.ReadBits(16), 0xABCDu);
     EXPECT_FALSE(refilled.Overrun());
+    EXPECT_EQ(mediator.asked, 1);
 }
 
 } // namespace
