@@ -1,5 +1,5 @@
-// Descriptor and command objects of the object-descriptor framework, hint entries and the image
-// extensions of QuickTime image descriptions.
+// Descriptor and command objects of the object-descriptor framework, hint entries, the image
+// extensions of QuickTime image descriptions and the children of AVC entries.
 
 #include <gtest/gtest.h>
 
