@@ -1,7 +1,6 @@
 #include "support/sandbox.h"
 
 #include <cstdlib>
-#include <ranges>
 #include <stdexcept>
 #include <string>
 
@@ -34,11 +33,11 @@ Sandbox::Sandbox()
 
 Sandbox::~Sandbox()
 {
-    for (const SavedVariable& variable : saved_ | std::views::reverse) {
-        if (variable.value)
-            setenv(variable.name.c_str(), variable.value->c_str(), 1);
+    for (auto variable = saved_.rbegin(); variable != saved_.rend(); ++variable) {
+        if (variable->value)
+            setenv(variable->name.c_str(), variable->value->c_str(), 1);
         else
-            unsetenv(variable.name.c_str());
+            unsetenv(variable->name.c_str());
     }
     std::error_code ignored;
     fs::current_path(workingFolder_, ignored);
