@@ -235,11 +235,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
                         const SbrFrameData* frame, bool applySbr, int slots)
 {
     if (!applySbr) {
-        // Without SBR data only the core's bands below kx sound.
-        for (int s = 0; s < slots + kOverlapSlots; ++s) {
-            std::fill(channel->qmfRe[s] + header->lowSubband, channel->qmfRe[s] + kQmfBands, 0);
-            std::fill(channel->qmfIm[s] + header->lowSubband, channel->qmfIm[s] + kQmfBands, 0);
-        }
+        // The whole 32-band core signal is the low band (the caller analysed it so).
         channel->qmfScale.hbScale = channel->qmfScale.lbScale;
         channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
     } else {
@@ -257,7 +253,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
         prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
         prev.ampResPrev = frame->ampResolutionFrame;
     }
-    keepHistory(channel, slots, header->lowSubband);
+    keepHistory(channel, slots, applySbr ? header->lowSubband : kCoreBands);
 }
 
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
@@ -426,8 +422,19 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     if (lowPower != channel->lowPowerActive)
         SbrChannel_SetLowPower(channel, lowPower);
     const int slots = kTimeStep * header->numberTimeSlots;
-    const int kx = header->lowSubband;
-    const int usb = header->highSubband;
+    // A frame without SBR passes the whole core, also when a reset kept the crossover of an old header:
+    // all 32 bands are analysed, normalised and synthesised as the low band. The rows kept from a frame
+    // with SBR hold generated or unfinished bands from its crossover up: those are let go.
+    const int kx = applySbr ? header->lowSubband : kCoreBands;
+    const int usb = applySbr ? header->highSubband : kCoreBands;
+    if (!applySbr && channel->analysisBank.lsb < kCoreBands) {
+        const int from = std::max(0, channel->analysisBank.lsb);
+        for (int r = 0; r < kOverlapSlots; ++r) {
+            std::fill(channel->rowsRe[r] + from, channel->rowsRe[r] + kQmfBands, 0);
+            std::fill(channel->rowsIm[r] + from, channel->rowsIm[r] + kQmfBands, 0);
+        }
+    }
+    channel->analysisBank.lsb = kx;
     SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
     SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
     if (psActive && psDecoder != nullptr && secondChannel != nullptr) {

@@ -37,6 +37,8 @@ inline constexpr int kMaxPatches = 6;
 inline constexpr int kMaxLimiterBands = 13;
 inline constexpr int kMaxScaleFactors = 240;
 inline constexpr int kQmfBands = 64;
+/// Bands of the core signal: the analysis bank's.
+inline constexpr int kCoreBands = 32;
 inline constexpr int kMaxSlotRows = 38; ///< overlap + new QMF slots of a 32-slot frame
 inline constexpr int kOverlapSlots = 6; ///< QMF slots that an SBR frame reaches into the next one
 inline constexpr int kTimeStep = 2;     ///< QMF slots per SBR time slot

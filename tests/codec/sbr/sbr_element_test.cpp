@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -220,6 +222,51 @@ TEST(SbrElementDecoding, DelayedPayloadIsDecodedOneFrameLateWithItsOwnCrcFlag)
     e.frame(&bad, 1, 5);
     EXPECT_EQ(e.frame(nullptr, 0, 5), kSbrOk);
     EXPECT_EQ(e.header().status, kHeaderWaiting);
+}
+
+// After a reset that sends a running element back to waiting for a header, the frames decode without
+// SBR at the old crossover: the core's bands above it sound again as they do without any header (and
+// the frame in which SBR stops gives no burst), instead of being cut there.
+TEST(SbrElementDecoding, AfterAResetTheCoreSoundsAboveTheOldCrossover)
+{
+    const SbrHeaderData tables = defaultTables(5);
+    test::BitWriter headerFrame;
+    putHeaderAndFrame(headerFrame, tables, {});
+    test::BitWriter frameOnly;
+    frameOnly.put(0, 1); // no header
+    putSingleFrame(frameOnly, tables, {});
+    // A core tone in the middle of the bands between the crossover and 32.
+    const double hz = (tables.lowSubband + 32) / 2.0 * kCoreRate / 64.0;
+    ASSERT_LT(tables.lowSubband, 28);
+    const auto tone = [&](int n) { return 4000.0 * std::sin(2 * std::numbers::pi * hz * n / kCoreRate); };
+    Decoder reset(5, false), plain(5, false);
+    std::vector<double> outReset, outPlain;
+    for (int f = 0; f < 12; ++f) {
+        for (Decoder* d : {&reset, &plain}) {
+            for (int n = 0; n < kFrameLength; ++n)
+                d->pcm[n] = static_cast<std::int16_t>(std::lround(tone(f * kFrameLength + n)));
+        }
+        if (f == 4)
+            SbrDecoder_ResetElements(reset.sbr);
+        EXPECT_EQ(reset.frame(f < 4 ? &headerFrame : &frameOnly, 0, 5), kSbrOk);
+        EXPECT_EQ(reset.header().status, f < 4 ? kHeaderRunning : kHeaderWaiting) << f;
+        EXPECT_EQ(plain.frame(nullptr, 0, 5), kSbrOk);
+        for (int n = 0; n < 2 * kFrameLength; ++n) {
+            outReset.push_back(reset.pcm[2 * n]);
+            outPlain.push_back(plain.pcm[2 * n]);
+        }
+    }
+    double loudest = 0;
+    for (int n = 4 * 2 * kFrameLength; n < 5 * 2 * kFrameLength; ++n)
+        loudest = std::max(loudest, std::abs(outReset[n]));
+    EXPECT_LT(loudest, 8000.0);
+    double signal = 0, error = 0;
+    for (std::size_t n = 6 * 2 * kFrameLength; n < outPlain.size(); ++n) {
+        signal += outPlain[n] * outPlain[n];
+        error += (outReset[n] - outPlain[n]) * (outReset[n] - outPlain[n]);
+    }
+    EXPECT_GT(signal, 1e6 * static_cast<double>(outPlain.size() - 6 * 2 * kFrameLength));
+    EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 40.0);
 }
 
 // A core rate whose SBR rate has no start channels (9600 Hz: 19200) keeps the element on the defaults:
