@@ -13,6 +13,7 @@
 
 #include "common/settings/settings.h"
 #include "dabplus/dabplus_decoder.h"
+#include "frame_writer.h"
 #include "services/audio/dab_audio_decoder.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -188,6 +189,26 @@ TEST_F(DabAudioDecoderTest, OpeningTwiceKeepsTheDecoderAndClosingForgetsTheStrea
     EXPECT_FALSE(decoder.openDecoder(0, false, true, -1));
     EXPECT_EQ(decoder.inputFrameSize(), 0);
     EXPECT_TRUE(decoder.decodePacket(input.data(), 100, sink));
+}
+
+TEST_F(DabAudioDecoderTest, ALayer2ServiceWhoseSurroundDataStopsLeavesTheSixChannels)
+{
+    // 48 kHz Layer II at 192 kbit/s: side information in the first 30 frames, none in the next 30.
+    const int n = 24;
+    const std::vector<std::uint8_t> input = l2test::surroundNoiseStream(60, 30);
+    DabAudioDecoder decoder(mutex_);
+    ASSERT_TRUE(decoder.openDecoder(n, true, false, -1));
+    ASSERT_TRUE(decoder.surroundActive());
+    Collect sink;
+    const int frame = 24 * n;
+    for (int f = 0; f < 20; ++f)
+        ASSERT_TRUE(decoder.decodePacket(input.data() + f * frame, frame, sink));
+    EXPECT_TRUE(decoder.surroundActive());
+    EXPECT_EQ(decoder.stream().numChannels, 6);
+    for (int f = 20; f < 60; ++f)
+        ASSERT_TRUE(decoder.decodePacket(input.data() + f * frame, frame, sink));
+    EXPECT_FALSE(decoder.surroundActive());
+    EXPECT_EQ(decoder.stream().numChannels, 2);
 }
 
 TEST(DabDecoderErrorText, KnownAndUnknownCodes)
