@@ -126,6 +126,8 @@ bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool
     lastFrameMs_ = -1;
     synced_ = false;
     bytesThrownAway_ = 0;
+    // The search starts the decoder's input at a superframe or a Layer II frame.
+    unitStart_ = true;
     return true;
 }
 
@@ -159,6 +161,8 @@ void DabAudioDecoder::resetDecoder()
     QMutexLocker lock(&mutex_);
     if (decoder_ != nullptr)
         DABplusDecoder_Reset(decoder_, subchannelIndex_);
+    // The decoder drops what it held of the current unit and searches again.
+    unitStart_ = false;
 }
 
 DecodedStream DabAudioDecoder::stream() const
@@ -270,9 +274,12 @@ bool DabAudioDecoder::decodeFrame(int& frames, Listener& listener)
     frame_.sampleCount = samples > 0 ? samples : 0;
     if (count != before && count >= 0 && count < before) {
         const qsizetype consumed = static_cast<qsizetype>(before - count) * inputFrameSize_;
+        recordingStartsUnit_ = unitStart_;
         if (listener.recordsRaw())
             recordingBytes_.append(input_.constData(), consumed);
         input_.remove(0, consumed);
+        // A call that takes frames ends a unit exactly when it parses one: the next frame begins the next unit.
+        unitStart_ = streamInfo_ != nullptr && streamInfo_->unitInfoValid != 0;
     }
     if (result != kDABplusOk) {
         if (result != kDABplusNeedMoreInput)

@@ -105,6 +105,8 @@ public:
     bool isSynced() const { return synced_; }
     int bytesThrownAway() const { return bytesThrownAway_; }
     int bufferedBytes() const { return static_cast<int>(input_.size()); }
+    /// During Listener::rawBytes: the bytes begin a superframe or a Layer II frame.
+    bool recordingBytesStartUnit() const { return recordingStartsUnit_; }
     const AudioFrame& frame() const { return frame_; }
 
 private:
@@ -129,6 +131,8 @@ private:
     bool synced_ = false;
     int bytesThrownAway_ = 0;
     qint64 lastFrameMs_ = -1; ///< of clock_; -1 until a frame was decoded
+    bool unitStart_ = false;  ///< the next byte the decoder takes begins a superframe or a Layer II frame
+    bool recordingStartsUnit_ = false;
     DecodedStream stream_;
     QByteArray input_;
     QByteArray recordingBytes_;

@@ -453,7 +453,7 @@ void ServiceAudioDAB::rawBytes(const QByteArray& bytes)
     if (settings != nullptr && (recorder_.format() != settings->recordingFormat(audioType()) ||
                                 recorder_.directory() != settings->recordingDirectory()))
         describeStream();
-    recorder_.writeRaw(bytes, decoder_.stream());
+    recorder_.writeRaw(bytes, decoder_.stream(), decoder_.recordingBytesStartUnit());
 }
 
 void ServiceAudioDAB::unchangedConfiguration()
