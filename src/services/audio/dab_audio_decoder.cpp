@@ -183,24 +183,22 @@ bool DabAudioDecoder::checkSync()
         input_.clear();
         return false;
     }
-    SuperframeChecker& checker = SuperframeChecker::instance();
-    while (true) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(input_.constData());
-        if (checker.isSuperframeStart(bytes, static_cast<int>(input_.size()), inputFrameSize_)) {
-            synced_ = true;
-            ZTV_LOG(LogDetail, LogAudioServices,
-                    QStringLiteral("ServiceAudioDAB::handlePacket() -> synced to audio stream and threw away %1 bytes "
-                                   "from buffer (current size: %2)")
-                        .arg(bytesThrownAway_)
-                        .arg(input_.size()));
-            return true;
-        }
-        // Without a start, search on frame by frame within what has arrived.
-        if (input_.size() <= kSearchFrames * inputFrameSize_)
-            return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input_.constData());
+    if (SuperframeChecker::instance().isSuperframeStart(bytes, static_cast<int>(input_.size()), inputFrameSize_)) {
+        synced_ = true;
+        ZTV_LOG(LogDetail, LogAudioServices,
+                QStringLiteral("ServiceAudioDAB::handlePacket() -> synced to audio stream and threw away %1 bytes "
+                               "from buffer (current size: %2)")
+                    .arg(bytesThrownAway_)
+                    .arg(input_.size()));
+        return true;
+    }
+    // Without a start, the search moves on by one logical frame per packet once more than a superframe is held.
+    if (input_.size() > kSearchFrames * inputFrameSize_) {
         input_.remove(0, inputFrameSize_);
         bytesThrownAway_ += inputFrameSize_;
     }
+    return false;
 }
 
 bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listener& listener)

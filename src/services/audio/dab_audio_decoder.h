@@ -78,6 +78,8 @@ public:
     /// Buffers a packet and decodes every frame it completes.
     bool decodePacket(const std::uint8_t* data, int length, Listener& listener);
 
+    /// True when the input starts at a superframe or a Layer II frame; once per packet, dropping at most one
+    /// logical frame from the front while searching.
     bool checkSync();
     bool decodeFrame(int& frames, Listener& listener);
     bool switchSurroundMode();

@@ -120,7 +120,7 @@ TEST_F(DabAudioDecoderTest, PacketsOfOneFrameDecodeLikeTheWholeStream)
     }
 }
 
-TEST_F(DabAudioDecoderTest, NoiseBeforeTheStreamIsSearchedThroughWithinOnePacket)
+TEST_F(DabAudioDecoderTest, TheSearchDropsAtMostOneLogicalFramePerPacket)
 {
     const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
     const int frame = 24 * 16;
@@ -132,11 +132,22 @@ TEST_F(DabAudioDecoderTest, NoiseBeforeTheStreamIsSearchedThroughWithinOnePacket
     DabAudioDecoder decoder(mutex_);
     ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
     Collect sink;
-    // One large packet: the search must not leave the noise in the buffer.
-    ASSERT_TRUE(decoder.decodePacket(stream.data(), 46 * frame, sink));
+    // Five frames are only held; a large packet drops one frame of its noise, not all of it.
+    ASSERT_TRUE(decoder.decodePacket(stream.data(), 5 * frame, sink));
+    EXPECT_EQ(decoder.bytesThrownAway(), 0);
+    ASSERT_TRUE(decoder.decodePacket(stream.data() + 5 * frame, 41 * frame, sink));
+    EXPECT_FALSE(decoder.isSynced());
+    EXPECT_EQ(decoder.bytesThrownAway(), frame);
+    EXPECT_EQ(decoder.bufferedBytes(), 45 * frame);
+    // Then one frame a packet, until the stream's first superframe leads the buffer after 39 more packets.
+    for (int p = 0; p < 39; ++p) {
+        ASSERT_FALSE(decoder.isSynced()) << p;
+        ASSERT_TRUE(decoder.decodePacket(stream.data() + (46 + p) * frame, frame, sink));
+    }
+    EXPECT_EQ(decoder.bytesThrownAway(), 40 * frame);
+    ASSERT_TRUE(decoder.decodePacket(stream.data() + 85 * frame, static_cast<int>(stream.size()) - 85 * frame, sink));
     EXPECT_TRUE(decoder.isSynced());
     EXPECT_EQ(decoder.bytesThrownAway(), 40 * frame);
-    ASSERT_TRUE(decoder.decodePacket(stream.data() + 46 * frame, static_cast<int>(stream.size()) - 46 * frame, sink));
     EXPECT_EQ(sink.pcm.size(), straightDecode(input, 16).size());
 }
 
