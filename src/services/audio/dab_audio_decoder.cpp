@@ -217,6 +217,7 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
     // A call takes whole frames or decodes one more access unit of a superframe already taken; the packet is
     // done when a call does neither.
     const int limit = 8 * static_cast<int>(input_.size() / inputFrameSize_) + 8;
+    bool result = true;
     for (int call = 0; call < limit && decoder_ != nullptr; ++call) {
         int frames = static_cast<int>(input_.size() / inputFrameSize_);
         const qsizetype before = input_.size();
@@ -226,8 +227,10 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
         frame_.sampleCount = 0;
         recordingBytes_.clear();
         const bool ok = decodeFrame(frames, listener);
-        if (frames < 0)
-            return false;
+        if (frames < 0) {
+            result = false;
+            break;
+        }
         if (!recordingBytes_.isEmpty())
             listener.rawBytes(recordingBytes_);
         std::int32_t unitAfter = -1;
@@ -251,7 +254,8 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
         }
         QThread::yieldCurrentThread();
     }
-    return true;
+    listener.afterFrames();
+    return result;
 }
 
 bool DabAudioDecoder::decodeFrame(int& frames, Listener& listener)

@@ -53,6 +53,8 @@ public:
         virtual bool frameDecoded(const AudioFrame& frame, bool configurationChanged) = 0;
         /// The MP4 recording step, for frames of an unchanged configuration.
         virtual void unchangedConfiguration() {}
+        /// After the frames of a packet, once the loop over them has run to its end.
+        virtual void afterFrames() {}
     };
 
     /// Milliseconds of a monotonic clock.

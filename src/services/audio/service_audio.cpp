@@ -417,9 +417,7 @@ bool ServiceAudioDAB::handlePacket(const unsigned char* data, const int& length)
             openRawOutput(decoder_.stream(), decoder_.inputFrameSize());
         writeRawOutput(data, length);
     }
-    const bool result = decoder_.decodePacket(data, length, *this);
-    increaseRefreshCycle();
-    return result;
+    return decoder_.decodePacket(data, length, *this);
 }
 
 void ServiceAudioDAB::describeStream()
@@ -454,6 +452,11 @@ void ServiceAudioDAB::rawBytes(const QByteArray& bytes)
                                 recorder_.directory() != settings->recordingDirectory()))
         describeStream();
     recorder_.writeRaw(bytes, decoder_.stream(), decoder_.recordingBytesStartUnit());
+}
+
+void ServiceAudioDAB::afterFrames()
+{
+    increaseRefreshCycle(); // the pages poll it
 }
 
 void ServiceAudioDAB::unchangedConfiguration()

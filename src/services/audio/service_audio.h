@@ -142,6 +142,7 @@ private:
     void rawBytes(const QByteArray& bytes) override;
     bool frameDecoded(const AudioFrame& frame, bool configurationChanged) override;
     void unchangedConfiguration() override;
+    void afterFrames() override;
 
     bool recordsAs(int format) const;
     void describeStream();

@@ -124,6 +124,26 @@ TEST_F(ServiceAudioTest, ThePlayingServiceHandsOnTheDecodersOutputWithoutAGap)
     quiet->release();
 }
 
+TEST_F(ServiceAudioTest, ThePagesRefreshOnceForEachPacketThatReachedItsFrames)
+{
+    // A superframe start needs six frames: the first five packets of one frame each are only held. From then on
+    // every packet decodes, and the first stream configuration raises the counter once more.
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    int labels = 0; // a new dynamic label raises the counter too
+    QObject::connect(service, qOverload<>(&ZTV::ServiceProvider::newTextMessage), [&labels] { ++labels; });
+    service->play();
+    const int start = service->httpRefreshCycle();
+    for (int p = 0; p < 5; ++p)
+        service->newPacket(input.data() + p * 24 * 16, 24 * 16);
+    EXPECT_EQ(service->httpRefreshCycle(), start);
+    for (int p = 5; p < 200; ++p)
+        service->newPacket(input.data() + p * 24 * 16, 24 * 16);
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(service->httpRefreshCycle(), start + 195 + 1 + labels);
+    service->release();
+}
+
 TEST_F(ServiceAudioTest, ARecordingEndsWithTheFlagEvenWithoutAnotherPacket)
 {
     const QString directory = QString::fromStdString((test::homePath() / "rec").string());
