@@ -110,6 +110,8 @@ bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool
     inputFrameSize_ = DABplusDecoder_GetFrameSize(n);
     bitrate_ = n * 8000;
     stream_ = DecodedStream{};
+    if (opening_)
+        opening_();
 
     if (DABplusDecoder_Open(&decoder_, n) != kDABplusOk || decoder_ == nullptr) {
         decoder_ = nullptr;

@@ -90,6 +90,9 @@ public:
 
     static const char* dabDecoderErrorText(int code);
 
+    /// Told at every opening, before the decoder is created: the service forgets what it shows of the last stream.
+    void setOpeningHook(std::function<void()> hook) { opening_ = std::move(hook); }
+
     /// Registers the service's X-PAD children with the PAD handler after every opening.
     void setChildRegistration(std::function<void(PadHandler&)> registration)
     {
@@ -119,6 +122,7 @@ private:
     QRecursiveMutex& mutex_;
     Clock clock_;
     std::function<void(PadHandler&)> registerChildren_;
+    std::function<void()> opening_;
     Settings* settings_;
 
     DABplusDecoder* decoder_ = nullptr;
