@@ -17,6 +17,9 @@ constexpr int kDecoderModeNoSurround = 0;
 constexpr int kDecoderModeBinaural = 1;
 constexpr int kDecoderModeSurround = 2;
 constexpr int kSearchFrames = 5; // more buffered than this, and the search drops a frame
+// Packets longer than a logical frame outgrow a search that drops one frame per packet; past this many
+// frames without a start, the search keeps only the newest few, so that noise never fills the memory.
+constexpr int kSearchHeldFramesLimit = 250;
 
 qint64 monotonicMs()
 {
@@ -196,7 +199,11 @@ bool DabAudioDecoder::checkSync()
         return true;
     }
     // Without a start, the search moves on by one logical frame per packet once more than a superframe is held.
-    if (input_.size() > kSearchFrames * inputFrameSize_) {
+    if (input_.size() > qsizetype(kSearchHeldFramesLimit) * inputFrameSize_) {
+        const qsizetype dropped = input_.size() - qsizetype(kSearchFrames) * inputFrameSize_;
+        input_.remove(0, dropped);
+        bytesThrownAway_ += static_cast<int>(dropped);
+    } else if (input_.size() > kSearchFrames * inputFrameSize_) {
         input_.remove(0, inputFrameSize_);
         bytesThrownAway_ += inputFrameSize_;
     }

@@ -120,6 +120,26 @@ TEST_F(DabAudioDecoderTest, PacketsOfOneFrameDecodeLikeTheWholeStream)
     }
 }
 
+TEST_F(DabAudioDecoderTest, NoiseInPacketsLongerThanAFrameNeverFillsTheBuffer)
+{
+    const int frame = 24 * 16;
+    test::Bytes noise;
+    for (int i = 0; i < 3 * frame; ++i)
+        noise.push_back(static_cast<std::uint8_t>((i * 7919) >> 3));
+    DabAudioDecoder decoder(mutex_);
+    ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
+    Collect sink;
+    int most = 0;
+    for (int p = 0; p < 400; ++p) {
+        ASSERT_TRUE(decoder.decodePacket(noise.data(), 3 * frame, sink));
+        most = std::max(most, decoder.bufferedBytes());
+    }
+    EXPECT_FALSE(decoder.isSynced());
+    EXPECT_GT(most, 200 * frame);
+    EXPECT_LE(most, 253 * frame);
+    EXPECT_EQ(decoder.bytesThrownAway() + decoder.bufferedBytes(), 400 * 3 * frame);
+}
+
 TEST_F(DabAudioDecoderTest, TheSearchDropsAtMostOneLogicalFramePerPacket)
 {
     const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
