@@ -82,7 +82,6 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
             }
             const QString targetText = QString::number(target);
             QString html;
-            strings.imageCount = 0;
             nmlToHtml(html, target, label, strings);
             if (debug)
                 html += " [" + targetText + "]";
@@ -96,7 +95,6 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
         const QByteArray target = zero < 0 ? rest : rest.left(zero);
         const QByteArray labelBytes = zero < 0 ? rest : rest.mid(zero + 1);
         QString label;
-        strings.imageCount = 0;
         nmlToHtml(label, 0, labelBytes, strings);
         const QByteArray plainTarget = RUZRenderer::stripControlCodes(target);
         QByteArray url = plainTarget;
