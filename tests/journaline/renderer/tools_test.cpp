@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
@@ -240,9 +241,18 @@ TEST_F(RendererTest, DebugViewShowsCodesAndManagement)
     EXPECT_NE(page.find("<title>T [12]</title>"), std::string::npos);
     EXPECT_NE(page.find("a&#60;b<span class=\"nj_debug_nml_code\">0x10</span>"), std::string::npos);
     EXPECT_NE(page.find("Relative Timeout: 30minutes"), std::string::npos);
-    EXPECT_NE(page.find("Absolute Timeout: 2089-09-18T00:00:00Z (signalled: 0x30 0x0 0x0)"), std::string::npos);
+    // Quarter hours count from 1999-12-31 23:00 UTC, also past the 32-bit seconds.
+    EXPECT_NE(page.find("Absolute Timeout: 2089-09-17T23:00:00 (signalled: 0x30 0x0 0x0)"), std::string::npos);
     EXPECT_NE(page.find("Default Language: German"), std::string::npos);
     EXPECT_EQ(get("/12.html").text().find("Relative Timeout"), std::string::npos);
+    // An object whose timeout has passed is not shown, so the earliest time is checked on the record.
+    renderer->debug = true;
+    RUZStringTable strings;
+    const HtmlTemplate::Record info = renderer->additionalInfo(nullptr, 12, {{0x01, QByteArray("\0\0\4", 3)}}, strings);
+    const auto absolute = std::find_if(
+        info.begin(), info.end(), [](const HtmlTemplate::Field& f) { return f.name == "MANAGEMENT:absoluteTimeout"; });
+    ASSERT_NE(absolute, info.end());
+    EXPECT_EQ(absolute->value.toStdString(), "2000-01-01T00:00:00 (signalled: 0x0 0x0 0x4)");
 }
 
 TEST(JournalineNmlHtml, Conversions)
