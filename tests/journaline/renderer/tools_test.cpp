@@ -68,7 +68,8 @@ TEST(JournalineSystemTools, TimeStampsAndMutexes)
     EXPECT_EQ(getIsoTimestamp(false, true, 946688400, 0), "2000-01-01T01:00:00Z");
     EXPECT_EQ(getIsoTimestamp(false, false, 946688400, 3), "20000101T010000Z");
     EXPECT_EQ(getIsoTimestamp(false, true, 0, 9).size(), 30u);
-    EXPECT_EQ(toAscTime(false, 315626635), "Wed Jan  2 02:03:55 1980");
+    EXPECT_EQ(toAscTime(false, 315626635), "Wed Jan 02 02:03:55 1980");
+    EXPECT_EQ(toAscTime(false, 946684799), "Fri Dec 31 23:59:59 1999");
     EXPECT_EQ(wrapDiff(1, 2), 0xFFFFFFFEu);
     const float r = randomFloat();
     EXPECT_GE(r, 0.0f);
