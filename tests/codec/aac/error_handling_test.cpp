@@ -71,6 +71,33 @@ private:
     AacDecoder* decoder_;
 };
 
+/// A single channel element whose one band is coded as four zeros (codebook 1, codeword "0") at the global
+/// gain, with one pulse of height 1 on the given line.
+std::vector<std::uint8_t> pulseInBandZero(int line)
+{
+    return BitWriter()
+        .put(0, 3)   // single channel element
+        .put(0, 4)   // tag
+        .put(100, 8) // global gain
+        .put(0, 4)   // reserved bit, only long, sine window
+        .put(1, 6)   // max_sfb
+        .put(0, 1)   // no prediction
+        .put(1, 4)   // section: codebook 1
+        .put(1, 5)   // of one band
+        .put(0, 1)   // scale factor difference 0
+        .put(1, 1)   // pulse data present
+        .put(0, 2)   // one pulse
+        .put(0, 6)   // from band 0
+        .put(static_cast<std::uint32_t>(line), 5)
+        .put(1, 4) // amplitude
+        .put(0, 1) // no TNS
+        .put(0, 1) // no gain control
+        .put(0, 1) // the quadruple (0, 0, 0, 0)
+        .put(7, 3) // end
+        .align()
+        .bytes();
+}
+
 TEST(AacErrors, MalformedAccessUnitsReportTheirFaultAndAreConcealed)
 {
     struct Case {
@@ -126,6 +153,9 @@ TEST(AacErrors, MalformedAccessUnitsReportTheirFaultAndAreConcealed)
         {"empty section lengths until the unit runs out",
          BitWriter().put(0, 3).put(0, 4).put(100, 8).put(0, 4).put(10, 6).put(0, 1).put(0, 9).align().bytes(), 0x4002},
         {"too short", std::vector<std::uint8_t>{}, 0x1002},
+        // Band 0 (lines 0 to 3) coded with codebook 1 as four zeros, max_sfb 1, one pulse on line 3 or 4.
+        {"a pulse inside max_sfb", pulseInBandZero(3), 0},
+        {"a pulse beyond max_sfb", pulseInBandZero(4), 0x4004},
     };
     for (const auto& c : cases) {
         Decoder decoder(kMono32k, 2);
