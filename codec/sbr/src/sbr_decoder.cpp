@@ -96,87 +96,67 @@ bool applyHeader(SbrElement* e)
     return true;
 }
 
-/// What reading a frame's payload gave.
-struct PayloadResult {
-    bool usable = false;      ///< the frame data were read and may be used
-    bool parseFailed = false; ///< the frame data could not be parsed
-    bool toDefaults = false;  ///< the header was refused, or no header came yet: the defaults apply
-};
-
-/// The CRC, header and frame data of a usable payload whose reader stands at its start.
-PayloadResult readPayload(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, SbrFrameData* frames, PsDecoder* ps)
-{
-    SbrHeaderData& h = e->header;
-    KsvBitReader* reader = slot.reader;
-    PayloadResult out;
-    KsvCrcState crc8{};
-    int crc8Slot = -1;
-    std::uint32_t crc8Value = 0;
-    if (slot.crcPresent != 0 && errorResilient(d->audioObjectType)) {
-        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
-        crc8Value = KsvTools_BitReaderReadBits(reader, 8);
-        KsvTools_CrcInit(&crc8, kCrc8Polynomial, kCrc8Start, 8);
-        crc8Slot = KsvTools_CrcStartRegion(&crc8, reader, 0);
-    } else if (slot.crcPresent != 0) {
-        if (slot.payloadBits < 10 || SbrCrc_Check(reader, slot.payloadBits) == 0)
-            return out;
-    }
-    const bool unchangedStatus = KsvTools_BitReaderReadBits(reader, 1) == 0 ||
-                                 SbrHeader_Parse(&h, reader, static_cast<int>(slot.elementId)) == 0;
-    if (!unchangedStatus) {
-        if (!applyHeader(e)) {
-            out.toDefaults = true;
-            return out;
-        }
-        h.status = kHeaderChanged;
-    } else if (h.status == kHeaderDefaultsSet) {
-        out.toDefaults = true;
-        return out;
-    }
-    if (h.status == kHeaderWaiting)
-        return out;
-    const int ok = e->elementType == kCpe ? SbrFrame_ParsePair(&h, &frames[0], &frames[1], reader)
-                                          : SbrFrame_ParseSingle(&h, &frames[0], reader, ps);
-    if (ok == 0) {
-        out.parseFailed = true;
-        return out;
-    }
-    const int left = KsvTools_BitReaderGetValidBits(reader);
-    if (left < 0)
-        return out;
-    if (crc8Slot >= 0) {
-        KsvTools_CrcEndRegion(&crc8, reader, crc8Slot);
-        if (crc8Value != (KsvTools_CrcGetValue(&crc8) ^ 0xFFu))
-            return out;
-    }
-    // 8 or more bits left over show a payload that was not read as it was written.
-    const int type = d->audioObjectType;
-    out.usable = !((type == 2 || type == 5 || type == 29) && left >= 8);
-    return out;
-}
-
-/// Reads the payload (when usable) and moves the header status on: the frame's envelopes and noise floors
-/// are decoded, or concealed, once a header is running. Result 15 for frame data that cannot be parsed in
-/// the frame that brought a new header, else 0.
+/// Reads the payload (when usable) and moves the header status on: a new header changes the tables; the
+/// defaults come in at the first frame and after a refused header; the frame's envelopes and noise floors
+/// are decoded, or concealed, once a header is running. Result that of the default tables when they came
+/// in, 15 for frame data that cannot be parsed in the frame that brought a new header, else 0.
 int decodeFrameData(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, bool usable, SbrFrameData* frames,
                     PsDecoder* ps)
 {
     SbrHeaderData& h = e->header;
+    KsvBitReader* reader = slot.reader;
     int result = kSbrOk;
-    PayloadResult read;
-    if (usable)
-        read = readPayload(d, e, slot, frames, ps);
-    if (read.toDefaults || (!usable && h.status == kHeaderDefaultsSet)) {
-        // The default tables hold until a header comes; a rate without them simply gives no SBR.
-        useDefaults(d, e);
-    } else if (read.parseFailed) {
-        result = kSbrPayloadError;
+    KsvCrcState crc8{};
+    int crc8Slot = -1;
+    std::uint32_t crc8Value = 0;
+    if (usable && slot.crcPresent != 0 && errorResilient(d->audioObjectType)) {
+        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
+        crc8Value = KsvTools_BitReaderReadBits(reader, 8);
+        KsvTools_CrcInit(&crc8, kCrc8Polynomial, kCrc8Start, 8);
+        crc8Slot = KsvTools_CrcStartRegion(&crc8, reader, 0);
+    } else if (usable && slot.crcPresent != 0) {
+        usable = slot.payloadBits >= 10 && SbrCrc_Check(reader, slot.payloadBits) != 0;
     }
-    if (!read.usable)
+    bool toDefaults = false;
+    if (usable && KsvTools_BitReaderReadBits(reader, 1) != 0 &&
+        SbrHeader_Parse(&h, reader, static_cast<int>(slot.elementId)) != 0) {
+        if (applyHeader(e))
+            h.status = kHeaderChanged;
+        else
+            toDefaults = true;
+    } else {
+        // No header in the frame, an unchanged one, or an unusable frame.
+        toDefaults = h.status == kHeaderDefaultsSet;
+    }
+    if (toDefaults) {
+        // The default tables hold until a header comes; a rate without them gives no SBR and says so.
+        result = useDefaults(d, e);
+    } else if (usable && (h.status == kHeaderChanged || h.status == kHeaderRunning)) {
+        const int ok = e->elementType == kCpe ? SbrFrame_ParsePair(&h, &frames[0], &frames[1], reader)
+                                              : SbrFrame_ParseSingle(&h, &frames[0], reader, ps);
+        const int left = KsvTools_BitReaderGetValidBits(reader);
+        if (ok == 0) {
+            result = kSbrPayloadError;
+            usable = false;
+        } else if (left < 0) {
+            usable = false;
+        } else {
+            if (crc8Slot >= 0) {
+                KsvTools_CrcEndRegion(&crc8, reader, crc8Slot);
+                usable = crc8Value == (KsvTools_CrcGetValue(&crc8) ^ 0xFFu);
+            }
+            // 8 or more bits left over show a payload that was not read as it was written.
+            const int type = d->audioObjectType;
+            if ((type == 2 || type == 5 || type == 29) && left >= 8)
+                usable = false;
+        }
+    }
+    // A usable frame while the defaults wait for a header leaves the error state as it was.
+    if (!usable)
         h.frameError = true;
     if (e->elementType != kCpe)
         frames[0].coupling = 0;
-    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && read.usable)) {
+    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && usable)) {
         // Envelopes and noise floors decoded, or concealed for an unusable frame.
         result = kSbrOk;
         SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == kCpe ? &frames[1] : nullptr,

@@ -222,19 +222,47 @@ TEST(SbrElementDecoding, DelayedPayloadIsDecodedOneFrameLateWithItsOwnCrcFlag)
     EXPECT_EQ(e.header().status, kHeaderWaiting);
 }
 
-// A core rate whose SBR rate has no start channels (9600 Hz: 19200) keeps the element on the defaults:
-// the frames decode without SBR and without an error.
-TEST(SbrElementDecoding, ARateWithoutBandTablesStaysOnTheDefaults)
+// A core rate whose SBR rate has no start channels (9600 Hz: 19200) keeps the element on the defaults,
+// whose tables fail too: each frame that brings them in (the first, and every refused header) reports it,
+// a frame without a payload waits quietly, and no header ever runs.
+TEST(SbrElementDecoding, ARateWithoutBandTablesStaysOnTheDefaultsAndSaysSo)
 {
     const SbrHeaderData tables = defaultTables(5);
     test::BitWriter w;
     putHeaderAndFrame(w, tables, {});
     Decoder d(5, false, 9600);
-    for (int frame = 0; frame < 3; ++frame) {
-        int channels = 0;
-        EXPECT_EQ(d.frame(&w, 0, 5, &channels), kSbrOk);
-        EXPECT_EQ(channels, 2);
+    for (const bool payload : {true, false, true}) {
+        EXPECT_EQ(d.frame(payload ? &w : nullptr, 0, 5), payload ? kSbrUnsupported : kSbrOk);
         EXPECT_EQ(d.header().status, kHeaderWaiting);
+    }
+    // At a rate with tables the defaults come in without an error.
+    Decoder fine(5, false);
+    EXPECT_EQ(fine.frame(&w, 0, 5), kSbrOk);
+    EXPECT_EQ(fine.header().status, kHeaderRunning);
+}
+
+// While the defaults wait for a header, a usable payload without one leaves the error state as it was; a
+// missing payload sets it, and a frame with a header decodes.
+TEST(SbrElementDecoding, AUsableFrameWithoutAHeaderLeavesTheErrorStateWhileWaiting)
+{
+    const SbrHeaderData tables = defaultTables(5);
+    test::BitWriter noHeader;
+    noHeader.put(0, 1); // bs_header_flag
+    putSingleFrame(noHeader, tables, {});
+    test::BitWriter withHeader;
+    putHeaderAndFrame(withHeader, tables, {});
+    struct Step {
+        const test::BitWriter* payload;
+        int status;
+        bool frameError;
+    };
+    Decoder d(5, false);
+    for (const Step& step : {Step{&noHeader, kHeaderWaiting, false}, Step{&noHeader, kHeaderWaiting, false},
+                             Step{nullptr, kHeaderWaiting, true}, Step{&noHeader, kHeaderWaiting, true},
+                             Step{&withHeader, kHeaderRunning, false}}) {
+        EXPECT_EQ(d.frame(step.payload, 0, 5), kSbrOk);
+        EXPECT_EQ(d.header().status, step.status);
+        EXPECT_EQ(d.header().frameError, step.frameError);
     }
 }
 
