@@ -97,7 +97,9 @@ struct AacDecoder {
     int epConfig = -1;
     codec::aac::ChannelStream streams[codec::aac::kMaxChannels];
     std::unique_ptr<codec::aac::PersistentChannel> persistent[codec::aac::kMaxChannels];
-    std::int32_t spectra[codec::aac::kMaxChannels][1024]{};
+    /// The tool library's shared memory section 1: the channels' spectra of the frame being decoded, 1024
+    /// coefficients each; the SBR decoder's slot matrix takes its place once the core's output is done.
+    void* spectrumSection = nullptr;
     codec::aac::BandTables bands;
     std::unique_ptr<codec::aac::HcrState> hcr;
     codec::aac::NoiseState noise;

@@ -13,6 +13,13 @@ namespace {
 
 constexpr int kSupportedFrameLength = 960;
 
+/// The channels' spectra lie in the tool library's shared memory section 1 (8192 bytes, tag 0x2001), one
+/// channel every 4096 bytes.
+constexpr int kSpectrumSection = 1;
+constexpr std::uint32_t kSpectrumSectionBytes = 8192;
+constexpr std::int32_t kSpectrumSectionTag = 0x2001;
+constexpr int kSpectrumWords = 1024;
+
 inline std::uint32_t bits(KsvBitReader* reader, int n)
 {
     return KsvTools_BitReaderReadBits(reader, n);
@@ -276,12 +283,13 @@ void resetChannelState(AacDecoder* d, int c)
     AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, 1);
     MpegTransport_PceClear(&d->pce);
     d->hcr.reset(new (std::nothrow) HcrState);
-    if (!d->hcr) {
-        delete d;
+    d->spectrumSection = KsvTools_GetSectionBuffer(kSpectrumSectionBytes, kSpectrumSection, kSpectrumSectionTag);
+    if (!d->hcr || d->spectrumSection == nullptr) {
+        AacDecoder_CoreClose(d);
         return nullptr;
     }
     for (int c = 0; c < kMaxChannels; ++c) {
-        d->streams[c].spectrum = d->spectra[c];
+        d->streams[c].spectrum = static_cast<std::int32_t*>(d->spectrumSection) + c * kSpectrumWords;
         d->streams[c].bands = &d->bands;
         d->streams[c].hcr = d->hcr.get();
     }
@@ -290,6 +298,8 @@ void resetChannelState(AacDecoder* d, int c)
 
 void AacDecoder_CoreClose(::AacDecoder* decoder)
 {
+    if (decoder != nullptr)
+        KsvTools_ReleaseSectionBuffer(decoder->spectrumSection);
     delete decoder;
 }
 

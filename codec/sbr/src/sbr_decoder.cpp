@@ -18,10 +18,6 @@ namespace {
 /// Capability flags of the library record.
 constexpr std::int32_t kLibraryFlags = 63;
 constexpr int kMaxPayloadBits = 4096;
-/// The tool library's shared memory sections 0 and 1, 8192 bytes each.
-constexpr std::uint32_t kSectionBytes = 8192;
-constexpr std::int32_t kSection0Tag = 0x2000;
-constexpr std::int32_t kSection1Tag = 0x2001;
 /// CRC-8 of the error-resilient object types: x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF.
 constexpr std::uint16_t kCrc8Polynomial = 0x1D;
 constexpr std::uint16_t kCrc8Start = 0xFF;
@@ -236,16 +232,6 @@ int codec::sbr::SbrDecoder_InitRates(std::uint32_t outputRate, std::uint32_t cor
     return kSbrOk;
 }
 
-void* codec::sbr::SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining)
-{
-    return KsvTools_GetSectionCursor(remaining, section == 0 ? 0 : 1);
-}
-
-void codec::sbr::SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining)
-{
-    KsvTools_SetSectionCursor(cursor, remaining, section == 0 ? 0 : 1);
-}
-
 void codec::sbr::SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride)
 {
     for (int i = 0; i < count; ++i)
@@ -365,8 +351,8 @@ int SbrDecoder_Open(SbrDecoder** handle)
     *handle = d;
     if (d == nullptr)
         return kSbrOutOfMemory;
-    d->section0Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 0, kSection0Tag);
-    d->section1Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 1, kSection1Tag);
+    d->section0Buffer = KsvTools_GetSectionBuffer(kSbrSectionBytes, 0, kSbrSection0Tag);
+    d->section1Buffer = KsvTools_GetSectionBuffer(kSbrSectionBytes, 1, kSbrSection1Tag);
     if (d->section0Buffer == nullptr || d->section1Buffer == nullptr) {
         SbrDecoder_Close(handle);
         return kSbrOutOfMemory;
@@ -428,6 +414,9 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
                 e->channel[c] = new (std::nothrow) SbrChannel;
                 if (e->channel[c] == nullptr)
                     return kSbrOutOfMemory;
+                // The channel's new slots live in the decoder's shared sections.
+                e->channel[c]->sectionBuffer0 = d->section0Buffer;
+                e->channel[c]->sectionBuffer1 = d->section1Buffer;
             } else if (c >= e->channelCount) {
                 if (e->channel[c] != nullptr)
                     SbrChannel_Free(e->channel[c]);

@@ -519,12 +519,8 @@ TEST(SbrInterface, TheHandleHoldsTheSharedSections)
     EXPECT_EQ(KsvTools_GetSectionEntry(1).referenceCount, before1 + 1);
     EXPECT_EQ(KsvTools_GetSectionEntry(0).size, 8192u);
     EXPECT_NE(sbr->section0Buffer, nullptr);
-    // Cursor within a section, and row pointers laid over a block at a fixed stride.
+    // Row pointers laid over a block at a fixed stride.
     auto* words = static_cast<std::int32_t*>(sbr->section1Buffer);
-    SbrDecoder_SetSectionCursor(1, words + 64, 8192 - 256);
-    std::uint32_t remaining = 0;
-    EXPECT_EQ(SbrDecoder_GetSectionCursor(1, &remaining), words + 64);
-    EXPECT_EQ(remaining, 8192u - 256u);
     std::int32_t* rows[4]{};
     SbrDecoder_SetRowPointers(rows, words, 4, 130);
     EXPECT_EQ(rows[0], words);
