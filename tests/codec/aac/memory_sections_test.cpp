@@ -28,12 +28,16 @@ TEST(AacMemorySections, TheCoreAndItsSbrDecoderWorkInOnePairOfSharedSections)
     ASSERT_NE(d->sbrDecoder, nullptr);
     const KsvMemSection section0 = KsvTools_GetSectionEntry(0);
     const KsvMemSection section1 = KsvTools_GetSectionEntry(1);
-    EXPECT_EQ(section0.referenceCount, before0.referenceCount + 1); // SBR
-    EXPECT_EQ(section1.referenceCount, before1.referenceCount + 2); // the core and SBR
+    EXPECT_EQ(section0.referenceCount, before0.referenceCount + 2); // the core and SBR
+    EXPECT_EQ(section1.referenceCount, before1.referenceCount + 2);
     EXPECT_EQ(section0.size, 8192u);
+    EXPECT_EQ(section0.tag, 0x2000);
     EXPECT_EQ(section1.tag, 0x2001);
 
-    // The core's spectra, 4096 bytes apart in section 1.
+    // The core's side information, one channel after the other in section 0, and its spectra, 4096
+    // bytes apart in section 1.
+    EXPECT_EQ(static_cast<void*>(&d->streams[0]), section0.buffer);
+    EXPECT_EQ(static_cast<void*>(&d->streams[1]), static_cast<void*>(&d->streams[0] + 1));
     auto* words1 = static_cast<std::int32_t*>(section1.buffer);
     EXPECT_EQ(d->streams[0].spectrum, words1);
     EXPECT_EQ(d->streams[1].spectrum, words1 + 1024);
