@@ -324,9 +324,28 @@ TEST(AacErrors, AConfigurationChangeMidStreamIsFollowed)
 
 TEST(AacErrors, RandomBytesNeverCrashOrHang)
 {
+    // AAC-LC, and ER AAC-LC (object type 20, epConfig 0) with section-data and spectral-data resilience,
+    // whose spectra go through the codeword reordering.
+    const auto resilient = [](int channels) {
+        return BitWriter()
+            .put(20, 5)
+            .put(5, 4)
+            .put(static_cast<std::uint32_t>(channels), 4)
+            .put(1, 1)
+            .put(0, 1)
+            .put(1, 1)
+            .put(0, 3)
+            .put(0xA, 4)
+            .put(0, 2)
+            .align()
+            .bytes();
+    };
+    std::vector<std::vector<std::uint8_t>> configs = {{kMono32k, kMono32k + 2}, {kStereo48k, kStereo48k + 2}};
+    configs.push_back(resilient(1));
+    configs.push_back(resilient(2));
     std::mt19937 random(11);
-    for (const auto* config : {kMono32k, kStereo48k}) {
-        Decoder decoder(config, 2);
+    for (const auto& config : configs) {
+        Decoder decoder(config.data(), static_cast<std::uint32_t>(config.size()));
         for (int i = 0; i < 3000; ++i) {
             std::vector<std::uint8_t> unit(random() % 600);
             for (auto& b : unit)
