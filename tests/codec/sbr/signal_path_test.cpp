@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,10 @@ struct GeneratorFixture {
     GeneratorFixture()
     {
         SbrChannel_Init(channel.get());
+        for (int r = 0; r < kMaxSlotRows; ++r) {
+            std::fill_n(channel->qmfRe[r], kQmfBands, 0);
+            std::fill_n(channel->qmfIm[r], kQmfBands, 0);
+        }
         header.lowSubband = 20;
         header.highSubband = 24;
         header.numberTimeSlots = 16;
