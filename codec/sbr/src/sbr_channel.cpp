@@ -477,8 +477,8 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     if (!applySbr && channel->analysisBank.lsb < kCoreBands) {
         const int from = std::max(0, channel->analysisBank.lsb);
         for (int r = 0; r < kOverlapSlots; ++r) {
-            std::fill(channel->rowsRe[r] + from, channel->rowsRe[r] + kQmfBands, 0);
-            std::fill(channel->rowsIm[r] + from, channel->rowsIm[r] + kQmfBands, 0);
+            std::fill(channel->overlapRows[r] + from, channel->overlapRows[r] + kQmfBands, 0);
+            std::fill(channel->overlapRows[r] + kQmfBands + from, channel->overlapRows[r] + 2 * kQmfBands, 0);
         }
     }
     channel->analysisBank.lsb = kx;
