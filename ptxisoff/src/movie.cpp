@@ -309,17 +309,18 @@ void ISOMovieImpl::finish()
         writePosition_ = dataEnd;
         emit(header.data());
         const std::uint64_t end = writePosition_;
-        // The "mdat" header sits after "ftyp" (24 bytes) and "wide" (8 bytes); from 4 GiB on,
-        // "wide" becomes part of a 16-byte header.
+        // The "mdat" header follows "ftyp", whose size grows with its brands, and "wide"; from
+        // 4 GiB on, "wide" becomes part of a 16-byte header.
+        const std::uint64_t fileTypeSize = file_.fileType.Size();
+        std::uint64_t at = fileTypeSize + file_.placeholders.back().Size();
         BoxWriter patch;
-        std::uint64_t at = 32;
         if (dataEnd < (std::uint64_t(1) << 32)) {
-            patch.u32(std::uint32_t(dataEnd - 32));
+            patch.u32(std::uint32_t(dataEnd - at));
         } else {
-            at = 24;
+            at = fileTypeSize;
             patch.u32(1);
             patch.u32(fourcc("mdat"));
-            patch.u64(dataEnd - 24);
+            patch.u64(dataEnd - at);
         }
         if (!stream_.Seek(at) || !writeToStream(stream_, patch.data()))
             ISO_THROW(kISOWriteMismatch);

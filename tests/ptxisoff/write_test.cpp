@@ -30,10 +30,11 @@ ISOSampleDescriptionParams audioParams(std::vector<std::uint8_t> config, int sam
 
 /// Writes one track of the samples in the given mode (mode 4: a fragment per 20 samples).
 std::vector<std::uint8_t> writeTrack(int mode, const ISOSampleDescriptionParams& params,
-                                     const std::vector<std::vector<std::uint8_t>>& samples, std::uint32_t duration)
+                                     const std::vector<std::vector<std::uint8_t>>& samples, std::uint32_t duration,
+                                     const std::vector<std::uint32_t>* brands = nullptr)
 {
     MemoryStream stream;
-    MoviePtr movie(ISOMovie_Create(&stream, mode, nullptr));
+    MoviePtr movie(ISOMovie_Create(&stream, mode, brands));
     EXPECT_TRUE(movie);
     ISOTrack* track = movie->AddTrack(0);
     track->AddSampleDescription(&params);
@@ -112,6 +113,41 @@ TEST(WriteMovie, DabPlusRecordingInEachModeIsReadAndDecoded)
         return;
     TempFile temp(sbr);
     EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=50\nformat|duration=2.000000\n");
+}
+
+TEST(WriteMovie, CompatibleBrandsInEveryModeGiveFilesThatOpen)
+{
+    const std::vector<std::vector<std::uint8_t>> units(45,
+                                                       {std::begin(kSilentAccessUnit), std::end(kSilentAccessUnit)});
+    const std::vector<std::uint32_t> extra = {ISOFourCC("M4A "), ISOFourCC("iso2"), ISOFourCC("dby1")};
+    for (int mode : {kISOWriteSpooled, kISOWriteDirect, kISOWriteFragmented}) {
+        for (std::size_t count : {0u, 1u, 3u}) {
+            const std::vector<std::uint32_t> brands(extra.begin(), extra.begin() + std::ptrdiff_t(count));
+            const std::vector<std::uint8_t> file =
+                writeTrack(mode, audioParams({0x11, 0x94}, 48000), units, 960, &brands);
+            const std::size_t ftyp = 24 + 4 * count;
+            ASSERT_EQ(be32(file, 0), ftyp) << mode << " " << count;
+            for (std::size_t b = 0; b < count; ++b)
+                EXPECT_EQ(be32(file, 24 + 4 * b), extra[b]);
+            if (mode == kISOWriteDirect) {
+                EXPECT_EQ(be32(file, ftyp + 4), ISOFourCC("wide"));
+                EXPECT_EQ(be32(file, ftyp + 8), 8u + 45 * sizeof(kSilentAccessUnit)) << count;
+                EXPECT_EQ(be32(file, ftyp + 16 + 45 * sizeof(kSilentAccessUnit) + 4), ISOFourCC("moov")) << count;
+            }
+            MemoryStream readBack(file);
+            MoviePtr movie = openMovie(readBack);
+            ASSERT_TRUE(movie) << mode << " " << count;
+            EXPECT_EQ(samplesOf(*movie, 0), units) << mode << " " << count;
+            if (!haveFfmpeg())
+                continue;
+            TempFile temp(file);
+            EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=45\nformat|duration=0.900000\n")
+                << mode << " " << count;
+            EXPECT_EQ(probeErrors(temp.path()), "") << mode << " " << count;
+            const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
+            EXPECT_EQ(std::stoul(pcm), 45u * 960 * 4) << mode << " " << count;
+        }
+    }
 }
 
 TEST(WriteMovie, DirectModeFileStartsWithItsHeaderAndPatchesTheMediaSize)
