@@ -430,7 +430,9 @@ std::int32_t ISOMovieImpl::SetCopyrightData(const std::uint8_t* data, std::uint3
 
 void ISOMovieImpl::StartFragment()
 {
-    if (mode_ != kISOWriteFragmented)
+    // Fragments follow the file header, one at a time: a new one would take the place of the
+    // media data that the header or the open fragment has still to write.
+    if (mode_ != kISOWriteFragmented || !finished_ || fragment_)
         ISO_THROW(kISOAllocation);
     fragment_ = std::make_unique<CISOMovieFragment>(&mediator_);
     fragment_->setSequenceNumber(++fragmentCount_);
@@ -456,29 +458,33 @@ void ISOMovieImpl::writeFragment()
 {
     if (!fragment_ || !finished_)
         ISO_THROW(kISONoData);
-    std::unique_ptr<CISOMovieFragment> fragment = std::move(fragment_);
-    struct Detach {
-        ISOMovieImpl& movie;
-        ~Detach()
-        {
-            for (const auto& track : movie.tracks_)
-                track->writer()->setFragment(nullptr);
-        }
-    } detach{*this};
+    // Until the fragment is in the stream it stays open, with its sequence number and samples, so
+    // that a later call can write it again at the same place.
     for (const auto& track : tracks_)
         track->writer()->flush();
     SpoolFile& spool = *media_->spool();
     const std::uint64_t dataSize = spool.size();
-    for (CISOTrackFragment& traf : fragment->trackFragments)
+    for (CISOTrackFragment& traf : fragment_->trackFragments)
         traf.header().SetFlags(traf.header().GetFlags() | kBaseDataOffsetPresent);
-    const std::uint64_t base = writePosition_ + fragment->Size() + mediaHeaderSize(dataSize);
-    for (CISOTrackFragment& traf : fragment->trackFragments)
+    const std::uint64_t start = writePosition_;
+    const std::uint64_t base = start + fragment_->Size() + mediaHeaderSize(dataSize);
+    for (CISOTrackFragment& traf : fragment_->trackFragments)
         traf.header().baseDataOffset = base;
     BoxWriter out;
-    fragment->Write(out);
+    fragment_->Write(out);
     writeMediaHeaderBytes(out, dataSize);
-    emit(out.data());
-    copySpool(spool);
+    try {
+        stream_.Seek(start);
+        spool.rewind();
+        emit(out.data());
+        copySpool(spool);
+    } catch (const CISOException&) {
+        writePosition_ = start;
+        throw;
+    }
+    fragment_.reset();
+    for (const auto& track : tracks_)
+        track->writer()->setFragment(nullptr);
 }
 
 bool ISOMovieImpl::AddTrackSequence(std::vector<std::uint32_t> ids)

@@ -346,6 +346,71 @@ TEST(WriteMovie, FragmentedModeRefusesSamplesOutsideFragments)
     EXPECT_EQ(samples[7].bytes, std::vector<std::uint8_t>(unit, unit + 4));
 }
 
+/// The sequence numbers of the "mfhd" boxes, in file order.
+std::vector<std::uint32_t> fragmentNumbers(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::uint32_t> numbers;
+    const char type[] = "mfhd";
+    for (auto at = file.begin(); (at = std::search(at, file.end(), type, type + 4)) != file.end(); ++at)
+        numbers.push_back(be32(file, std::size_t(at - file.begin()) + 8));
+    return numbers;
+}
+
+TEST(WriteMovie, FragmentsKeepTheirSamplesWhenRefusedOrWhenWritingFails)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteFragmented, nullptr));
+    ISOTrack* track = movie->AddTrack(0);
+    const ISOSampleDescriptionParams p = audioParams({0x11, 0x94}, 48000);
+    track->AddSampleDescription(&p);
+    ISOTrackWriter& writer = *track->GetWriter();
+    const auto write = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            writer.WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+    };
+    write(10);
+    // Before the file header no fragment may start: the samples above are still to be written.
+    try {
+        movie->StartFragment();
+        ADD_FAILURE() << "a fragment started before the header";
+    } catch (const CISOException& e) {
+        EXPECT_EQ(e.code, kISOAllocation);
+    }
+    write(5);
+    ASSERT_EQ(movie->Finish(), 0);
+    movie->StartFragment();
+    write(25);
+    EXPECT_THROW(movie->StartFragment(), CISOException) << "fragment 1 is still open";
+    // The disk fills while fragment 1 is written; it stays open and is written again.
+    stream.writeLimit = stream.bytes().size() + 30;
+    EXPECT_EQ(movie->WriteFragment(), -1);
+    EXPECT_THROW(movie->StartFragment(), CISOException);
+    write(5);
+    stream.writeLimit = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(movie->WriteFragment(), 0);
+    movie->StartFragment();
+    write(15);
+    EXPECT_EQ(movie->WriteFragment(), 0);
+    movie.reset();
+
+    EXPECT_EQ(fragmentNumbers(stream.bytes()), (std::vector<std::uint32_t>{1, 2}));
+    MemoryStream readBack(stream.bytes());
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    const std::vector<std::vector<std::uint8_t>> units(60,
+                                                       {std::begin(kSilentAccessUnit), std::end(kSilentAccessUnit)});
+    const auto samples = samplesOf(*read, 0);
+    ASSERT_EQ(samples.size(), 60u);
+    EXPECT_EQ(samples, units);
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "no ffmpeg";
+    TempFile temp(stream.bytes());
+    EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=60\nformat|duration=1.200000\n");
+    EXPECT_EQ(probeErrors(temp.path()), "");
+    const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
+    EXPECT_EQ(std::stoul(pcm), 60u * 960 * 4);
+}
+
 TEST(WriteMovie, AvcTrackWithOffsetsAndSyncMarksDecodesAsItsSource)
 {
     MemoryStream source(isoFile("avc.mp4"));

@@ -215,9 +215,10 @@ public:
     virtual std::int32_t SetFreeSpaceData(const std::uint8_t* data, std::uint32_t length) = 0;
     virtual std::int32_t AddUserData(const std::uint8_t* data, std::uint32_t length, std::uint32_t type) = 0;
     virtual std::int32_t SetCopyrightData(const std::uint8_t* data, std::uint32_t length) = 0;
-    /// Throws CISOException (code 6) on failure.
+    /// Mode 4, after Finish, one fragment at a time; throws CISOException (code 6) on failure and
+    /// when the header is not yet written or the last fragment not yet written.
     virtual void StartFragment() = 0;
-    /// 0, or -1 on failure.
+    /// 0, or -1 on failure; a fragment that fails stays open, with its samples, to be written again.
     virtual std::int32_t WriteFragment() = 0;
     virtual bool AddTrackSequence(std::vector<std::uint32_t> ids) = 0;
 };
