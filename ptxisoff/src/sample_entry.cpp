@@ -219,8 +219,9 @@ void readChannelLayout(BoxCursor& in, SampleEntry& e)
     in.u32();
     e.channelLayoutTag = in.u32();
     e.channelBitmap = in.u32();
-    const std::uint32_t count = in.u32();
-    in.requireEntries(count, 20);
+    // A count beyond the payload is cut to the descriptions that it holds.
+    constexpr std::uint64_t kDescriptionBytes = 20;
+    const auto count = std::uint32_t(std::min<std::uint64_t>(in.u32(), in.remaining() / kDescriptionBytes));
     e.channelLabels.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         e.channelLabels.push_back(in.u32());

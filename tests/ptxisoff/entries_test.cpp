@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "movie.h"
 #include "ptxisoff/iso_drm.h"
 #include "streams.h"
@@ -240,6 +242,59 @@ TEST(Entries, QuickTimeSoundAndH263TracksDecodeAsTheirSources)
                   run("ffmpeg -v error -i " + test::dataPath(std::string("iso/") + c.file).string() + map))
             << c.file;
     }
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+void putBe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+/// Position of the first box of the type at or after from.
+std::size_t boxAt(const std::vector<std::uint8_t>& file, const char* type, std::size_t from = 0)
+{
+    return std::size_t(std::search(file.begin() + std::ptrdiff_t(from), file.end(), type, type + 4) - file.begin()) - 4;
+}
+
+TEST(Entries, ChannelLayoutClaimingMoreDescriptionsThanItHoldsStillOpens)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteDirect, nullptr));
+    ISOTrack* track = movie->AddTrack(0);
+    ISOSampleDescriptionParams params;
+    params.type = 150; // "twos"
+    params.sampleRate = 8000;
+    track->AddSampleDescription(&params);
+    writeSamples(*track, 30, 1);
+    std::vector<std::uint8_t> file = finishSpooled(stream, movie);
+    // "chan" of tag 0 with two descriptions, labelled left and right, whose count says 1,000; each
+    // box around it grows by the 40 bytes of the descriptions ("moov" follows the data).
+    const std::size_t moov = boxAt(file, "moov");
+    std::size_t chan = moov;
+    for (const char* type : {"moov", "trak", "mdia", "minf", "stbl", "stsd", "twos", "chan"}) {
+        chan = boxAt(file, type, chan + 4);
+        putBe32(file, chan, be32(file, chan) + 40);
+    }
+    ASSERT_EQ(be32(file, chan), 24u + 40u);
+    putBe32(file, chan + 12, 0);
+    putBe32(file, chan + 20, 1000);
+    std::vector<std::uint8_t> descriptions(40, 0);
+    putBe32(descriptions, 0, 1);
+    putBe32(descriptions, 20, 2);
+    file.insert(file.begin() + std::ptrdiff_t(chan + 24), descriptions.begin(), descriptions.end());
+
+    MemoryStream readBack(file);
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    ISOTrack& in = *read->GetTrack(0);
+    ASSERT_NE(in.GetSampleDescription(), nullptr);
+    EXPECT_EQ(in.GetSampleDescription()->channelLayoutTag, 0x00650002u) << "the two descriptions held";
+    EXPECT_EQ(readSamples(in).size(), 30u);
 }
 
 TEST(Entries, ObjectDescriptorSamplesResolveToTheReferencedTracks)
