@@ -1,5 +1,6 @@
 #include "sample_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
