@@ -295,9 +295,14 @@ void ISOMovieImpl::finish()
     }
     for (const auto& track : tracks_)
         track->writer()->complete(0, kMovieTimeScale);
-    mvhd.duration = 0;
-    for (const auto& track : tracks_)
-        mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
+    if (mode_ == kISOWriteFragmented) {
+        fragmentDurations_.assign(tracks_.size(), 0);
+        setFragmentedDurations(fragmentDurations_);
+    } else {
+        mvhd.duration = 0;
+        for (const auto& track : tracks_)
+            mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
+    }
 
     CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
     if (mode_ == kISOWriteDirect) {
@@ -345,12 +350,46 @@ void ISOMovieImpl::finish()
         ISO_THROW(kISOWriteMismatch);
     if (withData)
         writeMediaHeaderBytes(final, dataSize);
+    movieBoxPosition_ = writePosition_ + file_.fileType.Size();
+    movieBoxSize_ = moov.Size();
     emit(final.data());
     if (withData)
         copySpool(spool);
     if (mode_ == kISOWriteFragmented)
         for (const auto& track : tracks_)
             track->writer()->setHeaderWritten();
+}
+
+void ISOMovieImpl::setFragmentedDurations(const std::vector<std::uint64_t>& fragmentDurations)
+{
+    // A track without edits lasts as long as its samples in "moov" and in the fragments; the
+    // movie, and the "mehd" that announces the fragments, as long as its longest track.
+    CISOMovie& moov = movie();
+    std::uint64_t longest = 0;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        TrackData& d = tracks_[i]->data();
+        if (!d.hasEditList)
+            d.trackDuration =
+                d.timeScale ? scaleDuration(d.mediaDuration + fragmentDurations[i], kMovieTimeScale, d.timeScale) : 0;
+        longest = std::max(longest, d.trackDuration);
+    }
+    moov.header().duration = longest;
+    moov.movieExtends()->setFragmentDuration(longest);
+}
+
+void ISOMovieImpl::rewriteMovieBox()
+{
+    BoxWriter out;
+    movie().Write(out);
+    // Durations that outgrow 32 bits would change the size of "mvhd" or "tkhd": the box written
+    // before then stays.
+    if (out.size() != movieBoxSize_)
+        return;
+    stream_.Seek(movieBoxPosition_);
+    const bool written = writeToStream(stream_, out.data());
+    stream_.Seek(writePosition_);
+    if (!written)
+        ISO_THROW(kISOWriteMismatch);
 }
 
 void ISOMovieImpl::copySpool(SpoolFile& spool)
@@ -473,15 +512,26 @@ void ISOMovieImpl::writeFragment()
     BoxWriter out;
     fragment_->Write(out);
     writeMediaHeaderBytes(out, dataSize);
+    std::vector<std::uint64_t> durations = fragmentDurations_;
+    for (const CISOTrackFragment& traf : fragment_->trackFragments)
+        for (std::size_t i = 0; i < tracks_.size(); ++i)
+            if (tracks_[i]->GetTrackID() == traf.header().trackId)
+                for (const CISOTrackFragmentRun& run : traf.runs)
+                    for (std::uint32_t duration : run.durations)
+                        durations[i] += duration;
     try {
         stream_.Seek(start);
         spool.rewind();
         emit(out.data());
         copySpool(spool);
+        setFragmentedDurations(durations);
+        rewriteMovieBox();
     } catch (const CISOException&) {
         writePosition_ = start;
+        setFragmentedDurations(fragmentDurations_);
         throw;
     }
+    fragmentDurations_ = std::move(durations);
     fragment_.reset();
     for (const auto& track : tracks_)
         track->writer()->setFragment(nullptr);

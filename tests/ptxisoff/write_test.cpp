@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 
 #include "streams.h"
@@ -409,6 +410,58 @@ TEST(WriteMovie, FragmentsKeepTheirSamplesWhenRefusedOrWhenWritingFails)
     EXPECT_EQ(probeErrors(temp.path()), "");
     const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
     EXPECT_EQ(std::stoul(pcm), 60u * 960 * 4);
+}
+
+TEST(WriteMovie, FragmentedMovieLastsAsLongAsItsSamples)
+{
+    struct Case {
+        int inMovieBox; // samples written before Finish
+        int fragments;  // of 30 samples each
+    };
+    for (const Case c : {Case{0, 5}, Case{40, 5}, Case{40, 0}, Case{0, 0}}) {
+        MemoryStream stream;
+        MoviePtr movie(ISOMovie_Create(&stream, kISOWriteFragmented, nullptr));
+        ISOTrack* track = movie->AddTrack(0);
+        const ISOSampleDescriptionParams p = audioParams({0x11, 0x94}, 48000);
+        track->AddSampleDescription(&p);
+        const auto write = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                track->GetWriter()->WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+        };
+        write(c.inMovieBox);
+        ASSERT_EQ(movie->Finish(), 0);
+        for (int f = 0; f < c.fragments; ++f) {
+            movie->StartFragment();
+            write(30);
+            ASSERT_EQ(movie->WriteFragment(), 0);
+        }
+        movie.reset();
+        // 960 samples at 48 kHz are 12 units of the movie time scale 600.
+        const int samples = c.inMovieBox + 30 * c.fragments;
+        const auto duration = std::uint32_t(12 * samples);
+        const std::vector<std::uint8_t>& file = stream.bytes();
+        const auto boxAt = [&](const char* type) {
+            return std::size_t(std::search(file.begin(), file.end(), type, type + 4) - file.begin());
+        };
+        EXPECT_EQ(be32(file, boxAt("tkhd") + 24), duration) << c.inMovieBox << " " << c.fragments;
+        const std::size_t mehd = boxAt("mehd");
+        ASSERT_LT(mehd, file.size());
+        EXPECT_EQ(be32(file, mehd + 4), 0x01000000u) << "version 1";
+        EXPECT_EQ(be32(file, mehd + 12), duration);
+        MemoryStream readBack(file);
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetDuration(), duration) << c.inMovieBox << " " << c.fragments;
+        ASSERT_EQ(read->GetTrack(0)->GetReader()->GetSampleCount(), std::uint32_t(samples));
+        if (!haveFfmpeg() || samples == 0)
+            continue;
+        TempFile temp(file);
+        std::ostringstream expected;
+        expected << "stream|codec_name=aac|nb_read_packets=" << samples << "\nformat|duration=" << std::fixed
+                 << std::setprecision(6) << samples * 0.02 << "\n";
+        EXPECT_EQ(probe(temp.path()), expected.str());
+        EXPECT_EQ(probeErrors(temp.path()), "");
+    }
 }
 
 TEST(WriteMovie, AvcTrackWithOffsetsAndSyncMarksDecodesAsItsSource)
