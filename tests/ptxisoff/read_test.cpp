@@ -248,8 +248,24 @@ TEST(ReadMovie, QuickTimeAnd3gppEntriesGiveTheirValues)
     ASSERT_NE(aac, nullptr) << "configuration from \"wave\"";
     EXPECT_EQ(aac->decoderConfig, (std::vector<std::uint8_t>{0x11, 0x88, 0x56, 0xE5, 0x00})) << "mono";
     EXPECT_EQ(aac->averageBitrate, 0);
+    EXPECT_EQ(aac->objectTypeIndication, 0x40);
+    EXPECT_EQ(movie->GetTrack(0)->GetObjectTypeIndication(), 0x40);
     std::vector<ISOUserDataEntry> entries;
     EXPECT_EQ(movie->GetUserDataList(entries), 0);
+    // The object type comes from the "esds" inside "wave": there, MPEG-2 AAC LC.
+    std::vector<std::uint8_t> mpeg2 = isoFile("aac.mov");
+    const char waveType[] = "wave";
+    const char esdsType[] = "esds";
+    const auto wave = std::search(mpeg2.begin(), mpeg2.end(), waveType, waveType + 4);
+    const auto esds = std::search(wave, mpeg2.end(), esdsType, esdsType + 4);
+    ASSERT_EQ(esds[21], 0x40) << "objectTypeIndication after the ES and decoder configuration headers";
+    esds[21] = 0x67;
+    MemoryStream mpeg2Stream(mpeg2);
+    movie = openMovie(mpeg2Stream);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->GetTrack(0)->GetObjectTypeIndication(), 0x67);
+    ASSERT_NE(movie->GetTrack(0)->GetSampleDescription(), nullptr);
+    EXPECT_EQ(movie->GetTrack(0)->GetSampleDescription()->objectTypeIndication, 0x67);
 
     MemoryStream sowt(isoFile("sowt.mov"));
     movie = openMovie(sowt);
