@@ -206,6 +206,43 @@ TEST(Entries, ProtectedTracksSignalTheirSchemes)
     EXPECT_EQ(read->GetTrack(2)->GetProtectionScheme(), 0);
 }
 
+TEST(Entries, SampleFormatOrSaltAloneSignalIsmaCryp)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.decoderConfig = {0x11, 0x90};
+    aac.sampleRate = 48000;
+    ISOTrack* track = movie->AddTrack(0);
+    track->SetMediaType(101, 1);
+    track->AddSampleDescription(&aac);
+    const std::uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    track->GetISMACrypInterface()->SetSalt(salt);
+    track->GetISMACrypInterface()->SetIVLength(8);
+    writeSamples(*track, 3, 1024);
+    const std::vector<std::uint8_t> file = finishSpooled(stream, movie);
+    // The boxes named are given a type that no reader knows.
+    for (const std::vector<const char*>& hidden : {std::vector<const char*>{"iKMS"}, {"iKMS", "iSFM"}}) {
+        std::vector<std::uint8_t> bytes = file;
+        for (const char* type : hidden) {
+            const auto at = std::search(bytes.begin(), bytes.end(), type, type + 4);
+            ASSERT_NE(at, bytes.end()) << type;
+            *at = 'x';
+        }
+        MemoryStream readBack(bytes);
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        ISOTrack& in = *read->GetTrack(0);
+        EXPECT_EQ(in.GetProtectionScheme(), 1) << hidden.size();
+        DRMInterfaceISMACryp* isma = in.GetISMACrypInterface();
+        ASSERT_NE(isma, nullptr) << hidden.size();
+        EXPECT_EQ(in.GetOMADCFInterface(), nullptr);
+        EXPECT_EQ(isma->GetSalt(), std::vector<std::uint8_t>(salt, salt + 8));
+        EXPECT_EQ(isma->GetIVLength(), hidden.size() == 1 ? 8 : 0);
+        EXPECT_EQ(in.GetSampleDescriptionType(), 101);
+    }
+}
+
 TEST(Entries, QuickTimeSoundAndH263TracksDecodeAsTheirSources)
 {
     struct Case {
