@@ -627,6 +627,83 @@ void CISOTimeToSample::ReadFields(BoxCursor& in)
     }
 }
 
+std::uint32_t CISOTimeToSample::sampleAtMilliseconds(float milliseconds, std::uint32_t timeScale) const
+{
+    if (milliseconds <= 0 || timeScale == 0)
+        return 0;
+    const float ticksPerMillisecond = float(timeScale) / 1000.0f;
+    float total = 0;
+    std::uint64_t samples = 0;
+    for (const TimeRun& run : runs) {
+        const float sample = float(run.value) / ticksPerMillisecond;
+        total += sample * float(run.count);
+        samples += run.count;
+        if (total < milliseconds)
+            continue;
+        // Back to the sample whose span holds the time.
+        for (std::uint32_t k = 0; k < run.count && milliseconds < total; ++k) {
+            total -= sample;
+            --samples;
+        }
+        break;
+    }
+    return std::uint32_t(samples);
+}
+
+void CISOCompositionTimeToSample::ReadFields(BoxCursor& in)
+{
+    constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
+    constexpr std::uint64_t kRunBytes = 8;
+    if (GetAccessMode() != 1) {
+        CISOTimeToSample::ReadFields(in);
+        return;
+    }
+    present = true;
+    const std::uint32_t count = in.u32();
+    in.requireEntries(count, kRunBytes);
+    if (count <= kPage) {
+        runs.resize(count);
+        for (TimeRun& run : runs) {
+            run.count = in.u32();
+            run.value = in.u32();
+        }
+        return;
+    }
+    pagedRuns_.page(in.source(), in.position(), int(kRunBytes), count);
+    std::uint64_t first = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % kPage == 0)
+            pageFirstSample_.push_back(first);
+        first += in.u32();
+        in.u32();
+    }
+}
+
+std::uint32_t CISOCompositionTimeToSample::offsetOf(std::uint64_t n)
+{
+    constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
+    std::uint64_t first = 0;
+    std::uint32_t i = 0;
+    std::uint32_t end = std::uint32_t(runs.size());
+    if (paged()) {
+        // The page whose runs start at or before the sample, then its runs.
+        const auto page = std::upper_bound(pageFirstSample_.begin(), pageFirstSample_.end(), n);
+        if (page == pageFirstSample_.begin())
+            return 0;
+        const auto index = std::uint32_t(page - pageFirstSample_.begin() - 1);
+        first = *(page - 1);
+        i = index * kPage;
+        end = std::min(pagedRuns_.count, i + kPage);
+    }
+    for (; i < end; ++i) {
+        const std::uint64_t run = paged() ? pagedRuns_.at(i) : (std::uint64_t(runs[i].count) << 32 | runs[i].value);
+        first += run >> 32;
+        if (n < first)
+            return std::uint32_t(run);
+    }
+    return 0;
+}
+
 void CISOTimeToSample::WriteFields(BoxWriter& out)
 {
     out.u32(std::uint32_t(runs.size()));

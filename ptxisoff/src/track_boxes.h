@@ -254,16 +254,36 @@ public:
     bool present = false; ///< "ctts": read or to be written
     std::vector<TimeRun> runs;
 
-private:
+    /// "stts": the 0-based index of the sample whose span holds the time in milliseconds, reckoned in
+    /// single precision with the media time scale; 0 at or before 0, the sample count at or beyond
+    /// the end.
+    std::uint32_t sampleAtMilliseconds(float milliseconds, std::uint32_t timeScale) const;
+
+protected:
     void ReadFields(BoxCursor& in) override;
+
+private:
     std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "ctts": composition offsets, in runs as the decoding times.
+/// "ctts": composition offsets, in runs as the decoding times. Read in mode 1, a table of more than
+/// 4,096 runs keeps one page of them (a run as count << 32 | offset) and the first sample of each page.
 class CISOCompositionTimeToSample final : public CISOTimeToSample {
 public:
     CISOCompositionTimeToSample() : CISOTimeToSample(fourcc("ctts")) {}
+
+    /// The composition offset of sample n (0-based); 0 beyond the table.
+    std::uint32_t offsetOf(std::uint64_t n);
+    bool paged() const { return pagedRuns_.paged(); }
+    /// The runs held in memory: all of them, or the page held.
+    std::size_t runsHeld() const { return paged() ? pagedRuns_.values.size() : runs.size(); }
+
+private:
+    void ReadFields(BoxCursor& in) override;
+
+    TableColumn<std::uint64_t> pagedRuns_;
+    std::vector<std::uint64_t> pageFirstSample_;
 };
 
 /// "stsc".

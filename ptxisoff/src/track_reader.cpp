@@ -50,8 +50,10 @@ std::uint32_t sampleDelta(const TrackData& t, std::uint32_t n)
     return t.stts[std::size_t(std::max<std::ptrdiff_t>(run, 0))].value;
 }
 
-std::uint32_t compositionOffset(const TrackData& t, std::uint32_t n)
+std::uint32_t compositionOffset(TrackData& t, std::uint32_t n)
 {
+    if (t.compositionOffsets.paged())
+        return t.compositionOffsets.offsetOf(n);
     if (t.ctts.empty())
         return 0;
     const std::ptrdiff_t run = runOf(t.cttsFirstSample, n);

@@ -108,4 +108,4 @@ private:
 void prepareLookups(TrackData& track);
 /// Decoding delta and composition offset of sample n (0 without a table).
 std::uint32_t sampleDelta(const TrackData& track, std::uint32_t n);
-std::uint32_t compositionOffset(const TrackData& track, std::uint32_t n);
+std::uint32_t compositionOffset(TrackData& track, std::uint32_t n);
