@@ -334,6 +334,38 @@ TEST(Entries, ChannelLayoutClaimingMoreDescriptionsThanItHoldsStillOpens)
     EXPECT_EQ(readSamples(in).size(), 30u);
 }
 
+TEST(Entries, ListedSampleSizesCountQuickTimeFramesOfTheirBytes)
+{
+    // in24.mov: a version 1 sound description of 6 bytes per frame and "stsz" of one constant
+    // size, 6. The same table as a list of sizes 1 (frames) must cover the same bytes.
+    const std::vector<std::uint8_t> original = isoFile("in24.mov");
+    std::vector<std::uint8_t> listed = original;
+    std::size_t stsz = 0;
+    for (const char* type : {"moov", "trak", "mdia", "minf", "stbl", "stsz"}) {
+        stsz = boxAt(listed, type, stsz + 4);
+        putBe32(listed, stsz, be32(listed, stsz) + 4 * 12000);
+    }
+    ASSERT_EQ(be32(listed, stsz + 12), 6u);
+    ASSERT_EQ(be32(listed, stsz + 16), 12000u);
+    putBe32(listed, stsz + 12, 0);
+    std::vector<std::uint8_t> ones(4 * 12000, 0);
+    for (std::size_t i = 3; i < ones.size(); i += 4)
+        ones[i] = 1;
+    listed.insert(listed.begin() + std::ptrdiff_t(stsz + 20), ones.begin(), ones.end());
+
+    MemoryStream a(original), b(listed);
+    MoviePtr constant = openMovie(a), list = openMovie(b);
+    ASSERT_TRUE(constant && list);
+    EXPECT_EQ(list->GetTrack(0)->GetReader()->GetMaxSampleSize(), 6u);
+    const std::vector<Sample> expected = readSamples(*constant->GetTrack(0));
+    const std::vector<Sample> got = readSamples(*list->GetTrack(0));
+    ASSERT_EQ(got.size(), 12000u);
+    for (std::size_t n = 0; n < got.size(); ++n) {
+        ASSERT_EQ(got[n].position, expected[n].position) << n;
+        ASSERT_EQ(got[n].size, 6u) << n;
+    }
+}
+
 TEST(Entries, ObjectDescriptorSamplesResolveToTheReferencedTracks)
 {
     MemoryStream stream;
