@@ -9,14 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t kUnityMatrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
 constexpr std::uint64_t k32BitMax = 0xFFFFFFFFu;
-
-void writeMatrix(BoxWriter& out)
-{
-    for (std::int32_t v : kUnityMatrix)
-        out.u32(std::uint32_t(v));
-}
 
 // Times and durations of "tkhd" and "mdhd": 64 bits in version 1 (times keep their low half).
 void readTimes(BoxCursor& in, std::uint8_t version, std::uint32_t& creation, std::uint32_t& modification)
@@ -116,7 +109,9 @@ void CISOTrackHeader::ReadFields(BoxCursor& in)
     layer = std::int16_t(in.u16());
     alternateGroup = std::int16_t(in.u16());
     volume = std::int16_t(in.u16());
-    in.skip(2 + 36);
+    in.skip(2);
+    for (std::int32_t& value : matrix)
+        value = std::int32_t(in.u32());
     width = in.u32();
     height = in.u32();
 }
@@ -145,7 +140,8 @@ void CISOTrackHeader::WriteFields(BoxWriter& out)
         GetMediator()->Notify(*this, kEventWriting);
     out.u16(std::uint16_t(volume));
     out.u16(0);
-    writeMatrix(out);
+    for (std::int32_t value : matrix)
+        out.u32(std::uint32_t(value));
     out.u32(width);
     out.u32(height);
 }

@@ -5,6 +5,7 @@
 // box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
 // for the track object, its reader and its writer.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ public:
     std::int16_t layer = 0;
     std::int16_t alternateGroup = 0;
     std::int16_t volume = 0x0100;
+    /// The transformation of ISO/IEC 14496-12, 8.3.2: unity when made, else as read.
+    std::array<std::int32_t, 9> matrix = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     std::uint32_t width = 0; ///< 16.16
     std::uint32_t height = 0;
 

@@ -366,6 +366,44 @@ TEST(Entries, ListedSampleSizesCountQuickTimeFramesOfTheirBytes)
     }
 }
 
+TEST(Entries, EntriesAndTrackHeadersAreWrittenAsTheyWereRead)
+{
+    // avc.mp4: its visual entry names its compressor; its track header gets a rotation.
+    std::vector<std::uint8_t> avc = isoFile("avc.mp4");
+    const std::size_t tkhd = boxAt(avc, "tkhd");
+    const std::int32_t rotation[9] = {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000};
+    for (std::size_t i = 0; i < 9; ++i)
+        putBe32(avc, tkhd + 48 + 4 * i, std::uint32_t(rotation[i]));
+    // aac.mov: a QuickTime version 1 "mp4a" whose pre-defined field holds the compression ID -2.
+    const std::vector<std::uint8_t> mov = isoFile("aac.mov");
+    struct Case {
+        const std::vector<std::uint8_t>* file;
+        std::size_t entryFields; // bytes of the entry's fields after its size
+    };
+    for (const Case& c : {Case{&avc, 86 - 4}, Case{&mov, 36 - 4}}) {
+        const std::vector<std::uint8_t>& file = *c.file;
+        MemoryStream stream(file);
+        MoviePtr movie = openMovie(stream);
+        ASSERT_TRUE(movie);
+        TrackData& data = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).data();
+        BoxWriter header;
+        data.trackHeader.Write(header);
+        const std::size_t from = boxAt(file, "tkhd");
+        EXPECT_EQ(header.data(), std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(from),
+                                                           file.begin() + std::ptrdiff_t(from + 92)));
+        BoxWriter stsd;
+        data.sampleDescription.Write(stsd);
+        const std::size_t entry = boxAt(file, "stsd") + 16;
+        std::vector<std::uint8_t> expected(file.begin() + std::ptrdiff_t(entry + 4),
+                                           file.begin() + std::ptrdiff_t(entry + 4 + c.entryFields));
+        if (c.file == &mov)
+            std::fill(expected.begin() + 12, expected.begin() + 20, 0); // written as version 0
+        EXPECT_EQ(std::vector<std::uint8_t>(stsd.data().begin() + 20,
+                                            stsd.data().begin() + 20 + std::ptrdiff_t(c.entryFields)),
+                  expected);
+    }
+}
+
 TEST(Entries, ObjectDescriptorSamplesResolveToTheReferencedTracks)
 {
     MemoryStream stream;
