@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -345,6 +346,15 @@ TEST(ReadMovie, BoxTreeShowsTheTopLevelAndNestedOffsets)
     std::unique_ptr<ISOBoxNode> trak = movie->GetTrack(0)->GetBoxTree();
     ASSERT_NE(trak->GetFirstChild(), nullptr);
     EXPECT_EQ(std::string(trak->GetFirstChild()->GetDescription().type, 4), "tkhd");
+    // The track's view: its root stands at the payload of "trak", its children where the file has them.
+    const std::vector<std::uint8_t> bytes = isoFile("aac-faststart.mp4");
+    const auto at = [&](const char* type) {
+        return std::uint64_t(std::search(bytes.begin(), bytes.end(), type, type + 4) - bytes.begin()) + 4;
+    };
+    EXPECT_EQ(trak->GetDescription().offset, at("trak"));
+    EXPECT_EQ(trak->GetAbsoluteOffset(), 0u);
+    EXPECT_EQ(trak->GetFirstChild()->GetAbsoluteOffset(), at("tkhd"));
+    EXPECT_EQ(trak->GetLastChild()->GetFirstChild()->GetAbsoluteOffset(), at("mdhd"));
 }
 
 TEST(ReadMovie, StreamsWithoutMovieFailToOpen)
