@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "box_types.h"
+#include "fragment_dump.h"
 #include "od_commands.h"
 
 namespace {
@@ -75,6 +76,15 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
         media_ = std::make_unique<MediaData>();
     }
     return true;
+}
+
+void ISOMovieImpl::dumpFragments(std::ostream& out)
+{
+    if (const CISOMovieExtends* mvex = movie().movieExtends())
+        for (const CISOTrackExtends& trex : mvex->trackExtends())
+            dumpTrackExtends(out, trex);
+    for (const CISOMovieFragment& moof : file_.fragments)
+        dumpMovieFragment(out, moof);
 }
 
 void ISOMovieImpl::movieBoxMet()
@@ -592,4 +602,10 @@ ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std
 void ISOMovie_Release(ISOMovie* movie)
 {
     delete movie;
+}
+
+void ISOMovie_DumpFragments(ISOMovie* movie, std::ostream& out)
+{
+    if (movie)
+        static_cast<ISOMovieImpl*>(movie)->dumpFragments(out);
 }

@@ -53,6 +53,9 @@ public:
     /// "mpod" references name.
     std::vector<std::uint8_t> rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit);
 
+    /// The dumps of the "trex" boxes of the movie box and of the "moof" boxes read.
+    void dumpFragments(std::ostream& out);
+
     /// A movie box has been met while reading: the tracks of an earlier one no longer count.
     void movieBoxMet();
     /// A track box has been read: its track object.

@@ -19,6 +19,7 @@
 // Reading: ISOMovie_Create with kISORead, GetTrack(i), GetSampleDescription, GetReader, ReadSample.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -229,3 +230,7 @@ ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std
 
 /// Deletes the movie and everything it made, never the stream; none is ignored.
 void ISOMovie_Release(ISOMovie* movie);
+
+/// A debugging aid: the text dump of the track extends boxes of a read movie and then of its movie
+/// fragments in file order (ISO/IEC 14496-12, 8.8); nothing for none.
+void ISOMovie_DumpFragments(ISOMovie* movie, std::ostream& out);
