@@ -650,21 +650,19 @@ void CISOCompositionTimeToSample::ReadFields(BoxCursor& in)
 {
     constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
     constexpr std::uint64_t kRunBytes = 8;
-    if (GetAccessMode() != 1) {
+    // Of two tables read, the later counts.
+    pagedRuns_ = {};
+    pageFirstSample_.clear();
+    runs.clear();
+    const std::uint64_t start = in.position();
+    const std::uint32_t count = in.u32();
+    if (GetAccessMode() != 1 || count <= kPage) {
+        in.seek(start);
         CISOTimeToSample::ReadFields(in);
         return;
     }
     present = true;
-    const std::uint32_t count = in.u32();
     in.requireEntries(count, kRunBytes);
-    if (count <= kPage) {
-        runs.resize(count);
-        for (TimeRun& run : runs) {
-            run.count = in.u32();
-            run.value = in.u32();
-        }
-        return;
-    }
     pagedRuns_.page(in.source(), in.position(), int(kRunBytes), count);
     std::uint64_t first = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
