@@ -651,7 +651,7 @@ void CISOCompositionTimeToSample::ReadFields(BoxCursor& in)
     constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
     constexpr std::uint64_t kRunBytes = 8;
     // Of two tables read, the later counts.
-    pagedRuns_ = {};
+    pagedRuns_.clear();
     pageFirstSample_.clear();
     runs.clear();
     const std::uint64_t start = in.position();

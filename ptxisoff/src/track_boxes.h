@@ -279,6 +279,8 @@ public:
     /// The composition offset of sample n (0-based); 0 beyond the table.
     std::uint32_t offsetOf(std::uint64_t n);
     bool paged() const { return pagedRuns_.paged(); }
+    /// The runs of a paged table, each as count << 32 | offset.
+    TableColumn<std::uint64_t>& pagedRuns() { return pagedRuns_; }
     /// The runs held in memory: all of them, or the page held.
     std::size_t runsHeld() const { return paged() ? pagedRuns_.values.size() : runs.size(); }
 
