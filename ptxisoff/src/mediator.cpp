@@ -8,7 +8,8 @@
 void CISOTrackMediator::adoptTrackBoxes(CISOTrack& trak)
 {
     TrackData& t = trak.data;
-    CISOBox* const boxes[] = {&t.trackHeader, &t.sampleDescription, &t.sampleSize, &t.chunkOffset, &t.syncSample};
+    CISOBox* const boxes[] = {&t.trackHeader, &t.sampleDescription, &t.sampleSize,
+                              &t.chunkOffset, &t.syncSample,        &t.compositionOffsets};
     for (CISOBox* box : boxes) {
         box->SetMediator(this);
         box->announce();
@@ -41,6 +42,10 @@ void CISOTrackMediator::RegisterNode(CISOBox& box)
     case fourcc("stss"):
         stss_ = static_cast<CISOSyncSample*>(&box);
         stss_->syncSamples.setPager(this, stss_);
+        break;
+    case fourcc("ctts"):
+        ctts_ = static_cast<CISOCompositionTimeToSample*>(&box);
+        ctts_->pagedRuns().setPager(this, ctts_);
         break;
     case fourcc("trex"):
         // Of two for one track, the first holds (the defaults of the track's fragments).
@@ -75,6 +80,8 @@ std::int32_t CISOTrackMediator::Notify(CISOBox& box, MediatorEvent event)
             return loadPage(stco_->chunkOffsets);
         if (&box == stss_)
             return loadPage(stss_->syncSamples);
+        if (&box == ctts_)
+            return loadPage(ctts_->pagedRuns());
         return 0;
     default:
         return 0;

@@ -25,6 +25,7 @@ class CISOTrackExtends;
 class CISOSampleDescription;
 class CISOSampleSize;
 class CISOSyncSample;
+class CISOCompositionTimeToSample;
 class CISOTrack;
 class CISOTrackHeader;
 class CISOHandler;
@@ -97,6 +98,7 @@ private:
     CISOSampleSize* stsz_ = nullptr;
     CISOChunkOffset* stco_ = nullptr;
     CISOSyncSample* stss_ = nullptr;
+    CISOCompositionTimeToSample* ctts_ = nullptr;
     const CISOTrackExtends* trex_ = nullptr;
     std::vector<const CISOTrackFragment*> fragments_;
     // The page being loaded: where its next piece starts and how many of its bytes are still to come.

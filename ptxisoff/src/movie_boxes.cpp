@@ -314,8 +314,8 @@ std::uint64_t CISOMovie::PayloadSize()
         next = std::max(next, trak.data.trackId + 1);
     headers_.back().nextTrackId = next;
     std::uint64_t size = headers_.back().Size();
-    if (!iods_.empty())
-        size += iods_.back().Size();
+    for (CISOObjectDescriptorAtom& iods : iods_)
+        size += iods.Size();
     for (CISOTrack& trak : tracks_)
         size += trak.Size();
     if (!userData_.empty())
@@ -328,8 +328,8 @@ std::uint64_t CISOMovie::PayloadSize()
 void CISOMovie::WritePayload(BoxWriter& out)
 {
     headers_.back().WriteSized(out);
-    if (!iods_.empty())
-        iods_.back().WriteSized(out);
+    for (CISOObjectDescriptorAtom& iods : iods_)
+        iods.WriteSized(out);
     for (CISOTrack& trak : tracks_)
         trak.WriteSized(out);
     if (!userData_.empty())

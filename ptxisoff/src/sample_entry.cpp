@@ -1,5 +1,6 @@
 #include "sample_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -108,27 +109,29 @@ void writeAudioFields(BoxWriter& out, const SampleEntry& e)
     out.u32(0);
     out.u16(e.channelCount);
     out.u16(e.sampleSize);
-    out.u16(0);
-    out.u16(0);
+    out.u16(e.audioPreDefined);
+    out.u16(e.audioReserved);
     out.u16(e.sampleRate > 0xFFFF ? 0 : e.sampleRate);
-    out.u16(0);
+    out.u16(e.sampleRateFraction);
 }
 
 void writeVisualFields(BoxWriter& out, const SampleEntry& e)
 {
     writeEntryBase(out, e);
-    out.u16(0);
-    out.u16(0);
-    out.zeros(12);
+    const VisualEntryFields& v = e.visual;
+    out.u16(v.preDefined);
+    out.u16(v.reserved);
+    for (std::uint32_t word : v.preDefinedWords)
+        out.u32(word);
     out.u16(e.width);
     out.u16(e.height);
-    out.u32(0x00480000);
-    out.u32(0x00480000);
-    out.u32(0);
-    out.u16(1);
-    out.zeros(32);
-    out.u16(0x0018);
-    out.u16(0xFFFF);
+    out.u32(v.horizontalResolution);
+    out.u32(v.verticalResolution);
+    out.u32(v.reservedWord);
+    out.u16(v.frameCount);
+    out.bytes(v.compressorName);
+    out.u16(v.depth);
+    out.u16(v.lastPreDefined);
 }
 
 void readAudioFields(BoxCursor& in, SampleEntry& e)
@@ -139,8 +142,11 @@ void readAudioFields(BoxCursor& in, SampleEntry& e)
     in.u32();
     e.channelCount = in.u16();
     e.sampleSize = in.u16();
-    in.u32();
-    e.sampleRate = in.u32() >> 16;
+    e.audioPreDefined = in.u16();
+    e.audioReserved = in.u16();
+    const std::uint32_t fixedRate = in.u32(); // 16.16
+    e.sampleRate = fixedRate >> 16;
+    e.sampleRateFraction = std::uint16_t(fixedRate);
     const std::uint32_t version = versionWord >> 16;
     if (version == 1) {
         in.u32();
@@ -184,10 +190,21 @@ void readVisualFields(BoxCursor& in, SampleEntry& e)
 {
     in.skip(6);
     e.dataReferenceIndex = in.u16();
-    in.skip(16);
+    VisualEntryFields& v = e.visual;
+    v.preDefined = in.u16();
+    v.reserved = in.u16();
+    for (std::uint32_t& word : v.preDefinedWords)
+        word = in.u32();
     e.width = in.u16();
     e.height = in.u16();
-    in.skip(50);
+    v.horizontalResolution = in.u32();
+    v.verticalResolution = in.u32();
+    v.reservedWord = in.u32();
+    v.frameCount = in.u16();
+    for (std::uint8_t& byte : v.compressorName)
+        byte = in.u8();
+    v.depth = in.u16();
+    v.lastPreDefined = in.u16();
 }
 
 namespace {
@@ -219,8 +236,9 @@ void readChannelLayout(BoxCursor& in, SampleEntry& e)
     in.u32();
     e.channelLayoutTag = in.u32();
     e.channelBitmap = in.u32();
-    const std::uint32_t count = in.u32();
-    in.requireEntries(count, 20);
+    // A count beyond the payload is cut to the descriptions that it holds.
+    constexpr std::uint64_t kDescriptionBytes = 20;
+    const auto count = std::uint32_t(std::min<std::uint64_t>(in.u32(), in.remaining() / kDescriptionBytes));
     e.channelLabels.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         e.channelLabels.push_back(in.u32());

@@ -206,9 +206,12 @@ std::uint32_t ISOTrackImpl::GetSampleCount()
 
 std::uint8_t ISOTrackImpl::GetObjectTypeIndication()
 {
-    if (data_.entries.empty() || !data_.entries.front().esds)
+    if (data_.entries.empty())
         return 0;
-    return data_.entries.front().esds->decoderConfig.objectTypeIndication;
+    // A QuickTime "mp4a" keeps its "esds" inside "wave".
+    const SampleEntry& e = data_.entries.front();
+    const std::optional<CMp4ES_Descriptor>& esds = e.esds ? e.esds : e.waveEsds;
+    return esds ? esds->decoderConfig.objectTypeIndication : 0;
 }
 
 bool ISOTrackImpl::GetEdit(std::uint32_t index, std::uint64_t& segmentDuration, std::int64_t& mediaTime,
@@ -258,7 +261,7 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         p->bufferSizeDB = std::int32_t(es.GetBufferSizeDB());
         p->averageBitrate = std::int32_t(average);
         p->maximumBitrate = std::int32_t(maximum);
-        p->objectTypeIndication = es.GetObjectTypeIndication();
+        p->objectTypeIndication = GetObjectTypeIndication();
         p->decoderConfig = bits.Bytes();
         return true;
     };

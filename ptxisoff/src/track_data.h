@@ -62,6 +62,14 @@ public:
     std::uint32_t count = 0;
 
     void holdWhole() { count = std::uint32_t(values.size()); }
+    /// No entries, held whole; the pager stays.
+    void clear()
+    {
+        values.clear();
+        count = 0;
+        paged_ = false;
+        pageBase_ = kNoPage;
+    }
     void page(SourceStream& source, std::uint64_t position, int width, std::uint32_t entries)
     {
         source_ = &source;

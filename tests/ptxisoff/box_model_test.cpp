@@ -502,4 +502,54 @@ TEST(TrackMediator, LoadsThePagesOfLargeTablesAndGivesTheMovieDescriptorTheTrack
     EXPECT_EQ(iods.GetTrackIDs(), (std::vector<std::uint32_t>{1, 7}));
 }
 
+TEST(BoxModel, MovieBoxWritesEveryObjectDescriptorItHolds)
+{
+    CISOMovieHeader header;
+    BoxWriter mvhd;
+    header.Write(mvhd);
+    Bytes payload = mvhd.data();
+    for (std::uint8_t audio : {0x29, 0x2A}) {
+        CISOObjectDescriptorAtom iods;
+        iods.SetProfileLevels({0xFF, 0xFF, audio, 0xFF, 0xFF});
+        BoxWriter out;
+        iods.Write(out);
+        payload = payload + out.data();
+    }
+    const Bytes moov = box("moov", payload);
+    MemoryStream stream(moov);
+    SourceStream source(stream);
+    BoxCursor in(source, 8, moov.size());
+    CISOMovie movie;
+    movie.Read(in);
+    BoxWriter written;
+    movie.Write(written);
+    EXPECT_EQ(written.data(), moov) << "\"mvhd\" and both \"iods\", in their order";
+}
+
+TEST(BoxModel, UserDataWhoseChildrenOverrunItIsRefused)
+{
+    // "udta" with a "cprt", then an entry claiming 20 bytes of which 12 lie within the "udta".
+    Bytes overrun = box("cprt", {0, 0, 0, 0, 0x15, 0xC7, 'N'}) + box("abcd", {1, 2, 3, 4});
+    overrun[15 + 3] = 20;
+    for (const bool fits : {true, false}) {
+        const Bytes udta = box("udta", fits ? box("abcd", {1, 2, 3, 4}) + Bytes{0, 0, 0} : overrun);
+        MemoryStream stream(udta);
+        SourceStream source(stream);
+        BoxCursor payload(source, 8, udta.size());
+        CISOUserDataBox box;
+        if (fits) {
+            box.Read(payload);
+            ASSERT_EQ(box.entries.size(), 1u);
+            EXPECT_EQ(payload.remaining(), 0u) << "the 3 bytes after the entry are skipped";
+            continue;
+        }
+        try {
+            box.Read(payload);
+            ADD_FAILURE() << "an overrunning child was read";
+        } catch (const CISOException& e) {
+            EXPECT_EQ(e.code, kISOBadBoxSize);
+        }
+    }
+}
+
 } // namespace

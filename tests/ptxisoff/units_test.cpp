@@ -7,6 +7,9 @@
 #include "descriptors.h"
 #include "mediator.h"
 #include "sample_entry.h"
+#include "streams.h"
+#include "track.h"
+#include "track_boxes.h"
 
 namespace {
 
@@ -245,4 +248,57 @@ TEST(QuickTimeSound, SettingTheLayoutTagMakesTheLayoutBoxOnlyWhenMissing)
     entry.SetChannelLayoutTag(0x00640001);
     EXPECT_EQ(entry.channelBitmap, 7u) << "an existing layout box keeps its bitmap";
     EXPECT_EQ(entry.GetChannelLayoutTag(), 0x00640001u);
+}
+
+TEST(SampleTables, SampleAtATimeInMillisecondsFollowsTheDecodingRuns)
+{
+    // Runs (3, 1024) and (2, 512) at 48 kHz: samples start at 0, 21.3, 42.7, 64 and 74.7 ms and
+    // end at 85.3 ms.
+    CISOTimeToSample stts;
+    stts.runs = {{3, 1024}, {2, 512}};
+    const std::pair<float, std::uint32_t> cases[] = {{-5.0f, 0}, {0.0f, 0},  {10.0f, 0}, {21.4f, 1}, {50.0f, 2},
+                                                     {64.0f, 3}, {75.0f, 4}, {85.4f, 5}, {200.0f, 5}};
+    for (const auto& [milliseconds, sample] : cases)
+        EXPECT_EQ(stts.sampleAtMilliseconds(milliseconds, 48000), sample) << milliseconds << " ms";
+    // 44.1 kHz is 44.1 ticks per millisecond, not 44: 441 ticks last 10 ms.
+    stts.runs = {{4, 441}};
+    EXPECT_EQ(stts.sampleAtMilliseconds(25.0f, 44100), 2u);
+    EXPECT_EQ(stts.sampleAtMilliseconds(25.0f, 0), 0u);
+}
+
+TEST(SampleTables, LongCompositionTablesAreKeptInPagesWhenPaged)
+{
+    // 5,000 samples whose composition offsets change at every sample: 5,000 runs.
+    isotest::MemoryStream stream;
+    isotest::MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOTrack* track = movie->AddTrack(0);
+    ISOSampleDescriptionParams params;
+    params.type = 200;
+    params.decoderConfig = {0, 0, 1, 0xB0};
+    track->AddSampleDescription(&params);
+    track->SetTimeScale(25);
+    const auto offsetOf = [](std::uint32_t n) { return 1 + n % 3 + n / 1000; };
+    constexpr std::uint32_t kSamples = 5000;
+    const std::uint8_t byte = 0;
+    for (std::uint32_t n = 0; n < kSamples; ++n)
+        track->GetWriter()->WriteSample(&byte, 1, 1, offsetOf(n), n == 0, nullptr);
+    ASSERT_EQ(movie->Finish(), 0);
+    movie.reset();
+    for (int mode : {kISORead, kISOReadPaged}) {
+        isotest::MemoryStream in(stream.bytes());
+        isotest::MoviePtr read(ISOMovie_Create(&in, mode, nullptr));
+        ASSERT_TRUE(read);
+        auto& t = static_cast<ISOTrackImpl&>(*read->GetTrack(0));
+        const CISOCompositionTimeToSample& ctts = t.data().compositionOffsets;
+        EXPECT_EQ(ctts.paged(), mode == kISOReadPaged);
+        ISOTrackReader* reader = t.GetReader();
+        for (std::uint32_t k = 0; k < 2 * kSamples; ++k) {
+            const std::uint32_t n = k < kSamples ? k : 2 * kSamples - 1 - k;
+            std::uint32_t duration = 0, offset = 0, size = 0;
+            std::uint8_t sync = 0;
+            reader->ReadSample(n, duration, offset, size, sync, nullptr, 0, nullptr);
+            ASSERT_EQ(offset, offsetOf(n)) << "mode " << mode << ", sample " << n;
+        }
+        EXPECT_EQ(ctts.runsHeld(), mode == kISORead ? kSamples : 4096u) << "the first page, loaded again";
+    }
 }
