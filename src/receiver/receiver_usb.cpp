@@ -191,12 +191,9 @@ bool Receiver::initDABUSB()
 
 void Receiver::applyThemeForModel()
 {
-    const int model = modelCode_.load();
-    const ThemeApplier applier = themeApplier_.load();
-    // A stick without a model code keeps the program's own look.
-    if (model < 0 || applier == nullptr)
-        return;
-    applier(themeForModel(model));
+    // A stick that reports no model code counts as one of the unlisted models.
+    if (const ThemeApplier applier = themeApplier_.load())
+        applier(themeForModel(modelCode_.load()));
 }
 
 void Receiver::shutdownUSB()

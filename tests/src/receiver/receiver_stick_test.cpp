@@ -245,18 +245,21 @@ TEST(ReceiverStick, TheStickModelChoosesTheTheme)
 {
     Receiver::setThemeApplier(recordTheme);
     struct Case {
-        const char* model;
+        const char* model; // empty: the stick reports none
+        const char* chosenTheme;
         int theme;
     };
-    for (const Case& c : {Case{"2000", 64}, Case{"600", 1}, Case{"1234", 32}, Case{"", -1}}) {
+    for (const Case& c :
+         {Case{"2000", "", 64}, Case{"600", "", 1}, Case{"1234", "", 32}, Case{"", "", 32}, Case{"", "KV", -1}}) {
         appliedTheme = -1;
         ::setenv("ZTV_STICK_MODEL", c.model, 1);
         test::seedDatabase(k11D);
         test::ReceiverRun run;
         if (*c.model != '\0')
             ::setenv("ZTV_STICK_MODEL", c.model, 1);
+        run.settings().setThemePath(QString::fromLatin1(c.chosenTheme));
         ASSERT_TRUE(run.receiver().init(&run.settings()));
-        EXPECT_EQ(appliedTheme, c.theme) << "model " << c.model;
+        EXPECT_EQ(appliedTheme, c.theme) << "model " << c.model << ", theme " << c.chosenTheme;
     }
     Receiver::setThemeApplier(nullptr);
 }
