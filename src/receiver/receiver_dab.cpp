@@ -172,7 +172,11 @@ int Receiver::DAB_parseFIC(Ensemble& ensemble, const unsigned char* data, int le
     const int version = static_cast<int>(DAB_FicDecoderGetChangeCounter(decoder));
     const bool versionChanged = version != ensemble.serviceListVersion;
     const bool moreServices = services > ensemble.services.size();
-    if (!ensemble.incomplete && !versionChanged && !moreServices && ensemble.timer.elapsed() < kRoutinePassMs)
+    // The ensemble label moves no change counter of the decoder's views, and a scan stays on a channel for
+    // less than a routine period: its list's own counter makes a label that arrives count at once.
+    const int labelVersion = static_cast<int>(DAB_FicDecoderGetFigVersion(decoder, 1, 0));
+    if (!ensemble.incomplete && !versionChanged && !moreServices && labelVersion == ensemble.labelVersion &&
+        ensemble.timer.elapsed() < kRoutinePassMs)
         return 0;
     const QString why = ensemble.incomplete ? QStringLiteral("did not have all info from last time")
                         : versionChanged    ? QStringLiteral("new service list version: %1").arg(version)
@@ -181,6 +185,7 @@ int Receiver::DAB_parseFIC(Ensemble& ensemble, const unsigned char* data, int le
     ZTV_LOG(LogDetail, LogStick, QStringLiteral("Receiver::DAB_parseFIC() -> UPDATING: ") + why);
     ensemble.incomplete = false;
     ensemble.serviceListVersion = version;
+    ensemble.labelVersion = labelVersion;
 
     bool changed = false;
     if (updateEnsemble(ensemble, changed)) {
@@ -232,13 +237,12 @@ bool Receiver::updateEnsemble(Ensemble& ensemble, bool& changed)
     }
     if (store(ensemble.ensembleId, ensembleId))
         changed = ensemble.changed = true;
+    // A missing label does not make the pass incomplete, or an ensemble that sends none would be parsed in
+    // full after every push; the routine pass takes a label that comes later.
     if (findFig(decoder, 1, 0, record, [&](const FigRecord& r) { return r.label.eid == ensembleId; })) {
         const QString label = decodeDabLabel(record.header[0], record.label.label, kFicLabelLength);
         if (store(ensemble.label, label))
             changed = ensemble.changed = true;
-    } else {
-        // The label is not among the lists that move the change counter: look again next time.
-        ensemble.incomplete = true;
     }
     return true;
 }
