@@ -393,19 +393,20 @@ void updateComponent(const Ensemble& ensemble, FicDecoder* decoder, const FicCom
     } else {
         pass.incomplete = true;
     }
+    const bool packet = info.tmId == kTmIdPacketData;
+    // A packet-mode component learns its sub-channel from FIG 0/3 alone: until that arrives, as after every
+    // tuning, the decoder reports sub-channel 0, which must not replace the one the component has.
+    if (packet && info.packetValid == 0) {
+        pass.incomplete = true;
+        return;
+    }
     if (!updateSubchannel(decoder, info, component, pass))
         return;
-    const bool packet = info.tmId == kTmIdPacketData;
     if (packet != component.packetMode) {
-        if (packet && info.packetValid == 0) {
-            pass.changed = true;
-            pass.incomplete = true;
-            return;
-        }
         component.packetMode = packet;
         component.packetAddress = packet ? info.packetAddress : 0xFFFF;
         component.changed = pass.changed = true;
-    } else if (packet && info.packetValid != 0 && store(component.packetAddress, info.packetAddress)) {
+    } else if (packet && store(component.packetAddress, info.packetAddress)) {
         component.changed = pass.changed = true;
     }
     if (info.labelValid != 0) {

@@ -352,6 +352,13 @@ bool Receiver::rtkActivateEnsemble(bool quiet)
     const Channel channel = channelAt(key);
     status.signalLock.store(false);
     status.switching.store(true);
+    {
+        // Every tuning starts the FIC afresh: a decoder kept from an earlier visit counts its records'
+        // age in pushes, so what that visit left would come back as current.
+        const std::lock_guard lock(usb_->dataMutex);
+        for (Ensemble* ensemble : std::as_const(usb_->ensembles))
+            ensemble->freeFicDecoder();
+    }
     // No receiver lock is held here: the library waits for a callback in progress.
     const int result = rtkLibrary().setFreqAndBW(channel.frequency, channel.bandwidth);
     if (result == RTDAB_SUCCESS) {

@@ -95,6 +95,63 @@ TEST(ReceiverStick, AServiceOnTwoChannelsStaysOnTheCleanerOne)
     EXPECT_EQ(test::describe(restarted.receiver().ensembles()), scanned);
 }
 
+TEST(ReceiverStick, EveryTuningStartsTheFicDecoderAfresh)
+{
+    // The weak 11D counts a FIB error every second frame, since its decoder was made.
+    const fs::path folder = fs::path(QDir::homePath().toStdString()) / "weak";
+    fs::create_directories(folder);
+    test::writeFile(folder / "11D.eti", weakerCopyOf11D());
+    test::seedDatabase(k11D);
+    test::ReceiverRun run;
+    ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    const auto errors = [&] { return run.receiver().ensembles().value(0).fibErrorCount; };
+    const auto settle = [&] {
+        int saves = -1;
+        auto since = std::chrono::steady_clock::now();
+        return run.drive(
+            [&] {
+                if (run.receiver().databaseSaveCount() != saves) {
+                    saves = run.receiver().databaseSaveCount();
+                    since = std::chrono::steady_clock::now();
+                }
+                return errors() >= 30 && std::chrono::steady_clock::now() - since > 1500ms;
+            },
+            15000);
+    };
+
+    // Choosing a service of the ensemble already tuned tunes it again at the next step. The fresh decoder
+    // knows little at first, which must not change the stored ensemble.
+    ASSERT_TRUE(settle());
+    const std::string settled = test::describe(run.receiver().ensembles());
+    const int saves = run.receiver().databaseSaveCount();
+    int before = errors();
+    run.receiver().rtkEnableServiceComponents({{k11D, 0, -1}});
+    int differing = 0;
+    run.drive(
+        [&] {
+            differing += test::describe(run.receiver().ensembles()) != settled ? 1 : 0;
+            return false;
+        },
+        500);
+    EXPECT_LT(errors(), before / 2);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(run.receiver().databaseSaveCount(), saves);
+
+    // A scan that keeps the services tunes each channel again; the empty ones pass quickly.
+    ASSERT_TRUE(run.drive([&] { return errors() >= 30; }, 10000)) << errors();
+    before = errors();
+    run.receiver().rescan(true, false);
+    ASSERT_TRUE(run.drive(
+        [&] {
+            return run.receiver().isScanning() && run.receiver().currentEnsembleKey() == k11D &&
+                   run.receiver().stickState() == StickState::Running;
+        },
+        20000, [&] { return run.receiver().currentEnsembleKey() != k11D; }));
+    run.driveFor(300); // the decoder is made by the first FIC on the channel
+    EXPECT_LT(errors(), before / 2);
+}
+
 TEST(ReceiverStick, AnEmptyChannelNeverResetsTheStick)
 {
     const fs::path folder = ensemblesFolder();
