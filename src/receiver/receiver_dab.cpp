@@ -631,8 +631,8 @@ bool Receiver::loadEnsembleDatabase()
 
 bool Receiver::saveEnsembleDatabase()
 {
-    // Until a scan ends the file keeps the last complete database: a scan cut short by a crash or a kill
-    // must not leave the channels it had not reached yet out of the next start.
+    // Until a scan ends or is stopped the file keeps the last complete database: a scan cut short by a crash
+    // or a kill must not leave the channels it had not reached yet out of the next start.
     if (usb_->status.scanning.load())
         return true;
     const std::lock_guard lock(usb_->dataMutex);

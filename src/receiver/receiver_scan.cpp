@@ -268,8 +268,11 @@ void Receiver::rtkOnAbortScan()
     setState(StickState::Idle);
     status.switching.store(true);
     if (firstEnsembleWithServices() >= 0) {
-        ask(ReceiverQuestion::ScanAbortedWithServices);
+        // What the scan found is kept at once. Until now the file held the last complete database, which
+        // is what a scan cut short by a kill or a crash leaves.
         status.scanning.store(false);
+        saveEnsembleDatabase();
+        ask(ReceiverQuestion::ScanAbortedWithServices);
         status.stateTimer.restart();
         setState(StickState::Tune);
         emit rtkSignalScanMode(false);

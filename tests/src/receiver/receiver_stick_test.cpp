@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <atomic>
 #include <csignal>
@@ -394,6 +395,56 @@ TEST(ReceiverStick, StoppingTheScanTunesTheChannelLastScanned)
     EXPECT_EQ(QSettings().value(QStringLiteral("DAB/lastEnsemble")).toInt(), kStopAt);
     EXPECT_THAT(run.questions,
                 testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanAbortedWithServices));
+}
+
+QByteArray storedDatabase()
+{
+    QFile file(QDir::homePath() + QStringLiteral("/.ztv/DAB.default.ztv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ReceiverStick, AStoppedScanKeepsWhatItFoundAndACutOneLeavesTheLastDatabase)
+{
+    const fs::path folder = ensemblesFolder();
+    test::seedDatabase(k12A);
+    const QByteArray last = storedDatabase();
+    ASSERT_FALSE(last.isEmpty());
+    std::string found;
+    {
+        test::ReceiverRun run;
+        ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+        ASSERT_TRUE(run.receiver().init(&run.settings()));
+        bool scanMode = false;
+        QObject::connect(&run.receiver(), &Receiver::rtkSignalScanMode, [&](bool on) { scanMode = on; });
+        run.receiver().rescan(false, false);
+        // While the scan runs, the file is what a kill would leave: the last complete database.
+        constexpr int kStopAt = 6;
+        bool untouched = true;
+        ASSERT_TRUE(run.drive(
+            [&] {
+                untouched = untouched && storedDatabase() == last;
+                return run.receiver().currentEnsembleKey() == kStopAt;
+            },
+            30000,
+            [&] { return run.receiver().currentEnsembleKey() != 0 && run.receiver().currentEnsembleKey() != k11D; }));
+        EXPECT_TRUE(untouched);
+
+        run.receiver().rtkOnAbortScan();
+        EXPECT_THAT(run.questions, testing::ElementsAre(ReceiverQuestion::ScanAbortedWithServices));
+        EXPECT_FALSE(scanMode);
+        const QVector<Ensemble> ensembles = run.receiver().ensembles();
+        int withServices = 0;
+        for (const Ensemble& ensemble : ensembles)
+            withServices += ensemble.hasServices ? 1 : 0;
+        EXPECT_EQ(withServices, 2);
+        found = test::describe(ensembles);
+        EXPECT_NE(storedDatabase(), last) << "kept at once";
+    }
+    test::ReceiverRun restarted;
+    ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+    ASSERT_TRUE(restarted.receiver().init(&restarted.settings()));
+    EXPECT_TRUE(restarted.questions.isEmpty());
+    EXPECT_EQ(test::describe(restarted.receiver().ensembles()), found);
 }
 
 TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
