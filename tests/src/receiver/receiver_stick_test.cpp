@@ -1,9 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -470,6 +475,59 @@ TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
     EXPECT_TRUE(run.receiver().ensembles().isEmpty());
     EXPECT_THAT(run.questions,
                 testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanFinishedRestart));
+}
+
+} // namespace
+
+namespace {
+
+QWidget* testMainWindow = nullptr;
+
+TEST(ReceiverStick, TheBoxesAndTheProgressDialogBelongToTheMainWindow)
+{
+    QWidget window;
+    QWidget other; // the window the user happens to be in
+    window.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    testMainWindow = &window;
+    Receiver::setMainWindowProvider([] { return testMainWindow; });
+    test::seedDatabase(k11D);
+    {
+        test::ReceiverRun run;
+        ASSERT_TRUE(run.receiver().init(&run.settings()));
+        run.receiver().setQuestionHandler({}); // the real boxes
+
+        run.receiver().rtkOpenScanDialog();
+        std::vector<QWidget*> dialogOwners;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog != nullptr && dialog->isVisible())
+                dialogOwners.push_back(dialog->parentWidget());
+        EXPECT_THAT(dialogOwners, testing::ElementsAre(&window));
+        run.receiver().rtkCloseScanDialog();
+
+        // Each box is answered once it is up: with its default button, or with No.
+        std::vector<QWidget*> owners;
+        bool sayNo = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owners.push_back(box->parentWidget());
+                (sayNo ? box->button(QMessageBox::No) : box->defaultButton())->click();
+            }
+        });
+        answer.start(20);
+        run.receiver().rtkOnAskForStickDuringScan();
+        // "Scan finished" has no owner; No closes the main window.
+        sayNo = true;
+        run.receiver().rtkOnScanFinishedButNoServices();
+        QCoreApplication::processEvents();
+        EXPECT_THAT(owners, testing::ElementsAre(&window, nullptr));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(other.isVisible());
+    }
+    Receiver::setMainWindowProvider(nullptr);
+    testMainWindow = nullptr;
 }
 
 } // namespace
