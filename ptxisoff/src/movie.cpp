@@ -247,6 +247,7 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         track->writer()->setMediaData(media_.get());
         if (CISOMovieExtends* mvex = movie().movieExtends())
             mvex->addTrackExtends(id);
+        mediator_.addTrack(*track);
         tracks_.push_back(std::move(track));
         return tracks_.back().get();
     } catch (const CISOException&) {
@@ -277,10 +278,8 @@ void ISOMovieImpl::finish()
     }
     CISOMovieHeader& mvhd = moov.header();
     mvhd.timeScale = kMovieTimeScale;
-    for (const auto& track : tracks_) {
-        track->prepareForWrite();
+    for (const auto& track : tracks_)
         track->writer()->finish();
-    }
     for (const std::vector<std::uint32_t>& sequence : sequences_) {
         std::uint64_t start = 0;
         for (std::size_t k = 0; k < sequence.size(); ++k) {
@@ -375,10 +374,7 @@ void ISOMovieImpl::CreateIOD(std::uint8_t od, std::uint8_t scene, std::uint8_t a
         return;
     CISOObjectDescriptorAtom& iods = movie().addObjectDescriptor();
     iods.SetProfileLevels({od, scene, audio, visual, graphics});
-    std::vector<std::uint32_t> ids;
-    for (const auto& track : tracks_)
-        ids.push_back(track->GetTrackID());
-    iods.AddTrackIDs(ids);
+    mediator_.Notify(movie(), kEventIncludeTracks);
 }
 
 void ISOMovieImpl::SetMajorBrand(std::uint32_t brand, std::uint32_t minorVersion)

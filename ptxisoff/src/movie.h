@@ -57,6 +57,7 @@ public:
     void movieBoxMet();
     /// A track box has been read: its track object.
     ISOTrackImpl& trackMet(CISOTrack& trak);
+    CISOMovieMediator& mediator() { return mediator_; }
 
 private:
     bool writing() const { return mode_ >= kISOWriteSpooled; }

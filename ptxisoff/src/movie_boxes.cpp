@@ -112,14 +112,17 @@ void CISOObjectDescriptorAtom::AddTrackIDs(std::span<const std::uint32_t> ids)
         descriptor.emplace();
     for (std::uint32_t id : ids)
         if (descriptor->esIdIncs.size() < CMp4ObjectDescriptor::kMaxChildren)
-            descriptor->esIdIncs.push_back(id);
+            descriptor->esIdIncs.emplace_back(id);
 }
 
 std::vector<std::uint32_t> CISOObjectDescriptorAtom::GetTrackIDs() const
 {
     if (!descriptor)
         ISO_THROW(kISONoData);
-    return descriptor->esIdIncs;
+    std::vector<std::uint32_t> ids;
+    for (const ES_ID_Inc& inc : descriptor->esIdIncs)
+        ids.push_back(inc.trackId);
+    return ids;
 }
 
 CISOCopyRightBox::CISOCopyRightBox(CMediator* mediator) : CISOFullBox(fourcc("cprt"), 0, 0, mediator) {}

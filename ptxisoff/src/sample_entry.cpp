@@ -236,71 +236,6 @@ const EntryKind* entryKind(std::int32_t type)
     return nullptr;
 }
 
-bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& x)
-{
-    switch (type) {
-    case fourcc("gama"): {
-        // 16.16 fixed point, the fraction counted in 65535ths.
-        const std::uint32_t integer = payload.u16();
-        const std::uint32_t fraction = payload.u16();
-        x.gamma = float(integer) + float(fraction) / 65535.0f;
-        return true;
-    }
-    case fourcc("fiel"): {
-        const std::uint8_t count = payload.u8();
-        x.fields = std::array<std::uint8_t, 2>{count, payload.u8()};
-        return true;
-    }
-    case fourcc("clap"):
-        x.cleanAperture = true;
-        return true;
-    case fourcc("colr"):
-        x.colorParameterType = payload.u32();
-        return true;
-    case fourcc("pasp"): {
-        const std::uint32_t horizontal = payload.u32();
-        x.pixelAspect = std::array<std::uint32_t, 2>{horizontal, payload.u32()};
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void writeImageExtensions(BoxWriter& out, const QTImageExtensions& x)
-{
-    if (x.gamma) {
-        const float g = *x.gamma;
-        const auto integer = std::uint32_t(g);
-        out.begin(fourcc("gama"));
-        out.u32(integer * 65536 + std::uint32_t((g - float(integer)) * 65535.0f));
-        out.end();
-    }
-    if (x.fields) {
-        out.begin(fourcc("fiel"));
-        out.u8((*x.fields)[0]);
-        out.u8((*x.fields)[1]);
-        out.end();
-    }
-    if (x.cleanAperture) {
-        out.begin(fourcc("clap"));
-        out.zeros(32);
-        out.end();
-    }
-    if (x.colorParameterType) {
-        out.begin(fourcc("colr"));
-        out.u32(*x.colorParameterType);
-        out.zeros(6);
-        out.end();
-    }
-    if (x.pixelAspect) {
-        out.begin(fourcc("pasp"));
-        out.u32((*x.pixelAspect)[0]);
-        out.u32((*x.pixelAspect)[1]);
-        out.end();
-    }
-}
-
 std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std::size_t index)
 {
     if (index >= entries.size() || entries[index].entryClass != EntryClass::Hint || entries[index].trackType != 6)
@@ -455,7 +390,7 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.height = std::uint16_t(p.height);
         e.avcC.emplace();
         e.avcC->ParseConfigurationRecord(p.decoderConfig);
-        e.btrtBufferSizeDB = std::uint32_t(p.bufferSizeDB);
+        e.btrtBufferSizeDB = 0; // the buffer size travels in the hidden ES descriptor only
         e.btrtMaxBitrate = std::uint32_t(p.maximumBitrate);
         e.btrtAvgBitrate = std::uint32_t(p.averageBitrate);
         e.esds = makeEs(0x21, 4);

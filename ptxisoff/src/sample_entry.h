@@ -49,7 +49,7 @@ struct AVCConfig {
     void write(BoxWriter& out) const;
 };
 
-/// The QuickTime image-description extensions an image entry keeps when read (none are written).
+/// The QuickTime image-description extensions an image entry keeps when read (its entry writes none).
 struct QTImageExtensions {
     std::optional<float> gamma;                              ///< "gama"
     std::optional<std::array<std::uint8_t, 2>> fields;       ///< "fiel": field count, field ordering
@@ -57,11 +57,6 @@ struct QTImageExtensions {
     std::optional<std::uint32_t> colorParameterType;         ///< "colr"
     std::optional<std::array<std::uint32_t, 2>> pixelAspect; ///< "pasp": horizontal, vertical spacing
 };
-
-/// Reads one extension box into the record; false for a type that is not one of them.
-bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& extensions);
-/// The write form of the extensions present (with eight zero words for "clap").
-void writeImageExtensions(BoxWriter& out, const QTImageExtensions& extensions);
 
 struct SampleEntry {
     EntryClass entryClass = EntryClass::MP4Audio;

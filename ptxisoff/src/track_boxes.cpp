@@ -140,6 +140,9 @@ void CISOTrackHeader::WriteFields(BoxWriter& out)
     out.zeros(8);
     out.u16(std::uint16_t(layer));
     out.u16(std::uint16_t(alternateGroup));
+    // The track's mediator sets the volume and the dimensions from the media before they go out.
+    if (GetMediator())
+        GetMediator()->Notify(*this, kEventWriting);
     out.u16(std::uint16_t(volume));
     out.u16(0);
     writeMatrix(out);

@@ -5,6 +5,7 @@
 
 #include "bit_buffer.h"
 #include "descriptors.h"
+#include "mediator.h"
 #include "sample_entry.h"
 
 namespace {
@@ -102,35 +103,98 @@ TEST(BitBuffer, RingsWrapGrowableBuffersGrowAndRefillsJoin)
     EXPECT_EQ(grown.Bytes().size(), 100000u);
     EXPECT_EQ(grown.Bytes()[99999], std::uint8_t(99999));
 
+    // Reading past what is held asks the mediator once for more.
+    struct OneByteMediator final : CMediator {
+        std::int32_t Notify(CISOBox&, MediatorEvent) override { return 0; }
+        std::int32_t Notify(CISOBitBuffer& buffer, MediatorEvent event) override
+        {
+            ++asked;
+            if (event != kEventRefill)
+                return 0;
+            buffer.WriteBits(0xCD, 8);
+            return 1;
+        }
+        void RegisterNode(CISOBox&) override {}
+        int asked = 0;
+    } mediator;
     CISOBitBuffer refilled(8);
     refilled.WriteBits(0xAB, 8);
-    refilled.SetRefill([](CISOBitBuffer& buffer) {
-        buffer.WriteBits(0xCD, 8);
-        return std::size_t(1);
-    });
+    refilled.SetMediator(&mediator);
     EXPECT_EQ(refilled.ReadBits(16), 0xABCDu);
     EXPECT_FALSE(refilled.Overrun());
+    EXPECT_EQ(mediator.asked, 1);
 }
 
 } // namespace
 
 namespace {
 
-TEST(Descriptors, OptionalDescriptorsBeforeAnUnknownTagAreKept)
+using Bytes = std::vector<std::uint8_t>;
+
+/// An ES descriptor (ES_ID 1, an empty decoder configuration, SL predefined 2) followed by the bytes.
+Bytes esDescriptorWith(const Bytes& optional)
 {
-    // ES descriptor: decoder configuration, SL configuration, a language descriptor (0x43), then an
-    // unknown tag whose bytes are dropped.
-    const std::vector<std::uint8_t> bytes = {0x03, 0x1D, 0x00, 0x01, 0x00, 0x04, 0x0D, 0x40, 0x15, 0,    0,
-                                             0,    0,    0,    0,    0,    0,    0,    0,    0,    0x06, 0x01,
-                                             0x02, 0x43, 0x03, 'd',  'e',  'u',  0x7E, 0x01, 0xFF};
-    CISOBitBuffer in(bytes);
+    Bytes payload = {0x00, 0x01, 0x00, 0x04, 0x0D, 0x40, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x06, 0x01, 0x02};
+    payload.insert(payload.end(), optional.begin(), optional.end());
+    CISOBitBuffer out;
+    writeDescriptorHeader(out, kTagESDescriptor, std::uint32_t(payload.size()));
+    out.WriteBytes(payload);
+    return out.Bytes();
+}
+
+TEST(Descriptors, OptionalDescriptorsAreReadIntoTheirSlotsAndWrittenFromTheirFields)
+{
+    const Bytes ipi5 = {0x09, 2, 0, 5}, ipi6 = {0x09, 2, 0, 6}, ipi7 = {0x09, 2, 0, 7};
+    const Bytes qosWithQualifiers = {0x0C, 4, 0x00, 0x41, 0x01, 0x10};
+    const Bytes registration = {0x0D, 5, 'A', 'B', 'C', 'D', 9};
+    const Bytes deu = {0x43, 3, 'd', 'e', 'u'};
+    const Bytes identification = {0x07, 2, 0xAB, 0xCD};
+    const Bytes ipmpPointer = {0x0A, 1, 3};
+    const Bytes unknown = {0x7E, 1, 0xFF};
+    const Bytes eng = {0x43, 3, 'e', 'n', 'g'};
+    Bytes optional;
+    for (const Bytes* d :
+         {&ipi5, &ipi6, &ipi7, &qosWithQualifiers, &registration, &deu, &identification, &ipmpPointer, &unknown, &eng})
+        optional.insert(optional.end(), d->begin(), d->end());
+    CISOBitBuffer in(esDescriptorWith(optional));
     CMp4ES_Descriptor es;
     ASSERT_TRUE(es.read(in));
-    EXPECT_EQ(es.optionalDescriptors, (std::vector<std::uint8_t>{0x43, 0x03, 'd', 'e', 'u'}));
+    // The third IPI pointer finds both slots taken; the unknown tag ends the descriptor.
+    ASSERT_EQ(es.ipiPointers.size(), 2u);
+    EXPECT_EQ(es.ipiPointers[0].ipiEsId, 5);
+    EXPECT_EQ(es.ipiPointers[1].ipiEsId, 6);
+    ASSERT_EQ(es.qosDescriptors.size(), 1u);
+    EXPECT_EQ(es.qosDescriptors[0].predefined, 0);
+    ASSERT_EQ(es.registrations.size(), 1u);
+    EXPECT_EQ(es.registrations[0].formatIdentifier, 0x41424344u);
+    EXPECT_EQ(es.registrations[0].additionalIdentification, (Bytes{9}));
+    ASSERT_EQ(es.languages.size(), 1u) << "the language after the unknown tag is not read";
+    EXPECT_EQ(es.languages[0].languageCode, 0x646575u);
+    ASSERT_EQ(es.identificationDataSets.size(), 1u);
+    ASSERT_EQ(es.ipmpPointers.size(), 1u);
+    EXPECT_EQ(es.ipmpPointers[0].ipmpDescriptorId, 3);
+
+    // Written in the order of the lists, the QoS descriptor without its qualifiers.
+    Bytes expected;
+    for (const Bytes& d : {ipi5, ipi6, identification, ipmpPointer, deu, Bytes{0x0C, 1, 0x00}, registration})
+        expected.insert(expected.end(), d.begin(), d.end());
     CISOBitBuffer out;
-    es.write(out);
-    EXPECT_EQ(out.Bytes().size(), 28u);
-    EXPECT_EQ(out.Bytes()[1], 0x1A);
+    es.Write(out);
+    EXPECT_EQ(out.Bytes(), esDescriptorWith(expected));
+    EXPECT_EQ(es.GetSize(), out.Bytes().size());
+
+    // A list of 256 slots keeps 256: the 257th language is skipped by its size, and what follows it
+    // is still read.
+    Bytes languages;
+    for (int i = 0; i < 257; ++i)
+        languages.insert(languages.end(), eng.begin(), eng.end());
+    languages.insert(languages.end(), ipi7.begin(), ipi7.end());
+    CISOBitBuffer many(esDescriptorWith(languages));
+    CMp4ES_Descriptor full;
+    ASSERT_TRUE(full.read(many));
+    EXPECT_EQ(full.languages.size(), CMp4ES_Descriptor::kListSlots);
+    ASSERT_EQ(full.ipiPointers.size(), 1u);
+    EXPECT_EQ(full.ipiPointers[0].ipiEsId, 7);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "common/settings/settings.h"
 #include "services/audio/dab_audio_decoder.h"
 #include "services/audio/recording_output.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -240,9 +241,8 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten)
 {
     settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, ZTV::RecordingWav);
     settings_->setIsAudioRecording(true);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{200000, 200000};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const test::FileSizeLimit limit(200000);
+    ASSERT_TRUE(limit.isSet());
     AudioRecorder recorder = makeRecorder();
     recorder.setLabel(QStringLiteral("Full"));
     bool flag = false;
