@@ -1,6 +1,7 @@
 // The stick: library binding, state machine, component activation and scanning.
 
 #include <QCoreApplication>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTimer>
 
@@ -213,6 +214,8 @@ void Receiver::shutdownUSB()
         qDeleteAll(usb_->ensembles);
         usb_->ensembles.clear();
     }
+    // Without a main window the scan dialog has no owner that would free it.
+    delete usb_->scanDialog.data();
     usb_.reset();
 }
 
