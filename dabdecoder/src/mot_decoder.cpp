@@ -144,6 +144,8 @@ Slot* makeSlot(DABMOT_WLD_Ctx& c, std::uint16_t transportId, std::uint8_t type, 
     return nullptr;
 }
 
+/// The data-group and session headers; a group that is too short, fails its CRC or whose fields run past
+/// its end is refused with status 12.
 int parseDataGroup(const std::uint8_t* p, std::uint32_t length, DataGroup& g)
 {
     if (length < kMinDataGroup)
@@ -164,19 +166,19 @@ int parseDataGroup(const std::uint8_t* p, std::uint32_t length, DataGroup& g)
     std::uint32_t at = extension ? 4 : 2;
     if (segmentFlag) {
         if (at + 2 > end)
-            return kDabMotMissingResource;
+            return kDabMotCrcError;
         g.last = p[at] >> 7;
         g.segmentNumber = static_cast<std::uint16_t>((p[at] & 0x7F) << 8 | p[at + 1]);
         at += 2;
     }
     if (userAccess) {
         if (at + 1 > end)
-            return kDabMotMissingResource;
+            return kDabMotCrcError;
         const bool hasId = p[at] & 0x10;
         const std::uint32_t indicator = p[at] & 0x0F;
         ++at;
         if (at + indicator > end || (hasId && indicator < 2))
-            return kDabMotMissingResource;
+            return kDabMotCrcError;
         if (hasId) {
             g.hasTransportId = 1;
             g.transportId = static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]);
@@ -184,7 +186,7 @@ int parseDataGroup(const std::uint8_t* p, std::uint32_t length, DataGroup& g)
         at += indicator;
     }
     if (at > end)
-        return kDabMotMissingResource;
+        return kDabMotCrcError;
     g.field = p + at;
     g.fieldLength = end - at;
     return kDabMotOk;
@@ -341,7 +343,12 @@ int processDirectoryMode(DABMOT_WLD_Ctx& c, const DataGroup& g, const std::uint8
             return status;
         if (!c.dir.complete)
             return kDabMotDirectoryIncomplete;
-        return deliverDirectoryObject(c, *s);
+        const int delivered = deliverDirectoryObject(c, *s);
+        if (delivered != kDabMotHeaderNotInDirectory)
+            return delivered;
+        // A body that the directory does not describe: the application is given the directory again.
+        const int directory = callBack(c, c.dir.buffer, c.dir.directorySize, nullptr);
+        return directory != kDabMotOk ? directory : delivered;
     }
     if (g.type != kDirectory && g.type != kCompressedDirectory)
         return kDabMotWrongMode;
@@ -758,10 +765,9 @@ const std::uint8_t* DABMOT_WLD_FindHeaderParam(const DABMOT_WLD_Header* header, 
     return found;
 }
 
-int DABMOT_WLD_DecodeTime(const std::uint8_t* time, std::uint32_t length, std::uint32_t* mjd, std::uint32_t* utc,
-                          std::uint8_t* utcLength)
+int DABMOT_WLD_DecodeTime(const std::uint8_t* time, std::uint32_t* mjd, std::uint32_t* utc, std::uint8_t* utcLength)
 {
-    if (time == nullptr || mjd == nullptr || utc == nullptr || utcLength == nullptr || length < 4)
+    if (time == nullptr || mjd == nullptr || utc == nullptr || utcLength == nullptr)
         return kDabMotMissingResource;
     if ((time[0] & 0x80) == 0)
         return kDabMotTimeNotValid;
@@ -772,8 +778,6 @@ int DABMOT_WLD_DecodeTime(const std::uint8_t* time, std::uint32_t length, std::u
         *utcLength = 4;
         return kDabMotOk;
     }
-    if (length < 6)
-        return kDabMotMissingResource;
     *utc = static_cast<std::uint32_t>((time[2] & 0x07) << 24 | time[3] << 16 | time[4] << 8 | time[5]);
     *utcLength = 6;
     return kDabMotOk;

@@ -6,6 +6,7 @@
 #include "common/templates/template_environment.h"
 #include "gui/audio/audio_system.h"
 #include "gui/user_notice.h"
+#include "gui/window/web_view.h"
 #include "ksv/system.h"
 #include "platform/crash_handler.h"
 #include "platform/disk_space.h"
@@ -176,6 +177,7 @@ bool App::init()
         if (App* application = app())
             QMetaObject::invokeMethod(application, [application, theme] { application->applyTheme(Theme(theme)); });
     });
+    Receiver::setMainWindowProvider([]() -> QWidget* { return mainWindow; });
     serviceManager_ = ServiceManager::instance();
     if (serviceManager_ != nullptr) {
         scheduler_ = Scheduler::instance();
@@ -276,6 +278,7 @@ App::~App()
         audioSystem_ = nullptr;
     }
     Receiver::setThemeApplier(nullptr);
+    Receiver::setMainWindowProvider(nullptr);
     if (rtkIsLibraryLoaded()) {
         logApp(LogNone, QStringLiteral("stopping RTK system.."));
         // Each call drops one reference; the last one frees the library.

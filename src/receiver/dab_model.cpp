@@ -214,6 +214,7 @@ void Ensemble::reset()
     freeFicDecoder();
     incomplete = false;
     serviceListVersion = -1;
+    labelVersion = -1;
 }
 
 void Ensemble::clearChanged()

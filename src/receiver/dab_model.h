@@ -157,6 +157,9 @@ struct Ensemble {
     FicDecoderBlock ficDecoder;
     bool incomplete;
     int serviceListVersion;
+    /// The FIC decoder's modification counter of the ensemble labels (FIG 1/0) at the last full pass; not
+    /// stored.
+    int labelVersion;
 };
 
 /// (EId, SId) of a service that the scan dropped because another ensemble carries it.

@@ -13,6 +13,7 @@ namespace ZTV {
 
 std::atomic<Receiver*> Receiver::singleton_{nullptr};
 std::atomic<Receiver::ThemeApplier> Receiver::themeApplier_{nullptr};
+std::atomic<Receiver::MainWindowProvider> Receiver::mainWindowProvider_{nullptr};
 
 namespace {
 
@@ -83,6 +84,11 @@ void Receiver::destroyInstance()
 void Receiver::setThemeApplier(ThemeApplier applier)
 {
     themeApplier_.store(applier);
+}
+
+void Receiver::setMainWindowProvider(MainWindowProvider provider)
+{
+    mainWindowProvider_.store(provider);
 }
 
 Receiver::Receiver()

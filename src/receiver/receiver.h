@@ -16,6 +16,7 @@
 #include "receiver/usb_activation_info.h"
 
 class QProgressDialog;
+class QWidget;
 struct DabPacketDecoder;
 
 namespace ZTV {
@@ -148,6 +149,9 @@ public:
     /// How the stick's model code becomes a theme; the application installs its theme switch.
     using ThemeApplier = void (*)(int theme);
     static void setThemeApplier(ThemeApplier applier);
+    /// The main window, which owns the receiver's boxes and progress dialog; the application installs it.
+    using MainWindowProvider = QWidget* (*)();
+    static void setMainWindowProvider(MainWindowProvider provider);
     /// The running receiver or null; for the stick library's callbacks.
     static Receiver* current() { return singleton_.load(); }
 
@@ -237,6 +241,8 @@ private:
     QVector<Ensemble> copyEnsembles();
 
     ReceiverAnswer ask(ReceiverQuestion question);
+    /// The main window while it exists, else null; main thread.
+    static QWidget* mainWindow();
 
     std::unique_ptr<UsbState> usb_;
     Settings* settings_ = nullptr;
@@ -246,6 +252,7 @@ private:
     QuestionHandler questionHandler_;
     static std::atomic<Receiver*> singleton_;
     static std::atomic<ThemeApplier> themeApplier_;
+    static std::atomic<MainWindowProvider> mainWindowProvider_;
 };
 
 /// Frees every slot of a list: handlers released, decoders freed.

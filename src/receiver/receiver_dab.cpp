@@ -172,7 +172,11 @@ int Receiver::DAB_parseFIC(Ensemble& ensemble, const unsigned char* data, int le
     const int version = static_cast<int>(DAB_FicDecoderGetChangeCounter(decoder));
     const bool versionChanged = version != ensemble.serviceListVersion;
     const bool moreServices = services > ensemble.services.size();
-    if (!ensemble.incomplete && !versionChanged && !moreServices && ensemble.timer.elapsed() < kRoutinePassMs)
+    // The ensemble label moves no change counter of the decoder's views, and a scan stays on a channel for
+    // less than a routine period: its list's own counter makes a label that arrives count at once.
+    const int labelVersion = static_cast<int>(DAB_FicDecoderGetFigVersion(decoder, 1, 0));
+    if (!ensemble.incomplete && !versionChanged && !moreServices && labelVersion == ensemble.labelVersion &&
+        ensemble.timer.elapsed() < kRoutinePassMs)
         return 0;
     const QString why = ensemble.incomplete ? QStringLiteral("did not have all info from last time")
                         : versionChanged    ? QStringLiteral("new service list version: %1").arg(version)
@@ -181,6 +185,7 @@ int Receiver::DAB_parseFIC(Ensemble& ensemble, const unsigned char* data, int le
     ZTV_LOG(LogDetail, LogStick, QStringLiteral("Receiver::DAB_parseFIC() -> UPDATING: ") + why);
     ensemble.incomplete = false;
     ensemble.serviceListVersion = version;
+    ensemble.labelVersion = labelVersion;
 
     bool changed = false;
     if (updateEnsemble(ensemble, changed)) {
@@ -232,13 +237,12 @@ bool Receiver::updateEnsemble(Ensemble& ensemble, bool& changed)
     }
     if (store(ensemble.ensembleId, ensembleId))
         changed = ensemble.changed = true;
+    // A missing label does not make the pass incomplete, or an ensemble that sends none would be parsed in
+    // full after every push; the routine pass takes a label that comes later.
     if (findFig(decoder, 1, 0, record, [&](const FigRecord& r) { return r.label.eid == ensembleId; })) {
         const QString label = decodeDabLabel(record.header[0], record.label.label, kFicLabelLength);
         if (store(ensemble.label, label))
             changed = ensemble.changed = true;
-    } else {
-        // The label is not among the lists that move the change counter: look again next time.
-        ensemble.incomplete = true;
     }
     return true;
 }
@@ -389,19 +393,20 @@ void updateComponent(const Ensemble& ensemble, FicDecoder* decoder, const FicCom
     } else {
         pass.incomplete = true;
     }
+    const bool packet = info.tmId == kTmIdPacketData;
+    // A packet-mode component learns its sub-channel from FIG 0/3 alone: until that arrives, as after every
+    // tuning, the decoder reports sub-channel 0, which must not replace the one the component has.
+    if (packet && info.packetValid == 0) {
+        pass.incomplete = true;
+        return;
+    }
     if (!updateSubchannel(decoder, info, component, pass))
         return;
-    const bool packet = info.tmId == kTmIdPacketData;
     if (packet != component.packetMode) {
-        if (packet && info.packetValid == 0) {
-            pass.changed = true;
-            pass.incomplete = true;
-            return;
-        }
         component.packetMode = packet;
         component.packetAddress = packet ? info.packetAddress : 0xFFFF;
         component.changed = pass.changed = true;
-    } else if (packet && info.packetValid != 0 && store(component.packetAddress, info.packetAddress)) {
+    } else if (packet && store(component.packetAddress, info.packetAddress)) {
         component.changed = pass.changed = true;
     }
     if (info.labelValid != 0) {
@@ -626,8 +631,8 @@ bool Receiver::loadEnsembleDatabase()
 
 bool Receiver::saveEnsembleDatabase()
 {
-    // Until a scan ends the file keeps the last complete database: a scan cut short by a crash or a kill
-    // must not leave the channels it had not reached yet out of the next start.
+    // Until a scan ends or is stopped the file keeps the last complete database: a scan cut short by a crash
+    // or a kill must not leave the channels it had not reached yet out of the next start.
     if (usb_->status.scanning.load())
         return true;
     const std::lock_guard lock(usb_->dataMutex);

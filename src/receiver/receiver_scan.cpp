@@ -203,8 +203,7 @@ void Receiver::rtkOpenScanDialog()
     if (usb_ == nullptr || !hasWidgets() || settings_ == nullptr || !settings_->hasGraphicalUI())
         return;
     if (usb_->scanDialog == nullptr) {
-        auto* dialog =
-            new (std::nothrow) QProgressDialog(QString(), tr("Stop Scan"), 0, 100, QApplication::activeWindow());
+        auto* dialog = new (std::nothrow) QProgressDialog(QString(), tr("Stop Scan"), 0, 100, mainWindow());
         if (dialog == nullptr) {
             ZTV_LOG(LogFatal, LogStick, tr("Fatal Error: Could not create Window Dialog!"));
             QCoreApplication::exit(-1);
@@ -268,8 +267,11 @@ void Receiver::rtkOnAbortScan()
     setState(StickState::Idle);
     status.switching.store(true);
     if (firstEnsembleWithServices() >= 0) {
-        ask(ReceiverQuestion::ScanAbortedWithServices);
+        // What the scan found is kept at once. Until now the file held the last complete database, which
+        // is what a scan cut short by a kill or a crash leaves.
         status.scanning.store(false);
+        saveEnsembleDatabase();
+        ask(ReceiverQuestion::ScanAbortedWithServices);
         status.stateTimer.restart();
         setState(StickState::Tune);
         emit rtkSignalScanMode(false);
@@ -311,11 +313,17 @@ void Receiver::askRescan(ReceiverQuestion question)
         return;
     }
     // Quitting: the main window closes, or the application ends without one.
-    QWidget* window = hasWidgets() ? QApplication::activeWindow() : nullptr;
+    QWidget* window = hasWidgets() ? mainWindow() : nullptr;
     if (window != nullptr)
         QTimer::singleShot(0, window, &QWidget::close);
     else
         QCoreApplication::exit(0);
+}
+
+QWidget* Receiver::mainWindow()
+{
+    const MainWindowProvider provider = mainWindowProvider_.load();
+    return provider != nullptr ? provider() : nullptr;
 }
 
 ReceiverAnswer Receiver::ask(ReceiverQuestion question)
@@ -324,7 +332,7 @@ ReceiverAnswer Receiver::ask(ReceiverQuestion question)
         return questionHandler_(question);
     const QString stick = QString::fromLatin1(kStickName);
     const bool visible = hasWidgets() && settings_ != nullptr && settings_->hasGraphicalUI();
-    QWidget* parent = visible ? QApplication::activeWindow() : nullptr;
+    QWidget* parent = visible ? mainWindow() : nullptr;
     auto box = [&](QMessageBox::Icon icon, const QString& caption, const QString& text,
                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred, bool windowlessAnswer) {
         if (!visible) {

@@ -1,6 +1,7 @@
 // The stick: library binding, state machine, component activation and scanning.
 
 #include <QCoreApplication>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTimer>
 
@@ -191,12 +192,9 @@ bool Receiver::initDABUSB()
 
 void Receiver::applyThemeForModel()
 {
-    const int model = modelCode_.load();
-    const ThemeApplier applier = themeApplier_.load();
-    // A stick without a model code keeps the program's own look.
-    if (model < 0 || applier == nullptr)
-        return;
-    applier(themeForModel(model));
+    // A stick that reports no model code counts as one of the unlisted models.
+    if (const ThemeApplier applier = themeApplier_.load())
+        applier(themeForModel(modelCode_.load()));
 }
 
 void Receiver::shutdownUSB()
@@ -216,6 +214,8 @@ void Receiver::shutdownUSB()
         qDeleteAll(usb_->ensembles);
         usb_->ensembles.clear();
     }
+    // Without a main window the scan dialog has no owner that would free it.
+    delete usb_->scanDialog.data();
     usb_.reset();
 }
 
@@ -355,6 +355,13 @@ bool Receiver::rtkActivateEnsemble(bool quiet)
     const Channel channel = channelAt(key);
     status.signalLock.store(false);
     status.switching.store(true);
+    {
+        // Every tuning starts the FIC afresh: a decoder kept from an earlier visit counts its records'
+        // age in pushes, so what that visit left would come back as current.
+        const std::lock_guard lock(usb_->dataMutex);
+        for (Ensemble* ensemble : std::as_const(usb_->ensembles))
+            ensemble->freeFicDecoder();
+    }
     // No receiver lock is held here: the library waits for a callback in progress.
     const int result = rtkLibrary().setFreqAndBW(channel.frequency, channel.bandwidth);
     if (result == RTDAB_SUCCESS) {

@@ -144,9 +144,17 @@ TEST_F(Mot, DamagedDataGroupsAndHeaders)
     emptyName.insert(emptyName.end(), {0xCC, 0x00, 0x81}); // ContentName without its character-set byte
     Bytes pastEnd = motHeader(1, "x");
     pastEnd[pastEnd.size() - 3] = 0x7F; // parameter length beyond the header
+    // Session headers whose fields run past the data group.
+    Bytes segmentFieldCut = {0xE4, 0x00, 0x00, 0x00, 0x00}; // extension, CRC, segment field after the CRC
+    test::appendCrc(segmentFieldCut);
+    const Bytes userAccessCut = {0x34, 0x00, 0x00, 0x00, 0x15, 0x01, 0x02};  // transport id and address: 5 bytes
+    const Bytes idWithoutBytes = {0x34, 0x00, 0x00, 0x00, 0x11, 0x01, 0x02}; // transport id in 1 byte
     const BadGroup cases[] = {
         {"wrong CRC", wrongCrc, 12},
         {"six bytes", Bytes{0x44, 0, 0, 0, 0, 0}, 12},
+        {"segment field past the end", segmentFieldCut, 12},
+        {"user access field past the end", userAccessCut, 12},
+        {"transport id shorter than two bytes", idWithoutBytes, 12},
         {"segment number 300", dataGroup(4, 7, 300, false, Bytes(10, 1)), 1},
         {"segment size beyond the data", oversized, 1},
         {"no transport id", noTransportId, 2},
@@ -198,15 +206,23 @@ TEST_F(Mot, ParametersAndTimes)
                         static_cast<std::uint8_t>((13 & 3) << 6 | 45)};
     std::uint32_t day = 0, utc = 0;
     std::uint8_t utcLength = 0;
-    ASSERT_EQ(DABMOT_WLD_DecodeTime(time.data(), 4, &day, &utc, &utcLength), 0);
+    ASSERT_EQ(DABMOT_WLD_DecodeTime(time.data(), &day, &utc, &utcLength), 0);
     EXPECT_EQ(day, mjd);
     EXPECT_EQ(utc >> 6, 13u);
     EXPECT_EQ(utc & 0x3F, 45u);
     EXPECT_EQ(utcLength, 4);
     const Bytes invalid = {0, 0, 0, 0};
-    EXPECT_EQ(DABMOT_WLD_DecodeTime(invalid.data(), 4, &day, &utc, &utcLength), 11);
-    const Bytes longForm = {0x80, 0, 0x08, 0};
-    EXPECT_EQ(DABMOT_WLD_DecodeTime(longForm.data(), 4, &day, &utc, &utcLength), 1);
+    EXPECT_EQ(DABMOT_WLD_DecodeTime(invalid.data(), &day, &utc, &utcLength), 11);
+    // Long form 13:45:30.250 on the same day.
+    const Bytes longForm = {time[0],   time[1], static_cast<std::uint8_t>(time[2] | 0x08), time[3], 30 << 2 | 250 >> 8,
+                            250 & 0xFF};
+    ASSERT_EQ(DABMOT_WLD_DecodeTime(longForm.data(), &day, &utc, &utcLength), 0);
+    EXPECT_EQ(day, mjd);
+    EXPECT_EQ(utc >> 22, 13u);
+    EXPECT_EQ(utc >> 16 & 0x3F, 45u);
+    EXPECT_EQ(utc >> 10 & 0x3F, 30u);
+    EXPECT_EQ(utc & 0x3FF, 250u);
+    EXPECT_EQ(utcLength, 6);
     capture = {};
 }
 
@@ -341,6 +357,13 @@ TEST_F(Mot, DirectoryEntriesAreCheckedAgainstTheirData)
     EXPECT_EQ(DABMOT_WLD_GetDirectoryEntry(&entry, mot, 0), 1);
     EXPECT_EQ(DABMOT_WLD_GetDirectoryEntry(&entry, mot, 1), 0);
     EXPECT_EQ(entry.bodySize, 5u);
+
+    // A body that the directory does not describe gives 6 and the directory once more.
+    Bytes stranger(3);
+    ASSERT_EQ(DABMOT_WLD_RequestObject(stranger.data(), 3, 7, mot), 0);
+    EXPECT_EQ(process(dataGroup(4, 7, 0, true, Bytes{1, 2, 3})), 6);
+    EXPECT_EQ(received.directories, 2);
+    EXPECT_TRUE(received.objects.empty());
 
     Bytes lying = directory({{1, motHeader(5, "a")}});
     lying[5] = 3; // three objects

@@ -106,10 +106,10 @@ const std::uint8_t* DABMOT_WLD_FindDirectoryParam(const DABMOT_WLD_Dir* director
                                                   std::uint32_t* length);
 const std::uint8_t* DABMOT_WLD_FindHeaderParam(const DABMOT_WLD_Header* header, std::uint8_t parameterId,
                                                std::uint32_t* length);
-/// A MOT time value (EN 301 234, 6.2.4.1) of length bytes: short form utc = hours << 6 | minutes
-/// (utcLength 4), long form utc = hours << 22 | minutes << 16 | seconds << 10 | milliseconds (6).
-int DABMOT_WLD_DecodeTime(const std::uint8_t* time, std::uint32_t length, std::uint32_t* mjd, std::uint32_t* utc,
-                          std::uint8_t* utcLength);
+/// A MOT time value (EN 301 234, 6.2.4.1): short form utc = hours << 6 | minutes (utcLength 4), long form
+/// utc = hours << 22 | minutes << 16 | seconds << 10 | milliseconds (6). The bytes must hold 4, and 6 when
+/// the UTC flag (byte 2, bit 3) is set, so the caller checks the parameter's length first.
+int DABMOT_WLD_DecodeTime(const std::uint8_t* time, std::uint32_t* mjd, std::uint32_t* utc, std::uint8_t* utcLength);
 /// ISIZE of a gzip member (RFC 1952).
 int DABMOT_WLD_GetUncompressedSize(const std::uint8_t* data, std::uint32_t length, std::uint32_t* size);
 /// Inflates a gzip member; *outSize: the buffer size in, the inflated length out.

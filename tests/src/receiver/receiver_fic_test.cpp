@@ -182,4 +182,49 @@ TEST(ReceiverFic, TheStoredEnsembleSurvivesARestartAfterAnIdChange)
     EXPECT_EQ(ensembles[0].channelIndex, k12A);
 }
 
+/// One DAB+ service on one sub-channel, complete but for the ensemble label (FIG 1/0) unless asked.
+std::vector<Bytes> oneServiceFibs(std::uint16_t ensembleId, bool ensembleLabel)
+{
+    using F = FicBuilder;
+    const Bytes ensemble{static_cast<std::uint8_t>(ensembleId >> 8), static_cast<std::uint8_t>(ensembleId), 0, 0};
+    const Bytes organisation{0x01 << 2, 0x00, 33};                  // sub-channel 1 at 0, table index 33
+    const Bytes services{0x20, 0x01, 0x01, 0x3F, 0x01 << 2 | 0x02}; // SId 0x2001: DAB+ on sub-channel 1, primary
+    const Bytes global{0x20, 0x01, 0x00, 0x01};                     // SCIdS 0 on sub-channel 1
+    std::vector<Bytes> fibs{
+        F::fib({F::fig0(0, ensemble), F::fig0(1, organisation), F::fig0(2, services)}),
+        F::fib({F::fig0(8, global), F::label(1, 0x2001, "Lone Service")}),
+    };
+    if (ensembleLabel)
+        fibs.push_back(F::fib({F::label(0, ensembleId, "Late Label")}));
+    return fibs;
+}
+
+TEST(ReceiverFic, AnEnsembleWithoutLabelIsParsedInFullOnlyEveryFourSeconds)
+{
+    test::seedDatabase(k12A);
+    test::ReceiverRun run;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    ASSERT_TRUE(run.drive([&] { return run.receiver().stickState() == StickState::Running; }, 2000));
+
+    // The ensemble's timer restarts with every full pass; between passes it runs on.
+    std::int64_t longestGap = 0;
+    for (int push = 0; push < 500; ++push) { // twelve seconds of FIC, 24 ms a push
+        play(run.receiver(), oneServiceFibs(0xE0AB, false), 1);
+        const QVector<Ensemble> ensembles = run.receiver().ensembles();
+        ASSERT_EQ(ensembles.size(), 1);
+        longestGap = std::max(longestGap, ensembles[0].timer.elapsed());
+    }
+    const QVector<Ensemble> ensembles = run.receiver().ensembles();
+    ASSERT_EQ(ensembles[0].services.size(), 1);
+    EXPECT_TRUE(ensembles[0].services[0].available);
+    EXPECT_EQ(ensembles[0].label, QStringLiteral("12A")) << "the channel's label stands in";
+    EXPECT_GE(longestGap, 3900);
+    EXPECT_LE(longestGap, 4100);
+
+    // A label that comes later is taken at once, not a routine period later: a scan stays on a channel
+    // for less than that.
+    play(run.receiver(), oneServiceFibs(0xE0AB, true), 1);
+    EXPECT_EQ(run.receiver().ensembles()[0].label, QStringLiteral("Late Label"));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -49,6 +50,10 @@ ReceiverRun::ReceiverRun()
 ReceiverRun::~ReceiverRun()
 {
     ZTV::Receiver::destroyInstance();
+    // The receiver may have told the application to quit. Outside the application's loop that request
+    // stays behind and would end every later modal loop at once; the application's loop clears it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 bool ReceiverRun::drive(const std::function<bool()>& done, int limitMs, const std::function<bool()>& fastForward)

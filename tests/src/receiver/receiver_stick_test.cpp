@@ -1,8 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -93,6 +99,63 @@ TEST(ReceiverStick, AServiceOnTwoChannelsStaysOnTheCleanerOne)
     ASSERT_TRUE(restarted.receiver().init(&restarted.settings()));
     EXPECT_TRUE(restarted.questions.isEmpty());
     EXPECT_EQ(test::describe(restarted.receiver().ensembles()), scanned);
+}
+
+TEST(ReceiverStick, EveryTuningStartsTheFicDecoderAfresh)
+{
+    // The weak 11D counts a FIB error every second frame, since its decoder was made.
+    const fs::path folder = fs::path(QDir::homePath().toStdString()) / "weak";
+    fs::create_directories(folder);
+    test::writeFile(folder / "11D.eti", weakerCopyOf11D());
+    test::seedDatabase(k11D);
+    test::ReceiverRun run;
+    ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    const auto errors = [&] { return run.receiver().ensembles().value(0).fibErrorCount; };
+    const auto settle = [&] {
+        int saves = -1;
+        auto since = std::chrono::steady_clock::now();
+        return run.drive(
+            [&] {
+                if (run.receiver().databaseSaveCount() != saves) {
+                    saves = run.receiver().databaseSaveCount();
+                    since = std::chrono::steady_clock::now();
+                }
+                return errors() >= 30 && std::chrono::steady_clock::now() - since > 1500ms;
+            },
+            15000);
+    };
+
+    // Choosing a service of the ensemble already tuned tunes it again at the next step. The fresh decoder
+    // knows little at first, which must not change the stored ensemble.
+    ASSERT_TRUE(settle());
+    const std::string settled = test::describe(run.receiver().ensembles());
+    const int saves = run.receiver().databaseSaveCount();
+    int before = errors();
+    run.receiver().rtkEnableServiceComponents({{k11D, 0, -1}});
+    int differing = 0;
+    run.drive(
+        [&] {
+            differing += test::describe(run.receiver().ensembles()) != settled ? 1 : 0;
+            return false;
+        },
+        500);
+    EXPECT_LT(errors(), before / 2);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(run.receiver().databaseSaveCount(), saves);
+
+    // A scan that keeps the services tunes each channel again; the empty ones pass quickly.
+    ASSERT_TRUE(run.drive([&] { return errors() >= 30; }, 10000)) << errors();
+    before = errors();
+    run.receiver().rescan(true, false);
+    ASSERT_TRUE(run.drive(
+        [&] {
+            return run.receiver().isScanning() && run.receiver().currentEnsembleKey() == k11D &&
+                   run.receiver().stickState() == StickState::Running;
+        },
+        20000, [&] { return run.receiver().currentEnsembleKey() != k11D; }));
+    run.driveFor(300); // the decoder is made by the first FIC on the channel
+    EXPECT_LT(errors(), before / 2);
 }
 
 TEST(ReceiverStick, AnEmptyChannelNeverResetsTheStick)
@@ -245,18 +308,21 @@ TEST(ReceiverStick, TheStickModelChoosesTheTheme)
 {
     Receiver::setThemeApplier(recordTheme);
     struct Case {
-        const char* model;
+        const char* model; // empty: the stick reports none
+        const char* chosenTheme;
         int theme;
     };
-    for (const Case& c : {Case{"2000", 64}, Case{"600", 1}, Case{"1234", 32}, Case{"", -1}}) {
+    for (const Case& c :
+         {Case{"2000", "", 64}, Case{"600", "", 1}, Case{"1234", "", 32}, Case{"", "", 32}, Case{"", "KV", -1}}) {
         appliedTheme = -1;
         ::setenv("ZTV_STICK_MODEL", c.model, 1);
         test::seedDatabase(k11D);
         test::ReceiverRun run;
         if (*c.model != '\0')
             ::setenv("ZTV_STICK_MODEL", c.model, 1);
+        run.settings().setThemePath(QString::fromLatin1(c.chosenTheme));
         ASSERT_TRUE(run.receiver().init(&run.settings()));
-        EXPECT_EQ(appliedTheme, c.theme) << "model " << c.model;
+        EXPECT_EQ(appliedTheme, c.theme) << "model " << c.model << ", theme " << c.chosenTheme;
     }
     Receiver::setThemeApplier(nullptr);
 }
@@ -336,6 +402,56 @@ TEST(ReceiverStick, StoppingTheScanTunesTheChannelLastScanned)
                 testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanAbortedWithServices));
 }
 
+QByteArray storedDatabase()
+{
+    QFile file(QDir::homePath() + QStringLiteral("/.ztv/DAB.default.ztv"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ReceiverStick, AStoppedScanKeepsWhatItFoundAndACutOneLeavesTheLastDatabase)
+{
+    const fs::path folder = ensemblesFolder();
+    test::seedDatabase(k12A);
+    const QByteArray last = storedDatabase();
+    ASSERT_FALSE(last.isEmpty());
+    std::string found;
+    {
+        test::ReceiverRun run;
+        ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+        ASSERT_TRUE(run.receiver().init(&run.settings()));
+        bool scanMode = false;
+        QObject::connect(&run.receiver(), &Receiver::rtkSignalScanMode, [&](bool on) { scanMode = on; });
+        run.receiver().rescan(false, false);
+        // While the scan runs, the file is what a kill would leave: the last complete database.
+        constexpr int kStopAt = 6;
+        bool untouched = true;
+        ASSERT_TRUE(run.drive(
+            [&] {
+                untouched = untouched && storedDatabase() == last;
+                return run.receiver().currentEnsembleKey() == kStopAt;
+            },
+            30000,
+            [&] { return run.receiver().currentEnsembleKey() != 0 && run.receiver().currentEnsembleKey() != k11D; }));
+        EXPECT_TRUE(untouched);
+
+        run.receiver().rtkOnAbortScan();
+        EXPECT_THAT(run.questions, testing::ElementsAre(ReceiverQuestion::ScanAbortedWithServices));
+        EXPECT_FALSE(scanMode);
+        const QVector<Ensemble> ensembles = run.receiver().ensembles();
+        int withServices = 0;
+        for (const Ensemble& ensemble : ensembles)
+            withServices += ensemble.hasServices ? 1 : 0;
+        EXPECT_EQ(withServices, 2);
+        found = test::describe(ensembles);
+        EXPECT_NE(storedDatabase(), last) << "kept at once";
+    }
+    test::ReceiverRun restarted;
+    ::setenv("ZTV_ENSEMBLES", folder.c_str(), 1);
+    ASSERT_TRUE(restarted.receiver().init(&restarted.settings()));
+    EXPECT_TRUE(restarted.questions.isEmpty());
+    EXPECT_EQ(test::describe(restarted.receiver().ensembles()), found);
+}
+
 TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
 {
     const fs::path empty = fs::path(QDir::homePath().toStdString()) / "nothing";
@@ -360,6 +476,59 @@ TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
     EXPECT_TRUE(run.receiver().ensembles().isEmpty());
     EXPECT_THAT(run.questions,
                 testing::ElementsAre(ReceiverQuestion::ScanNeeded, ReceiverQuestion::ScanFinishedRestart));
+}
+
+} // namespace
+
+namespace {
+
+QWidget* testMainWindow = nullptr;
+
+TEST(ReceiverStick, TheBoxesAndTheProgressDialogBelongToTheMainWindow)
+{
+    QWidget window;
+    QWidget other; // the window the user happens to be in
+    window.show();
+    other.show();
+    QApplication::setActiveWindow(&other);
+    testMainWindow = &window;
+    Receiver::setMainWindowProvider([] { return testMainWindow; });
+    test::seedDatabase(k11D);
+    {
+        test::ReceiverRun run;
+        ASSERT_TRUE(run.receiver().init(&run.settings()));
+        run.receiver().setQuestionHandler({}); // the real boxes
+
+        run.receiver().rtkOpenScanDialog();
+        std::vector<QWidget*> dialogOwners;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget); dialog != nullptr && dialog->isVisible())
+                dialogOwners.push_back(dialog->parentWidget());
+        EXPECT_THAT(dialogOwners, testing::ElementsAre(&window));
+        run.receiver().rtkCloseScanDialog();
+
+        // Each box is answered once it is up: with its default button, or with No.
+        std::vector<QWidget*> owners;
+        bool sayNo = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                owners.push_back(box->parentWidget());
+                (sayNo ? box->button(QMessageBox::No) : box->defaultButton())->click();
+            }
+        });
+        answer.start(20);
+        run.receiver().rtkOnAskForStickDuringScan();
+        // "Scan finished" has no owner; No closes the main window.
+        sayNo = true;
+        run.receiver().rtkOnScanFinishedButNoServices();
+        QCoreApplication::processEvents();
+        EXPECT_THAT(owners, testing::ElementsAre(&window, nullptr));
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(other.isVisible());
+    }
+    Receiver::setMainWindowProvider(nullptr);
+    testMainWindow = nullptr;
 }
 
 } // namespace
