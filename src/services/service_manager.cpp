@@ -70,9 +70,10 @@ void ServiceManager::logOutOfMemory(std::size_t bytes)
 
 ServiceManager* ServiceManager::instance()
 {
-    // Every part reaches the service manager through here, so a repeated call is no error.
-    if (ServiceManager* existing = global_.load())
+    if (ServiceManager* existing = global_.load()) {
+        ZTV_LOG(LogError, LogSingleton, QStringLiteral("ServiceManager::instance() -> already instantiated!"));
         return existing;
+    }
     auto* manager = new (std::nothrow) ServiceManager();
     if (manager == nullptr) {
         logOutOfMemory(sizeof(ServiceManager));
