@@ -207,7 +207,8 @@ bool ServiceMOT::finishObject(const std::uint8_t* data, std::uint32_t length, co
         unpacked.truncate(static_cast<qsizetype>(unpackedSize));
         body = unpacked;
     }
-    if (isHtmlObject(object->mimeType, object->fileName))
+    // Everything served as text/html, which includes every unknown file-name ending.
+    if (object->contentType == HttpContent::Html)
         body = rewriteLinks(body, requestPath());
     object->data = body;
     object->completion = ++completions_;
