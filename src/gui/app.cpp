@@ -50,9 +50,11 @@ int& qtArguments(char* program)
     return gQtArgc;
 }
 
-void logApp(LogLevel level, const QString& text)
+// The entry names the caller's file and line.
+void logApp(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogApp, text);
+    if (Logger* logger = Logger::global())
+        logger->log(file, line, logFlags(level, LogApp), text);
 }
 
 } // namespace

@@ -52,9 +52,10 @@ QString templateResourcePath(const TemplateEnvironment& environment, const QStri
     return Common::Tools::resolveResourcePath(environment.styleRoot, environment.themePath, name);
 }
 
-void templateLog(int level, const QString& text)
+void templateLog(int level, const QString& text, const char* file, int line)
 {
-    ZTV_LOG(static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates, text);
+    if (Logger* logger = Logger::global())
+        logger->log(file, line, logFlags(static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates), text);
 }
 
 } // namespace ZTV

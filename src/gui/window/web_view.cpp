@@ -51,9 +51,11 @@ const QString kTrayInfoShownLastKey = QStringLiteral("MainWindow/trayInfoShownLa
 // The surround decoder mode that the binaural switch restores.
 int savedDecoderMode = 2;
 
-void logWindow(const QString& text)
+// The entry names the caller's file and line.
+void logWindow(const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(LogNone, LogMainWindow, text);
+    if (Logger* logger = Logger::global())
+        logger->log(file, line, logFlags(LogNone, LogMainWindow), text);
 }
 
 App* application()
