@@ -387,6 +387,69 @@ TEST(Program, LogEntriesNameTheLineThatWroteThem)
     ASSERT_TRUE(program.waitForExit());
 }
 
+TEST(Program, SecondStartOnADisplayEndsAnInstanceThatLostItsChannelAndNoOther)
+{
+    const test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    ZentavioProcess deaf;
+    deaf.start(kNoStick);
+    const qint64 deafPid = deaf.pid();
+    ASSERT_TRUE(deaf.waitForLog(QStringLiteral("finished initialising process.")));
+    // It still holds the segment, but nobody reaches it over the channel any more.
+    ASSERT_TRUE(QFile::remove(QDir::tempPath() + QStringLiteral("/RIRUZI-DUDADODA")));
+    ASSERT_FALSE(test::sendInstanceMessage("info x"));
+
+    // An instance of the program with a guard of its own, in another temporary folder and home.
+    const QString elsewhere = QString::fromStdString((test::homePath() / "elsewhere").string());
+    QDir().mkpath(elsewhere + QStringLiteral("/tmp"));
+    QProcess other;
+    QProcessEnvironment otherEnvironment = QProcessEnvironment::systemEnvironment();
+    otherEnvironment.insert(QStringLiteral("HOME"), elsewhere);
+    otherEnvironment.insert(QStringLiteral("TMPDIR"), elsewhere + QStringLiteral("/tmp"));
+    other.setProcessEnvironment(otherEnvironment);
+    other.start(ZentavioProcess::program(), kNoStick);
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFile::exists(elsewhere + QStringLiteral("/tmp/RIRUZI-DUDADODA")); }, 20000));
+
+    const QString before = ZentavioProcess::newestLog();
+    ZentavioProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    second.process().setProcessEnvironment(environment);
+    second.start(kNoStick);
+    QByteArray question;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            question = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                               QStringLiteral("Already running")});
+            return !question.isEmpty();
+        },
+        20000));
+    display.run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QString::fromLatin1(question.split('\n')[0])});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    ASSERT_TRUE(deaf.waitForExit(20000));
+    ASSERT_TRUE(second.waitForLog(QStringLiteral("finished initialising process.")));
+    // Runs in the same minute share one log file: only what this run wrote counts.
+    QString log = ZentavioProcess::newestLog();
+    if (log.startsWith(before))
+        log.remove(0, before.size());
+    EXPECT_THAT(log.toStdString(), HasSubstr("found Zentavio process: terminating (PID: " + std::to_string(deafPid) +
+                                             ", Name: zentavio)"));
+    EXPECT_EQ(log.count(QStringLiteral("found Zentavio process")), 1);
+    EXPECT_EQ(other.state(), QProcess::Running);
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(second.waitForExit());
+    other.terminate();
+    EXPECT_TRUE(other.waitForFinished(20000));
+}
+
 TEST(Program, VersionWindowOnADisplayCarriesTheThemesApplicationName)
 {
     const test::VirtualDisplay display;
