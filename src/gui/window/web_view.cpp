@@ -23,6 +23,7 @@
 #include "common/templates/template_environment.h"
 #include "common/tools/format_duration.h"
 #include "gui/app.h"
+#include "gui/window/touch_scroll.h"
 #include "gui/window/web_page.h"
 #include "platform/media_keys.h"
 #include "services/service_manager.h"
@@ -100,6 +101,8 @@ WebView::WebView(QWidget* parent)
         app->setMainWindow(this);
     }
     setAttribute(Qt::WA_AcceptTouchEvents);
+    touchScroll_ = new TouchScroll(this);
+    installEventFilter(touchScroll_);
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -272,8 +275,12 @@ void WebView::watchFocusProxy()
     QWidget* proxy = focusProxy();
     if (!proxy || proxy == watchedProxy_)
         return;
-    if (watchedProxy_)
+    if (watchedProxy_) {
         watchedProxy_->removeEventFilter(this);
+        watchedProxy_->removeEventFilter(touchScroll_);
+    }
+    // The engine's widget receives the touches; its wheel events scroll the page.
+    proxy->installEventFilter(touchScroll_);
     proxy->installEventFilter(this);
     watchedProxy_ = proxy;
 }
