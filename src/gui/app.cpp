@@ -50,11 +50,9 @@ int& qtArguments(char* program)
     return gQtArgc;
 }
 
-// The entry names the caller's file and line.
 void logApp(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (Logger* logger = Logger::global())
-        logger->log(file, line, logFlags(level, LogApp), text);
+    logAt(file, line, level, LogApp, text);
 }
 
 } // namespace

@@ -54,8 +54,7 @@ QString templateResourcePath(const TemplateEnvironment& environment, const QStri
 
 void templateLog(int level, const QString& text, const char* file, int line)
 {
-    if (Logger* logger = Logger::global())
-        logger->log(file, line, logFlags(static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates), text);
+    logAt(file, line, static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates, text);
 }
 
 } // namespace ZTV

@@ -52,11 +52,9 @@ const QString kTrayInfoShownLastKey = QStringLiteral("MainWindow/trayInfoShownLa
 // The surround decoder mode that the binaural switch restores.
 int savedDecoderMode = 2;
 
-// The entry names the caller's file and line.
 void logWindow(const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (Logger* logger = Logger::global())
-        logger->log(file, line, logFlags(LogNone, LogMainWindow), text);
+    logAt(file, line, LogNone, LogMainWindow, text);
 }
 
 App* application()

@@ -30,9 +30,9 @@ constexpr int kPreviewWidth = 160;
 constexpr int kPreviewHeight = 120;
 const QString kPlaceholder = QStringLiteral("/img/preview/sls.png");
 
-void logSls(LogLevel level, const QString& text)
+void logSls(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogSlideshow, text);
+    logAt(file, line, level, LogSlideshow, text);
 }
 
 int pictureCallback(const std::uint8_t* data, std::uint32_t size, const DABMOT_WLD_Header* header, void* user)
