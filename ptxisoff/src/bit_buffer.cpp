@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "mediator.h"
+
 CISOBitBuffer::CISOBitBuffer(std::size_t capacity) : bytes_((capacity + 3) / 4 * 4, 0) {}
 
 CISOBitBuffer::CISOBitBuffer(std::span<const std::uint8_t> bytes)
@@ -65,7 +67,7 @@ void CISOBitBuffer::SkipBits(std::int64_t offset, bool absolute)
     if (absolute)
         offset -= std::int64_t(readBit_);
     if (offset > 0) {
-        if (std::uint64_t(offset) > available_ && !refill_) {
+        if (std::uint64_t(offset) > available_ && !mediator_) {
             // Nothing can follow: stop at the last bit held.
             readBit_ += available_;
             if (!growable_ && capacityBits() && readBit_ >= capacityBits())
@@ -130,9 +132,9 @@ void CISOBitBuffer::Reset()
 
 int CISOBitBuffer::Refill()
 {
-    if (!refill_)
+    if (!mediator_)
         return 0;
-    refill_(*this);
+    mediator_->Notify(*this, kEventRefill);
     return available_ > 0 ? 1 : 0;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
+
+class CMediator;
 
 /// A first-in first-out store of bits, most significant bit first, for big-endian fields of 1 to 32
 /// bits. A buffer of fixed capacity is a ring: reading and writing continue at its start when they
 /// reach its end. A growable buffer grows by 16,384 words instead. Reading more bits than are
-/// available asks the refill source once, then gives zero bits and marks the buffer as overrun.
+/// available asks the mediator for data once, then gives zero bits and marks the buffer as overrun.
 class CISOBitBuffer {
 public:
     static constexpr std::size_t kGrowthBytes = 16384 * 4;
@@ -33,9 +34,13 @@ public:
     void AlignWrite();
     void Reset();
     void SetGrowable() { growable_ = true; }
-    /// The source asked for more bits; it returns the bytes it wrote into the buffer.
-    void SetRefill(std::function<std::size_t(CISOBitBuffer&)> refill) { refill_ = std::move(refill); }
-    /// Asks the refill source for data; 1 when bits are available afterwards.
+    /// The mediator asked for more bits (event 0); a missing one leaves the one set before.
+    void SetMediator(CMediator* mediator)
+    {
+        if (mediator)
+            mediator_ = mediator;
+    }
+    /// Asks the mediator for data; 1 when bits are available afterwards (0 without a mediator).
     int Refill();
 
     std::uint64_t GetBitsAvailable() const { return available_; }
@@ -58,5 +63,5 @@ private:
     std::uint64_t readCount_ = 0;
     bool growable_ = false;
     bool overrun_ = false;
-    std::function<std::size_t(CISOBitBuffer&)> refill_;
+    CMediator* mediator_ = nullptr;
 };

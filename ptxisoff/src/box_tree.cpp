@@ -92,8 +92,12 @@ void copyChildren(const CISONode& from, ISOBoxNodeImpl& to, std::uint64_t shift)
 
 std::unique_ptr<ISOBoxNode> makeBoxTreeView(const CISONode* node)
 {
-    auto root = std::make_unique<ISOBoxNodeImpl>(ISOBoxDescription{});
+    // The root of a box below the file's root stands at that box's payload in the stream.
+    ISOBoxDescription description;
+    const std::uint64_t at = node && node->GetParent() ? node->GetAbsoluteOffset() : 0;
+    description.offset = at;
+    auto root = std::make_unique<ISOBoxNodeImpl>(description);
     if (node)
-        copyChildren(*node, *root, node->GetParent() ? node->GetAbsoluteOffset() : 0);
+        copyChildren(*node, *root, at);
     return root;
 }

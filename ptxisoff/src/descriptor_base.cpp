@@ -91,6 +91,12 @@ void GenericDecoderSpecificInfo::ReadFields(CISOBitBuffer& in, std::uint32_t pay
     bits_.WriteBytes(bytes);
 }
 
+void IP_IdentificationDataSet::ReadFields(CISOBitBuffer& in, std::uint32_t size)
+{
+    payload.resize(size);
+    in.ReadBytes(payload.data(), payload.size());
+}
+
 void IPI_DescrPointer::ReadFields(CISOBitBuffer& in, std::uint32_t payload)
 {
     if (payload >= 2)

@@ -82,10 +82,17 @@ private:
     CISOBitBuffer bits_;
 };
 
-/// Identification data sets (tags 0x07 and 0x08): the payload is skipped and not kept.
+/// Identification data sets (tags 0x07 and 0x08). Their fields are not interpreted; the payload is
+/// kept as read so that the set is written back whole rather than as an empty, malformed one.
 class IP_IdentificationDataSet final : public CMp4BaseDescriptor {
 public:
     explicit IP_IdentificationDataSet(std::uint8_t tag = 0x07) : CMp4BaseDescriptor(tag) {}
+    std::vector<std::uint8_t> payload;
+
+private:
+    std::uint32_t ComputePayloadSize() override { return std::uint32_t(payload.size()); }
+    void WriteFields(CISOBitBuffer& out) override { out.WriteBytes(payload); }
+    void ReadFields(CISOBitBuffer& in, std::uint32_t size) override;
 };
 
 /// Tag 0x09.

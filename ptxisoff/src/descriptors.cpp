@@ -52,6 +52,35 @@ void SLConfigDescriptor::Set(std::uint8_t value, const Parameters& custom)
 
 namespace {
 
+/// The sizes of a list of descriptors (each sizes a copy of itself, so the list stays as it is).
+template <class Descriptor>
+std::uint32_t sizeOfAll(const std::vector<Descriptor>& list)
+{
+    std::uint32_t size = 0;
+    for (Descriptor descriptor : list)
+        size += descriptor.GetSize();
+    return size;
+}
+
+template <class Descriptor>
+void writeAll(CISOBitBuffer& out, const std::vector<Descriptor>& list)
+{
+    for (Descriptor descriptor : list)
+        descriptor.Write(out);
+}
+
+/// Reads the descriptor at the read position into the next free slot; one whose slots are all
+/// taken is left for the caller to skip.
+template <class Descriptor>
+void readIntoSlot(CISOBitBuffer& in, std::vector<Descriptor>& slots, std::size_t count)
+{
+    if (slots.size() >= count)
+        return;
+    Descriptor descriptor;
+    if (descriptor.Read(in))
+        slots.push_back(std::move(descriptor));
+}
+
 std::uint32_t decoderConfigPayload(const DecoderConfigDescriptor& d)
 {
     std::uint32_t size = 13;
@@ -145,7 +174,8 @@ std::uint32_t CMp4ES_Descriptor::payloadSize() const
     const std::uint32_t config = decoderConfigPayload(decoderConfig);
     size += 1 + std::uint32_t(sizeFieldBytes(config)) + config;
     size += 3; // SL configuration: tag, size, predefined
-    return size + std::uint32_t(optionalDescriptors.size());
+    return size + sizeOfAll(ipiPointers) + sizeOfAll(identificationDataSets) + sizeOfAll(ipmpPointers) +
+           sizeOfAll(languages) + sizeOfAll(qosDescriptors) + sizeOfAll(registrations) + sizeOfAll(extensions);
 }
 
 std::uint32_t CMp4ES_Descriptor::totalSize() const
@@ -175,7 +205,40 @@ void CMp4ES_Descriptor::write(CISOBitBuffer& out) const
     config.Write(out);
     SLConfigDescriptor sl = slConfig;
     sl.Write(out);
-    out.WriteBytes(optionalDescriptors);
+    writeAll(out, ipiPointers);
+    writeAll(out, identificationDataSets);
+    writeAll(out, ipmpPointers);
+    writeAll(out, languages);
+    writeAll(out, qosDescriptors);
+    writeAll(out, registrations);
+    writeAll(out, extensions);
+}
+
+bool CMp4ES_Descriptor::readOptionalDescriptor(CISOBitBuffer& in, std::uint8_t tag)
+{
+    switch (tag) {
+    case 0x07:
+    case 0x08:
+        readIntoSlot(in, identificationDataSets, kListSlots);
+        return true;
+    case 0x09:
+        readIntoSlot(in, ipiPointers, kPairSlots);
+        return true;
+    case 0x0A:
+        readIntoSlot(in, ipmpPointers, kListSlots);
+        return true;
+    case 0x0C:
+        readIntoSlot(in, qosDescriptors, kPairSlots);
+        return true;
+    case 0x0D:
+        readIntoSlot(in, registrations, kPairSlots);
+        return true;
+    case 0x43:
+        readIntoSlot(in, languages, kListSlots);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
@@ -209,21 +272,27 @@ bool CMp4ES_Descriptor::read(CISOBitBuffer& in)
             in.SkipBits(std::int64_t(slStart + 8 * (1 + std::uint64_t(sizeFieldBytes(slSize)) + slSize)), true);
         }
     }
-    // Optional descriptors of known tags are kept; any other tag ends the descriptor.
-    constexpr std::uint8_t kOptionalTags[] = {0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x43};
-    optionalDescriptors.clear();
+    // The optional descriptors go into their slots; any other tag ends the descriptor.
+    ipiPointers.clear();
+    identificationDataSets.clear();
+    ipmpPointers.clear();
+    languages.clear();
+    qosDescriptors.clear();
+    registrations.clear();
+    extensions.clear();
     while (in.GetReadPosition() + 16 <= end) {
         const std::uint64_t start = in.GetReadPosition();
         std::uint8_t optionalTag = 0;
         std::uint32_t size = 0;
-        if (!readDescriptorHeader(in, optionalTag, size) || in.GetReadPosition() + std::uint64_t(size) * 8 > end ||
-            std::find(std::begin(kOptionalTags), std::end(kOptionalTags), optionalTag) == std::end(kOptionalTags))
+        if (!readDescriptorHeader(in, optionalTag, size))
             break;
-        const std::uint64_t bytes = (in.GetReadPosition() - start) / 8 + size;
+        const std::uint64_t next = in.GetReadPosition() + std::uint64_t(size) * 8;
+        if (next > end)
+            break;
         in.SkipBits(std::int64_t(start), true);
-        const std::size_t at = optionalDescriptors.size();
-        optionalDescriptors.resize(at + std::size_t(bytes));
-        in.ReadBytes(optionalDescriptors.data() + at, std::size_t(bytes));
+        if (!readOptionalDescriptor(in, optionalTag))
+            break;
+        in.SkipBits(std::int64_t(next), true);
     }
     in.SkipBits(std::int64_t(end), true);
     return !in.Overrun();
@@ -242,9 +311,13 @@ std::uint32_t CMp4ObjectDescriptor::payloadSize() const
     if (urlFlag)
         return 2 + 1 + std::uint32_t(url.size());
     std::uint32_t size = tag == kTagMP4InitialObjectDescriptor ? 7 : 2;
-    size += std::uint32_t(esIdIncs.size()) * 6;
-    for (const Child& child : children)
-        size += std::holds_alternative<std::uint16_t>(child) ? 4 : std::get<CMp4ES_Descriptor>(child).totalSize();
+    size += sizeOfAll(esIdIncs);
+    for (const Child& child : children) {
+        if (const auto* ref = std::get_if<ES_ID_Ref>(&child))
+            size += ES_ID_Ref(*ref).GetSize();
+        else
+            size += std::get<CMp4ES_Descriptor>(child).totalSize();
+    }
     return size;
 }
 
@@ -258,7 +331,7 @@ bool CMp4ObjectDescriptor::AddESIDRef(std::uint16_t index)
 {
     if (children.size() >= kMaxChildren)
         return false;
-    children.emplace_back(index);
+    children.emplace_back(ES_ID_Ref(index));
     return true;
 }
 
@@ -268,8 +341,8 @@ std::vector<std::uint16_t> CMp4ObjectDescriptor::GetESIDs() const
     if (tag == kTagMP4InitialObjectDescriptor || tag == kTagInitialObjectDescriptor)
         return ids;
     for (const Child& child : children)
-        ids.push_back(std::holds_alternative<std::uint16_t>(child) ? std::get<std::uint16_t>(child)
-                                                                   : std::get<CMp4ES_Descriptor>(child).esId);
+        ids.push_back(std::holds_alternative<ES_ID_Ref>(child) ? std::get<ES_ID_Ref>(child).refIndex
+                                                               : std::get<CMp4ES_Descriptor>(child).esId);
     return ids;
 }
 
@@ -300,14 +373,10 @@ void CMp4ObjectDescriptor::write(CISOBitBuffer& out) const
     if (tag == kTagMP4InitialObjectDescriptor)
         for (std::uint8_t level : profileLevels)
             out.WriteBits(level, 8);
-    for (std::uint32_t id : esIdIncs) {
-        writeDescriptorHeader(out, kTagESIDInc, 4);
-        out.WriteBits(id, 32);
-    }
+    writeAll(out, esIdIncs);
     for (const Child& child : children) {
-        if (const auto* index = std::get_if<std::uint16_t>(&child)) {
-            writeDescriptorHeader(out, kTagESIDRef, 2);
-            out.WriteBits(*index, 16);
+        if (const auto* ref = std::get_if<ES_ID_Ref>(&child)) {
+            ES_ID_Ref(*ref).Write(out);
         } else {
             std::get<CMp4ES_Descriptor>(child).write(out);
         }
@@ -345,12 +414,16 @@ bool CMp4ObjectDescriptor::read(CISOBitBuffer& in)
             const std::uint64_t childEnd = in.GetReadPosition() + std::uint64_t(childSize) * 8;
             if (childEnd > end)
                 break;
+            in.SkipBits(std::int64_t(childStart), true);
             if (childTag == kTagESIDInc && childSize >= 4) {
-                esIdIncs.push_back(in.ReadBits(32));
+                ES_ID_Inc inc;
+                if (inc.Read(in))
+                    esIdIncs.push_back(inc);
             } else if (childTag == kTagESIDRef && childSize >= 2) {
-                children.emplace_back(std::uint16_t(in.ReadBits(16)));
+                ES_ID_Ref ref;
+                if (ref.Read(in))
+                    children.emplace_back(ref);
             } else if (childTag == kTagESDescriptor) {
-                in.SkipBits(std::int64_t(childStart), true);
                 CMp4ES_Descriptor es;
                 if (!es.read(in))
                     break;

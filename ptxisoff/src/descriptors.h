@@ -105,15 +105,27 @@ struct CMp4ES_Descriptor : CMp4BaseDescriptor {
     std::uint16_t ocrEsId = 0;
     DecoderConfigDescriptor decoderConfig;
     SLConfigDescriptor slConfig;
-    /// The optional descriptors that follow the SL configuration (IPI and IPMP pointers,
-    /// identification data sets, QoS, registration, language), as read, whole.
-    std::vector<std::uint8_t> optionalDescriptors;
+    // The optional descriptors after the SL configuration, each list filled from its first slot
+    // and written in this order. Extension descriptors are written but never read: a tag that is not
+    // one of the others ends the descriptor.
+    static constexpr std::size_t kPairSlots = 2;   ///< IPI pointers, QoS, registration
+    static constexpr std::size_t kListSlots = 256; ///< the other lists
+    std::vector<IPI_DescrPointer> ipiPointers;
+    std::vector<IP_IdentificationDataSet> identificationDataSets;
+    std::vector<IPMP_DescriptorPointer> ipmpPointers;
+    std::vector<LanguageDescriptor> languages;
+    std::vector<QoS_Descriptor> qosDescriptors;
+    std::vector<RegistrationDescriptor> registrations;
+    std::vector<ExtensionDescriptor> extensions;
 
     std::uint32_t payloadSize() const;
     std::uint32_t totalSize() const;
     void write(CISOBitBuffer& out) const;
     /// Reads the descriptor with its header; false when it is not an ES descriptor or is malformed.
     bool read(CISOBitBuffer& in);
+    /// Reads an optional descriptor of that tag, at the read position, into its next free slot (one
+    /// whose slots are taken is skipped by the caller); false for a tag that is not optional here.
+    bool readOptionalDescriptor(CISOBitBuffer& in, std::uint8_t tag);
     /// Appends the bytes to the decoder specific information, made on first use.
     void SetDecoderSpecificInfo(std::span<const std::uint8_t> bytes);
 
@@ -146,12 +158,12 @@ struct CMp4ObjectDescriptor : CMp4ObjectDescriptorBase {
     bool includeInlineProfileLevel = false;
     std::vector<std::uint8_t> url;
     std::array<std::uint8_t, 5> profileLevels = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; ///< OD, scene, audio, visual, graphics
-    /// A child of an object descriptor: an ES_ID_Ref index, or a full ES descriptor in its place.
-    using Child = std::variant<std::uint16_t, CMp4ES_Descriptor>;
+    /// A child of an object descriptor: an ES_ID_Ref, or a full ES descriptor in its place.
+    using Child = std::variant<ES_ID_Ref, CMp4ES_Descriptor>;
     static constexpr std::size_t kMaxChildren = 255;
 
-    std::vector<std::uint32_t> esIdIncs; ///< track IDs (initial object descriptor), at most 255
-    std::vector<Child> children;         ///< object descriptor, at most 255
+    std::vector<ES_ID_Inc> esIdIncs; ///< the tracks of an initial object descriptor, at most 255
+    std::vector<Child> children;     ///< object descriptor, at most 255
 
     std::uint32_t payloadSize() const;
     std::uint32_t totalSize() const;

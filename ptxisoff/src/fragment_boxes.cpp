@@ -4,7 +4,10 @@
 
 #include "mediator.h"
 
-CISOMovieExtendsHeader::CISOMovieExtendsHeader(CMediator* mediator) : CISOFullBox(fourcc("mehd"), 0, 0, mediator) {}
+CISOMovieExtendsHeader::CISOMovieExtendsHeader(CMediator* mediator, std::uint8_t version)
+    : CISOFullBox(fourcc("mehd"), version, 0, mediator)
+{
+}
 
 void CISOMovieExtendsHeader::ReadFields(BoxCursor& in)
 {
@@ -16,7 +19,8 @@ void CISOMovieExtendsHeader::ReadFields(BoxCursor& in)
 
 std::uint64_t CISOMovieExtendsHeader::FieldsSize()
 {
-    version_ = fragmentDuration > 0xFFFFFFFFu ? 1 : 0;
+    if (fragmentDuration > 0xFFFFFFFFu)
+        version_ = 1;
     return version_ ? 8 : 4;
 }
 
@@ -73,9 +77,16 @@ CISOTrackExtends& CISOMovieExtends::addTrackExtends(std::uint32_t trackId)
     return trex;
 }
 
+void CISOMovieExtends::setFragmentDuration(std::uint64_t duration)
+{
+    if (headers_.empty())
+        headers_.emplace_back(GetMediator(), 1).announce();
+    headers_.back().fragmentDuration = duration;
+}
+
 std::uint64_t CISOMovieExtends::PayloadSize()
 {
-    std::uint64_t size = 0;
+    std::uint64_t size = headers_.empty() ? 0 : headers_.back().Size();
     for (CISOTrackExtends& trex : trackExtends_)
         size += trex.Size();
     return size;
@@ -83,6 +94,8 @@ std::uint64_t CISOMovieExtends::PayloadSize()
 
 void CISOMovieExtends::WritePayload(BoxWriter& out)
 {
+    if (!headers_.empty())
+        headers_.back().WriteSized(out);
     for (CISOTrackExtends& trex : trackExtends_)
         trex.WriteSized(out);
 }

@@ -22,10 +22,11 @@ constexpr std::uint32_t kSampleSizePresent = 0x000200;
 constexpr std::uint32_t kSampleFlagsPresent = 0x000400;
 constexpr std::uint32_t kSampleCompositionOffsetPresent = 0x000800;
 
-/// "mehd": the duration of the whole fragmented movie.
+/// "mehd": the duration of the whole fragmented movie. Version 1 holds 64 bits; a header of version 0
+/// moves to version 1 when the duration needs more than 32 bits.
 class CISOMovieExtendsHeader final : public CISOFullBox {
 public:
-    explicit CISOMovieExtendsHeader(CMediator* mediator = nullptr);
+    explicit CISOMovieExtendsHeader(CMediator* mediator = nullptr, std::uint8_t version = 0);
     std::uint64_t fragmentDuration = 0;
 
 private:
@@ -50,13 +51,16 @@ private:
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "mvex": its header (never written) and one "trex" per track.
+/// "mvex": its header, when it has one, and one "trex" per track.
 class CISOMovieExtends final : public CISOBox {
 public:
     explicit CISOMovieExtends(CMediator* mediator = nullptr);
     void Read(BoxCursor& payload) override;
-    /// The last header read, none without one.
+    /// The last header read or set, none without one.
     const CISOMovieExtendsHeader* header() const { return headers_.empty() ? nullptr : &headers_.back(); }
+    /// Sets the duration of the whole movie, in the movie time scale, making a 64-bit header when
+    /// there is none.
+    void setFragmentDuration(std::uint64_t duration);
     CISOTrackExtends& addTrackExtends(std::uint32_t trackId);
     const std::deque<CISOTrackExtends>& trackExtends() const { return trackExtends_; }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "box_types.h"
+#include "fragment_dump.h"
 #include "od_commands.h"
 
 namespace {
@@ -75,6 +76,15 @@ bool ISOMovieImpl::open(const std::vector<std::uint32_t>* brands)
         media_ = std::make_unique<MediaData>();
     }
     return true;
+}
+
+void ISOMovieImpl::dumpFragments(std::ostream& out)
+{
+    if (const CISOMovieExtends* mvex = movie().movieExtends())
+        for (const CISOTrackExtends& trex : mvex->trackExtends())
+            dumpTrackExtends(out, trex);
+    for (const CISOMovieFragment& moof : file_.fragments)
+        dumpMovieFragment(out, moof);
 }
 
 void ISOMovieImpl::movieBoxMet()
@@ -247,6 +257,7 @@ ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
         track->writer()->setMediaData(media_.get());
         if (CISOMovieExtends* mvex = movie().movieExtends())
             mvex->addTrackExtends(id);
+        mediator_.addTrack(*track);
         tracks_.push_back(std::move(track));
         return tracks_.back().get();
     } catch (const CISOException&) {
@@ -277,10 +288,8 @@ void ISOMovieImpl::finish()
     }
     CISOMovieHeader& mvhd = moov.header();
     mvhd.timeScale = kMovieTimeScale;
-    for (const auto& track : tracks_) {
-        track->prepareForWrite();
+    for (const auto& track : tracks_)
         track->writer()->finish();
-    }
     for (const std::vector<std::uint32_t>& sequence : sequences_) {
         std::uint64_t start = 0;
         for (std::size_t k = 0; k < sequence.size(); ++k) {
@@ -296,9 +305,14 @@ void ISOMovieImpl::finish()
     }
     for (const auto& track : tracks_)
         track->writer()->complete(0, kMovieTimeScale);
-    mvhd.duration = 0;
-    for (const auto& track : tracks_)
-        mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
+    if (mode_ == kISOWriteFragmented) {
+        fragmentDurations_.assign(tracks_.size(), 0);
+        setFragmentedDurations(fragmentDurations_);
+    } else {
+        mvhd.duration = 0;
+        for (const auto& track : tracks_)
+            mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
+    }
 
     CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
     if (mode_ == kISOWriteDirect) {
@@ -310,17 +324,18 @@ void ISOMovieImpl::finish()
         writePosition_ = dataEnd;
         emit(header.data());
         const std::uint64_t end = writePosition_;
-        // The "mdat" header sits after "ftyp" (24 bytes) and "wide" (8 bytes); from 4 GiB on,
-        // "wide" becomes part of a 16-byte header.
+        // The "mdat" header follows "ftyp", whose size grows with its brands, and "wide"; from
+        // 4 GiB on, "wide" becomes part of a 16-byte header.
+        const std::uint64_t fileTypeSize = file_.fileType.Size();
+        std::uint64_t at = fileTypeSize + file_.placeholders.back().Size();
         BoxWriter patch;
-        std::uint64_t at = 32;
         if (dataEnd < (std::uint64_t(1) << 32)) {
-            patch.u32(std::uint32_t(dataEnd - 32));
+            patch.u32(std::uint32_t(dataEnd - at));
         } else {
-            at = 24;
+            at = fileTypeSize;
             patch.u32(1);
             patch.u32(fourcc("mdat"));
-            patch.u64(dataEnd - 24);
+            patch.u64(dataEnd - at);
         }
         if (!stream_.Seek(at) || !writeToStream(stream_, patch.data()))
             ISO_THROW(kISOWriteMismatch);
@@ -345,12 +360,46 @@ void ISOMovieImpl::finish()
         ISO_THROW(kISOWriteMismatch);
     if (withData)
         writeMediaHeaderBytes(final, dataSize);
+    movieBoxPosition_ = writePosition_ + file_.fileType.Size();
+    movieBoxSize_ = moov.Size();
     emit(final.data());
     if (withData)
         copySpool(spool);
     if (mode_ == kISOWriteFragmented)
         for (const auto& track : tracks_)
             track->writer()->setHeaderWritten();
+}
+
+void ISOMovieImpl::setFragmentedDurations(const std::vector<std::uint64_t>& fragmentDurations)
+{
+    // A track without edits lasts as long as its samples in "moov" and in the fragments; the
+    // movie, and the "mehd" that announces the fragments, as long as its longest track.
+    CISOMovie& moov = movie();
+    std::uint64_t longest = 0;
+    for (std::size_t i = 0; i < tracks_.size(); ++i) {
+        TrackData& d = tracks_[i]->data();
+        if (!d.hasEditList)
+            d.trackDuration =
+                d.timeScale ? scaleDuration(d.mediaDuration + fragmentDurations[i], kMovieTimeScale, d.timeScale) : 0;
+        longest = std::max(longest, d.trackDuration);
+    }
+    moov.header().duration = longest;
+    moov.movieExtends()->setFragmentDuration(longest);
+}
+
+void ISOMovieImpl::rewriteMovieBox()
+{
+    BoxWriter out;
+    movie().Write(out);
+    // Durations that outgrow 32 bits would change the size of "mvhd" or "tkhd": the box written
+    // before then stays.
+    if (out.size() != movieBoxSize_)
+        return;
+    stream_.Seek(movieBoxPosition_);
+    const bool written = writeToStream(stream_, out.data());
+    stream_.Seek(writePosition_);
+    if (!written)
+        ISO_THROW(kISOWriteMismatch);
 }
 
 void ISOMovieImpl::copySpool(SpoolFile& spool)
@@ -375,10 +424,7 @@ void ISOMovieImpl::CreateIOD(std::uint8_t od, std::uint8_t scene, std::uint8_t a
         return;
     CISOObjectDescriptorAtom& iods = movie().addObjectDescriptor();
     iods.SetProfileLevels({od, scene, audio, visual, graphics});
-    std::vector<std::uint32_t> ids;
-    for (const auto& track : tracks_)
-        ids.push_back(track->GetTrackID());
-    iods.AddTrackIDs(ids);
+    mediator_.Notify(movie(), kEventIncludeTracks);
 }
 
 void ISOMovieImpl::SetMajorBrand(std::uint32_t brand, std::uint32_t minorVersion)
@@ -433,7 +479,9 @@ std::int32_t ISOMovieImpl::SetCopyrightData(const std::uint8_t* data, std::uint3
 
 void ISOMovieImpl::StartFragment()
 {
-    if (mode_ != kISOWriteFragmented)
+    // Fragments follow the file header, one at a time: a new one would take the place of the
+    // media data that the header or the open fragment has still to write.
+    if (mode_ != kISOWriteFragmented || !finished_ || fragment_)
         ISO_THROW(kISOAllocation);
     fragment_ = std::make_unique<CISOMovieFragment>(&mediator_);
     fragment_->setSequenceNumber(++fragmentCount_);
@@ -459,29 +507,44 @@ void ISOMovieImpl::writeFragment()
 {
     if (!fragment_ || !finished_)
         ISO_THROW(kISONoData);
-    std::unique_ptr<CISOMovieFragment> fragment = std::move(fragment_);
-    struct Detach {
-        ISOMovieImpl& movie;
-        ~Detach()
-        {
-            for (const auto& track : movie.tracks_)
-                track->writer()->setFragment(nullptr);
-        }
-    } detach{*this};
+    // Until the fragment is in the stream it stays open, with its sequence number and samples, so
+    // that a later call can write it again at the same place.
     for (const auto& track : tracks_)
         track->writer()->flush();
     SpoolFile& spool = *media_->spool();
     const std::uint64_t dataSize = spool.size();
-    for (CISOTrackFragment& traf : fragment->trackFragments)
+    for (CISOTrackFragment& traf : fragment_->trackFragments)
         traf.header().SetFlags(traf.header().GetFlags() | kBaseDataOffsetPresent);
-    const std::uint64_t base = writePosition_ + fragment->Size() + mediaHeaderSize(dataSize);
-    for (CISOTrackFragment& traf : fragment->trackFragments)
+    const std::uint64_t start = writePosition_;
+    const std::uint64_t base = start + fragment_->Size() + mediaHeaderSize(dataSize);
+    for (CISOTrackFragment& traf : fragment_->trackFragments)
         traf.header().baseDataOffset = base;
     BoxWriter out;
-    fragment->Write(out);
+    fragment_->Write(out);
     writeMediaHeaderBytes(out, dataSize);
-    emit(out.data());
-    copySpool(spool);
+    std::vector<std::uint64_t> durations = fragmentDurations_;
+    for (const CISOTrackFragment& traf : fragment_->trackFragments)
+        for (std::size_t i = 0; i < tracks_.size(); ++i)
+            if (tracks_[i]->GetTrackID() == traf.header().trackId)
+                for (const CISOTrackFragmentRun& run : traf.runs)
+                    for (std::uint32_t duration : run.durations)
+                        durations[i] += duration;
+    try {
+        stream_.Seek(start);
+        spool.rewind();
+        emit(out.data());
+        copySpool(spool);
+        setFragmentedDurations(durations);
+        rewriteMovieBox();
+    } catch (const CISOException&) {
+        writePosition_ = start;
+        setFragmentedDurations(fragmentDurations_);
+        throw;
+    }
+    fragmentDurations_ = std::move(durations);
+    fragment_.reset();
+    for (const auto& track : tracks_)
+        track->writer()->setFragment(nullptr);
 }
 
 bool ISOMovieImpl::AddTrackSequence(std::vector<std::uint32_t> ids)
@@ -539,4 +602,10 @@ ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std
 void ISOMovie_Release(ISOMovie* movie)
 {
     delete movie;
+}
+
+void ISOMovie_DumpFragments(ISOMovie* movie, std::ostream& out)
+{
+    if (movie)
+        static_cast<ISOMovieImpl*>(movie)->dumpFragments(out);
 }

@@ -53,10 +53,14 @@ public:
     /// "mpod" references name.
     std::vector<std::uint8_t> rewriteODAccessUnit(ISOTrack& odTrack, std::span<const std::uint8_t> unit);
 
+    /// The dumps of the "trex" boxes of the movie box and of the "moof" boxes read.
+    void dumpFragments(std::ostream& out);
+
     /// A movie box has been met while reading: the tracks of an earlier one no longer count.
     void movieBoxMet();
     /// A track box has been read: its track object.
     ISOTrackImpl& trackMet(CISOTrack& trak);
+    CISOMovieMediator& mediator() { return mediator_; }
 
 private:
     bool writing() const { return mode_ >= kISOWriteSpooled; }
@@ -66,6 +70,11 @@ private:
     void writeFragment();
     /// Writes bytes to the stream at the write position; throws code 3 on a short write.
     void emit(const std::vector<std::uint8_t>& bytes);
+    /// Mode 4: the track, movie and "mehd" durations that the samples in "moov" and the given
+    /// durations of the fragments' samples make (media time scale, one per track).
+    void setFragmentedDurations(const std::vector<std::uint64_t>& fragmentDurations);
+    /// Mode 4: writes "moov" again where it stands, with the durations of the fragments written.
+    void rewriteMovieBox();
     /// Copies the spooled data to the stream after the header written so far.
     void copySpool(SpoolFile& spool);
     /// The movie box that counts: the last one read, or the one being written.
@@ -89,4 +98,7 @@ private:
     std::vector<std::vector<std::uint32_t>> sequences_;
     std::uint32_t fragmentCount_ = 0;
     std::unique_ptr<CISOMovieFragment> fragment_;
+    std::vector<std::uint64_t> fragmentDurations_; ///< per track: its samples in written fragments
+    std::uint64_t movieBoxPosition_ = 0;
+    std::uint64_t movieBoxSize_ = 0;
 };

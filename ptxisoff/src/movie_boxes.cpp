@@ -112,14 +112,17 @@ void CISOObjectDescriptorAtom::AddTrackIDs(std::span<const std::uint32_t> ids)
         descriptor.emplace();
     for (std::uint32_t id : ids)
         if (descriptor->esIdIncs.size() < CMp4ObjectDescriptor::kMaxChildren)
-            descriptor->esIdIncs.push_back(id);
+            descriptor->esIdIncs.emplace_back(id);
 }
 
 std::vector<std::uint32_t> CISOObjectDescriptorAtom::GetTrackIDs() const
 {
     if (!descriptor)
         ISO_THROW(kISONoData);
-    return descriptor->esIdIncs;
+    std::vector<std::uint32_t> ids;
+    for (const ES_ID_Inc& inc : descriptor->esIdIncs)
+        ids.push_back(inc.trackId);
+    return ids;
 }
 
 CISOCopyRightBox::CISOCopyRightBox(CMediator* mediator) : CISOFullBox(fourcc("cprt"), 0, 0, mediator) {}
@@ -311,8 +314,8 @@ std::uint64_t CISOMovie::PayloadSize()
         next = std::max(next, trak.data.trackId + 1);
     headers_.back().nextTrackId = next;
     std::uint64_t size = headers_.back().Size();
-    if (!iods_.empty())
-        size += iods_.back().Size();
+    for (CISOObjectDescriptorAtom& iods : iods_)
+        size += iods.Size();
     for (CISOTrack& trak : tracks_)
         size += trak.Size();
     if (!userData_.empty())
@@ -325,8 +328,8 @@ std::uint64_t CISOMovie::PayloadSize()
 void CISOMovie::WritePayload(BoxWriter& out)
 {
     headers_.back().WriteSized(out);
-    if (!iods_.empty())
-        iods_.back().WriteSized(out);
+    for (CISOObjectDescriptorAtom& iods : iods_)
+        iods.WriteSized(out);
     for (CISOTrack& trak : tracks_)
         trak.WriteSized(out);
     if (!userData_.empty())

@@ -14,6 +14,13 @@ std::vector<std::uint8_t> terminated(std::vector<std::uint8_t> text)
     return text;
 }
 
+/// The first scheme box read decides the scheme: "iKMS", "iSFM" or "iSLT" ISMACryp, "odkm" OMA DRM.
+void claimScheme(ProtectionInfo& info, DRMType type)
+{
+    if (info.drmType == kDRMNone)
+        info.drmType = type;
+}
+
 } // namespace
 
 std::uint64_t CISOProtectionContainer::PayloadSize()
@@ -59,7 +66,7 @@ void CISOSchemeType::WriteFields(BoxWriter& out)
 
 void CISMACrypKMS::ReadFields(BoxCursor& in)
 {
-    info.drmType = kDRMISMACryp;
+    claimScheme(info, kDRMISMACryp);
     if (version_ == 1) {
         info.kmsId = in.u32();
         info.kmsVersion = in.u32();
@@ -88,12 +95,15 @@ void CISMACrypKMS::WriteFields(BoxWriter& out)
 
 void CISMACrypSampleFormat::ReadFields(BoxCursor& in)
 {
+    if (GetType() == fourcc("iSFM"))
+        claimScheme(info, kDRMISMACryp);
     for (std::uint8_t& b : info.sampleFormat)
         b = in.u8();
 }
 
 void CISMACrypSalt::Read(BoxCursor& in)
 {
+    claimScheme(info, kDRMISMACryp);
     for (std::uint8_t& b : info.salt)
         b = in.u8();
 }
@@ -160,7 +170,7 @@ void COMADRMCommonHeaders::WriteFields(BoxWriter& out)
 
 void COMADRMKMS::ReadFields(BoxCursor& in)
 {
-    info.drmType = kDRMOMAPDCF;
+    claimScheme(info, kDRMOMAPDCF);
     BoxHeader child;
     while (CheckRemaining(in) && ReadHeader(in, child) != kBoxTypeInvalid) {
         std::unique_ptr<CISOBox> box;

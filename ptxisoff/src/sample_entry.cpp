@@ -1,5 +1,6 @@
 #include "sample_entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -108,27 +109,29 @@ void writeAudioFields(BoxWriter& out, const SampleEntry& e)
     out.u32(0);
     out.u16(e.channelCount);
     out.u16(e.sampleSize);
-    out.u16(0);
-    out.u16(0);
+    out.u16(e.audioPreDefined);
+    out.u16(e.audioReserved);
     out.u16(e.sampleRate > 0xFFFF ? 0 : e.sampleRate);
-    out.u16(0);
+    out.u16(e.sampleRateFraction);
 }
 
 void writeVisualFields(BoxWriter& out, const SampleEntry& e)
 {
     writeEntryBase(out, e);
-    out.u16(0);
-    out.u16(0);
-    out.zeros(12);
+    const VisualEntryFields& v = e.visual;
+    out.u16(v.preDefined);
+    out.u16(v.reserved);
+    for (std::uint32_t word : v.preDefinedWords)
+        out.u32(word);
     out.u16(e.width);
     out.u16(e.height);
-    out.u32(0x00480000);
-    out.u32(0x00480000);
-    out.u32(0);
-    out.u16(1);
-    out.zeros(32);
-    out.u16(0x0018);
-    out.u16(0xFFFF);
+    out.u32(v.horizontalResolution);
+    out.u32(v.verticalResolution);
+    out.u32(v.reservedWord);
+    out.u16(v.frameCount);
+    out.bytes(v.compressorName);
+    out.u16(v.depth);
+    out.u16(v.lastPreDefined);
 }
 
 void readAudioFields(BoxCursor& in, SampleEntry& e)
@@ -139,8 +142,11 @@ void readAudioFields(BoxCursor& in, SampleEntry& e)
     in.u32();
     e.channelCount = in.u16();
     e.sampleSize = in.u16();
-    in.u32();
-    e.sampleRate = in.u32() >> 16;
+    e.audioPreDefined = in.u16();
+    e.audioReserved = in.u16();
+    const std::uint32_t fixedRate = in.u32(); // 16.16
+    e.sampleRate = fixedRate >> 16;
+    e.sampleRateFraction = std::uint16_t(fixedRate);
     const std::uint32_t version = versionWord >> 16;
     if (version == 1) {
         in.u32();
@@ -184,10 +190,21 @@ void readVisualFields(BoxCursor& in, SampleEntry& e)
 {
     in.skip(6);
     e.dataReferenceIndex = in.u16();
-    in.skip(16);
+    VisualEntryFields& v = e.visual;
+    v.preDefined = in.u16();
+    v.reserved = in.u16();
+    for (std::uint32_t& word : v.preDefinedWords)
+        word = in.u32();
     e.width = in.u16();
     e.height = in.u16();
-    in.skip(50);
+    v.horizontalResolution = in.u32();
+    v.verticalResolution = in.u32();
+    v.reservedWord = in.u32();
+    v.frameCount = in.u16();
+    for (std::uint8_t& byte : v.compressorName)
+        byte = in.u8();
+    v.depth = in.u16();
+    v.lastPreDefined = in.u16();
 }
 
 namespace {
@@ -219,8 +236,9 @@ void readChannelLayout(BoxCursor& in, SampleEntry& e)
     in.u32();
     e.channelLayoutTag = in.u32();
     e.channelBitmap = in.u32();
-    const std::uint32_t count = in.u32();
-    in.requireEntries(count, 20);
+    // A count beyond the payload is cut to the descriptions that it holds.
+    constexpr std::uint64_t kDescriptionBytes = 20;
+    const auto count = std::uint32_t(std::min<std::uint64_t>(in.u32(), in.remaining() / kDescriptionBytes));
     e.channelLabels.clear();
     for (std::uint32_t i = 0; i < count; ++i) {
         e.channelLabels.push_back(in.u32());
@@ -234,71 +252,6 @@ const EntryKind* entryKind(std::int32_t type)
         if (kind.type == type)
             return &kind;
     return nullptr;
-}
-
-bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& x)
-{
-    switch (type) {
-    case fourcc("gama"): {
-        // 16.16 fixed point, the fraction counted in 65535ths.
-        const std::uint32_t integer = payload.u16();
-        const std::uint32_t fraction = payload.u16();
-        x.gamma = float(integer) + float(fraction) / 65535.0f;
-        return true;
-    }
-    case fourcc("fiel"): {
-        const std::uint8_t count = payload.u8();
-        x.fields = std::array<std::uint8_t, 2>{count, payload.u8()};
-        return true;
-    }
-    case fourcc("clap"):
-        x.cleanAperture = true;
-        return true;
-    case fourcc("colr"):
-        x.colorParameterType = payload.u32();
-        return true;
-    case fourcc("pasp"): {
-        const std::uint32_t horizontal = payload.u32();
-        x.pixelAspect = std::array<std::uint32_t, 2>{horizontal, payload.u32()};
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-void writeImageExtensions(BoxWriter& out, const QTImageExtensions& x)
-{
-    if (x.gamma) {
-        const float g = *x.gamma;
-        const auto integer = std::uint32_t(g);
-        out.begin(fourcc("gama"));
-        out.u32(integer * 65536 + std::uint32_t((g - float(integer)) * 65535.0f));
-        out.end();
-    }
-    if (x.fields) {
-        out.begin(fourcc("fiel"));
-        out.u8((*x.fields)[0]);
-        out.u8((*x.fields)[1]);
-        out.end();
-    }
-    if (x.cleanAperture) {
-        out.begin(fourcc("clap"));
-        out.zeros(32);
-        out.end();
-    }
-    if (x.colorParameterType) {
-        out.begin(fourcc("colr"));
-        out.u32(*x.colorParameterType);
-        out.zeros(6);
-        out.end();
-    }
-    if (x.pixelAspect) {
-        out.begin(fourcc("pasp"));
-        out.u32((*x.pixelAspect)[0]);
-        out.u32((*x.pixelAspect)[1]);
-        out.end();
-    }
 }
 
 std::optional<HintEntry> GetHintEntry(std::span<const SampleEntry> entries, std::size_t index)
@@ -455,7 +408,7 @@ SampleEntry makeSampleEntry(const ISOSampleDescriptionParams& p)
         e.height = std::uint16_t(p.height);
         e.avcC.emplace();
         e.avcC->ParseConfigurationRecord(p.decoderConfig);
-        e.btrtBufferSizeDB = std::uint32_t(p.bufferSizeDB);
+        e.btrtBufferSizeDB = 0; // the buffer size travels in the hidden ES descriptor only
         e.btrtMaxBitrate = std::uint32_t(p.maximumBitrate);
         e.btrtAvgBitrate = std::uint32_t(p.averageBitrate);
         e.esds = makeEs(0x21, 4);

@@ -49,7 +49,7 @@ struct AVCConfig {
     void write(BoxWriter& out) const;
 };
 
-/// The QuickTime image-description extensions an image entry keeps when read (none are written).
+/// The QuickTime image-description extensions an image entry keeps when read (its entry writes none).
 struct QTImageExtensions {
     std::optional<float> gamma;                              ///< "gama"
     std::optional<std::array<std::uint8_t, 2>> fields;       ///< "fiel": field count, field ordering
@@ -58,10 +58,20 @@ struct QTImageExtensions {
     std::optional<std::array<std::uint32_t, 2>> pixelAspect; ///< "pasp": horizontal, vertical spacing
 };
 
-/// Reads one extension box into the record; false for a type that is not one of them.
-bool readImageExtension(std::uint32_t type, BoxCursor& payload, QTImageExtensions& extensions);
-/// The write form of the extensions present (with eight zero words for "clap").
-void writeImageExtensions(BoxWriter& out, const QTImageExtensions& extensions);
+/// The fields of a visual sample entry after its data reference index (ISO/IEC 14496-12, 8.5.2),
+/// as made for writing or as read.
+struct VisualEntryFields {
+    std::uint16_t preDefined = 0;
+    std::uint16_t reserved = 0;
+    std::array<std::uint32_t, 3> preDefinedWords{};
+    std::uint32_t horizontalResolution = 0x00480000; ///< 72 dpi, 16.16
+    std::uint32_t verticalResolution = 0x00480000;
+    std::uint32_t reservedWord = 0;
+    std::uint16_t frameCount = 1;
+    std::array<std::uint8_t, 32> compressorName{};
+    std::uint16_t depth = 0x0018;
+    std::uint16_t lastPreDefined = 0xFFFF;
+};
 
 struct SampleEntry {
     EntryClass entryClass = EntryClass::MP4Audio;
@@ -73,8 +83,11 @@ struct SampleEntry {
     // Audio entries.
     std::uint16_t channelCount = 2;
     std::uint16_t sampleSize = 16;
-    std::uint32_t sampleRate = 0;    ///< integer part
-    std::uint32_t bytesPerFrame = 0; ///< QuickTime version 1
+    std::uint32_t sampleRate = 0; ///< integer part
+    std::uint16_t sampleRateFraction = 0;
+    std::uint16_t audioPreDefined = 0; ///< QuickTime compression ID
+    std::uint16_t audioReserved = 0;   ///< QuickTime packet size
+    std::uint32_t bytesPerFrame = 0;   ///< QuickTime version 1
     std::uint8_t flagByte = 0;
     std::optional<std::uint32_t> channelLayoutTag;
     std::vector<std::uint32_t> channelLabels;
@@ -83,6 +96,7 @@ struct SampleEntry {
     // Visual entries.
     std::uint16_t width = 0;
     std::uint16_t height = 0;
+    VisualEntryFields visual;
 
     std::optional<CMp4ES_Descriptor> esds;
     std::optional<CMp4ES_Descriptor> waveEsds; ///< QuickTime "wave" inside "mp4a"

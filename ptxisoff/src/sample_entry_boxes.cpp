@@ -248,6 +248,90 @@ void CISOHrefBaseUrlBox::Read(BoxCursor& payload)
     e.hasBaseUrl = true;
 }
 
+CQTVideoGamma::CQTVideoGamma(SampleEntry& entry) : CISOEntryPart(entry, fourcc("gama"))
+{
+    if (!e.image.gamma)
+        e.image.gamma = 1.0f;
+}
+
+void CQTVideoGamma::Read(BoxCursor& in)
+{
+    const std::uint32_t integer = in.u16();
+    const std::uint32_t fraction = in.u16();
+    e.image.gamma = float(integer) + float(fraction) / 65535.0f;
+}
+
+void CQTVideoGamma::WritePayload(BoxWriter& out)
+{
+    const float gamma = *e.image.gamma;
+    const auto integer = std::uint32_t(gamma);
+    out.u32(integer * 65536 + std::uint32_t((gamma - float(integer)) * 65535.0f));
+}
+
+CQTVideoFieldHandling::CQTVideoFieldHandling(SampleEntry& entry) : CISOEntryPart(entry, fourcc("fiel"))
+{
+    if (!e.image.fields)
+        e.image.fields = std::array<std::uint8_t, 2>{1, 0};
+}
+
+void CQTVideoFieldHandling::Read(BoxCursor& in)
+{
+    const std::uint8_t count = in.u8();
+    e.image.fields = std::array<std::uint8_t, 2>{count, in.u8()};
+}
+
+void CQTVideoFieldHandling::WritePayload(BoxWriter& out)
+{
+    out.u8((*e.image.fields)[0]);
+    out.u8((*e.image.fields)[1]);
+}
+
+CQTVideoCleanAperture::CQTVideoCleanAperture(SampleEntry& entry) : CISOEntryPart(entry, fourcc("clap"))
+{
+    e.image.cleanAperture = true;
+}
+
+void CQTVideoCleanAperture::Read(BoxCursor& in)
+{
+    in.skip(4 * kValues);
+}
+
+CQTVideoColor::CQTVideoColor(SampleEntry& entry) : CISOEntryPart(entry, fourcc("colr"))
+{
+    if (!e.image.colorParameterType)
+        e.image.colorParameterType = 0;
+}
+
+void CQTVideoColor::Read(BoxCursor& in)
+{
+    e.image.colorParameterType = in.u32();
+    in.skip(6); // primaries, transfer function and matrix indexes
+}
+
+void CQTVideoColor::WritePayload(BoxWriter& out)
+{
+    out.u32(*e.image.colorParameterType);
+    out.zeros(6);
+}
+
+CQTVideoPixel::CQTVideoPixel(SampleEntry& entry) : CISOEntryPart(entry, fourcc("pasp"))
+{
+    if (!e.image.pixelAspect)
+        e.image.pixelAspect = std::array<std::uint32_t, 2>{1, 1};
+}
+
+void CQTVideoPixel::Read(BoxCursor& in)
+{
+    const std::uint32_t horizontal = in.u32();
+    e.image.pixelAspect = std::array<std::uint32_t, 2>{horizontal, in.u32()};
+}
+
+void CQTVideoPixel::WritePayload(BoxWriter& out)
+{
+    out.u32((*e.image.pixelAspect)[0]);
+    out.u32((*e.image.pixelAspect)[1]);
+}
+
 void CISOMP4AudioSampleEntry::ReadChildBoxes(BoxCursor& payload)
 {
     using Kind = ChildKind<CISOMP4AudioSampleEntry>;
@@ -333,6 +417,8 @@ void CISOAVCSampleEntry::ReadChildBoxes(BoxCursor& payload)
         {fourcc("sinf"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adoptProtection(); }, false},
         {fourcc("avcC"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CISOAVCConfigBox>(); }, false},
         {fourcc("btrt"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CMPEG4BitrateBox>(); }, false},
+        {fourcc("m4ds"), [](CISOAVCSampleEntry& b) -> CISOBox& { return b.adopt<CMPEG4ExtensionDescriptorsBox>(); },
+         false},
     };
     ReadChildren<CISOAVCSampleEntry>(payload, kChildren);
     // The hidden ES descriptor of an AVC entry carries the "avcC" payload.
@@ -372,16 +458,13 @@ void CQTVideoSampleEntry::ReadChildBoxes(BoxCursor& payload)
 {
     using Kind = ChildKind<CQTVideoSampleEntry>;
     static constexpr Kind kChildren[] = {
-        {fourcc("gama"),
-         [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adopt<CQTImageExtensionBox>(fourcc("gama")); }, false},
-        {fourcc("fiel"),
-         [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adopt<CQTImageExtensionBox>(fourcc("fiel")); }, false},
-        {fourcc("clap"),
-         [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adopt<CQTImageExtensionBox>(fourcc("clap")); }, false},
-        {fourcc("colr"),
-         [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adopt<CQTImageExtensionBox>(fourcc("colr")); }, false},
-        {fourcc("pasp"),
-         [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adopt<CQTImageExtensionBox>(fourcc("pasp")); }, false},
+        {fourcc("gama"), [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adoptOnce<CQTVideoGamma>(); }, false},
+        {fourcc("fiel"), [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adoptOnce<CQTVideoFieldHandling>(); },
+         false},
+        {fourcc("clap"), [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adoptOnce<CQTVideoCleanAperture>(); },
+         false},
+        {fourcc("colr"), [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adoptOnce<CQTVideoColor>(); }, false},
+        {fourcc("pasp"), [](CQTVideoSampleEntry& b) -> CISOBox& { return b.adoptOnce<CQTVideoPixel>(); }, false},
     };
     ReadChildren<CQTVideoSampleEntry>(payload, kChildren);
 }

@@ -41,6 +41,15 @@ protected:
         children_.push_back(std::move(box));
         return made;
     }
+    /// The child of that kind made earlier, else a new one (for the children an entry keeps once).
+    template <class Box>
+    Box& adoptOnce()
+    {
+        for (const auto& child : children_)
+            if (auto* made = dynamic_cast<Box*>(child.get()))
+                return *made;
+        return adopt<Box>();
+    }
     /// The protection box over the record's protection (made when missing).
     CISOBox& adoptProtection()
     {
@@ -192,11 +201,71 @@ private:
     void WritePayload(BoxWriter& out) override { out.bytes(e.data); }
 };
 
-/// "gama", "fiel", "clap", "colr", "pasp": the image-description extensions kept when read.
-class CQTImageExtensionBox final : public CISOEntryPart<CISOBox> {
+// The QuickTime image-description extensions. An image entry keeps them when read and writes none;
+// each box writes itself with the values it holds. A box made for reading starts with the defaults
+// of its kind.
+
+/// "gama": gamma in 16.16 fixed point, the fraction counted in 65535ths.
+class CQTVideoGamma final : public CISOEntryPart<CISOBox> {
 public:
-    CQTImageExtensionBox(SampleEntry& entry, std::uint32_t type) : CISOEntryPart(entry, type) {}
-    void Read(BoxCursor& payload) override { readImageExtension(GetType(), payload, e.image); }
+    explicit CQTVideoGamma(SampleEntry& entry);
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 4; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "fiel": field count and field ordering.
+class CQTVideoFieldHandling final : public CISOEntryPart<CISOBox> {
+public:
+    explicit CQTVideoFieldHandling(SampleEntry& entry);
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 2; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "clap": the eight values of the clean aperture are read and dropped; written as zeros.
+class CQTVideoCleanAperture final : public CISOEntryPart<CISOBox> {
+public:
+    explicit CQTVideoCleanAperture(SampleEntry& entry);
+    void Read(BoxCursor& payload) override;
+
+private:
+    static constexpr int kValues = 8;
+    std::uint64_t PayloadSize() override { return 4 * kValues; }
+    void WritePayload(BoxWriter& out) override { out.zeros(4 * kValues); }
+};
+
+/// "colr": the colour parameter type; the three 16-bit indexes after it are dropped and written as 0.
+class CQTVideoColor final : public CISOEntryPart<CISOBox> {
+public:
+    explicit CQTVideoColor(SampleEntry& entry);
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 10; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "pasp": horizontal and vertical pixel spacing.
+class CQTVideoPixel final : public CISOEntryPart<CISOBox> {
+public:
+    explicit CQTVideoPixel(SampleEntry& entry);
+    void Read(BoxCursor& payload) override;
+
+private:
+    std::uint64_t PayloadSize() override { return 8; }
+    void WritePayload(BoxWriter& out) override;
+};
+
+/// "m4ds" of an AVC entry: linked when read, its payload skipped; it is never written.
+class CMPEG4ExtensionDescriptorsBox final : public CISOEntryPart<CISOBox> {
+public:
+    explicit CMPEG4ExtensionDescriptorsBox(SampleEntry& entry) : CISOEntryPart(entry, fourcc("m4ds")) {}
+    void Read(BoxCursor& payload) override { payload.skipRest(); }
 
 private:
     std::uint64_t PayloadSize() override { return 0; }

@@ -19,6 +19,8 @@ public:
     std::uint64_t size() const { return size_; }
     /// Reads from the start on the first call, then onwards; the bytes read (0 at the end, -1 on error).
     std::int64_t read(std::uint8_t* out, std::size_t count);
+    /// The next read starts again from the first byte.
+    void rewind() { rewound_ = false; }
     const std::string& path() const { return path_; }
 
 private:

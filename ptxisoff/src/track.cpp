@@ -100,6 +100,7 @@ std::int32_t referenceTypeCode(std::uint32_t box)
 ISOTrackImpl::ISOTrackImpl(int mode, SourceStream* source, CISOTrack& trak)
     : mode_(mode), source_(source), trak_(trak), data_(trak.data), mediator_(*this)
 {
+    mediator_.setStream(source);
     trak.SetMediator(&mediator_);
     mediator_.RegisterNode(trak);
     if (mode_ >= kISOWriteSpooled)
@@ -205,9 +206,12 @@ std::uint32_t ISOTrackImpl::GetSampleCount()
 
 std::uint8_t ISOTrackImpl::GetObjectTypeIndication()
 {
-    if (data_.entries.empty() || !data_.entries.front().esds)
+    if (data_.entries.empty())
         return 0;
-    return data_.entries.front().esds->decoderConfig.objectTypeIndication;
+    // A QuickTime "mp4a" keeps its "esds" inside "wave".
+    const SampleEntry& e = data_.entries.front();
+    const std::optional<CMp4ES_Descriptor>& esds = e.esds ? e.esds : e.waveEsds;
+    return esds ? esds->decoderConfig.objectTypeIndication : 0;
 }
 
 bool ISOTrackImpl::GetEdit(std::uint32_t index, std::uint64_t& segmentDuration, std::int64_t& mediaTime,
@@ -257,7 +261,7 @@ const ISOSampleDescriptionParams* ISOTrackImpl::GetSampleDescription()
         p->bufferSizeDB = std::int32_t(es.GetBufferSizeDB());
         p->averageBitrate = std::int32_t(average);
         p->maximumBitrate = std::int32_t(maximum);
-        p->objectTypeIndication = es.GetObjectTypeIndication();
+        p->objectTypeIndication = GetObjectTypeIndication();
         p->decoderConfig = bits.Bytes();
         return true;
     };
@@ -449,23 +453,21 @@ void ISOTrackImpl::AddSampleDescription(const ISOSampleDescriptionParams* params
         if (trackTypeOf(copy->type) == 3 && copy->type < 200)
             data_.timeScale = std::uint32_t(copy->sampleRate);
         data_.dataReference.SetEntries(1, std::nullopt, 1); // the media data is in this file
-        SampleEntry& entry = data_.entries[data_.sampleDescription.AddEntry(*copy)];
-        if (entry.sinf)
-            entry.sinf->drmType = scheme_;
-        if (copy->type == 900) {
-            data_.mediaHeaderType = 6;
-            data_.hintMaxPdu = copy->maximumPduSize;
-            data_.hintAvgPdu = copy->averagePduSize;
-            data_.hintMaxBitrate = std::uint32_t(copy->maximumBitrate);
-            data_.hintAvgBitrate = std::uint32_t(copy->averageBitrate);
-        }
+        const std::size_t before = data_.entries.size();
         description_ = std::move(copy);
-        // The protection interfaces describe the newest protected entry.
-        if (data_.entries.back().sinf) {
-            if (ismacryp_)
-                ismacryp_->attach(&*data_.entries.back().sinf);
-            if (omadcf_)
-                omadcf_->attach(&*data_.entries.back().sinf);
+        const std::int32_t index = mediator_.Notify(trak_, kEventSampleDescription);
+        if (description_->type == 900)
+            mediator_.Notify(trak_, kEventHintDescription);
+        if (data_.entries.size() > before) {
+            SampleEntry& entry = data_.entries[std::size_t(index - 1)];
+            if (entry.sinf) {
+                entry.sinf->drmType = scheme_;
+                // The protection interfaces describe the newest protected entry.
+                if (ismacryp_)
+                    ismacryp_->attach(&*entry.sinf);
+                if (omadcf_)
+                    omadcf_->attach(&*entry.sinf);
+            }
         }
     }
     if (params->type && !protected_)
@@ -511,17 +513,4 @@ bool ISOTrackImpl::AddUserData(const std::uint8_t* data, std::uint32_t length, s
     data_.userData->entries.push_back(std::move(entry));
     userDataRead_.push_back(false);
     return true;
-}
-
-void ISOTrackImpl::prepareForWrite()
-{
-    data_.volume = data_.mediaHeaderType == 3 ? 0x0100 : 0;
-    if (data_.mediaHeaderType == 4 && (data_.width == 0 || data_.height == 0)) {
-        const SampleEntry* entry = data_.entries.empty() ? nullptr : &data_.entries.front();
-        const bool visual =
-            entry && (entry->entryClass == EntryClass::MP4Visual || entry->entryClass == EntryClass::AVC ||
-                      entry->entryClass == EntryClass::H263 || entry->entryClass == EntryClass::QTVideo);
-        data_.width = visual ? std::uint32_t(entry->width) << 16 : 0;
-        data_.height = visual ? std::uint32_t(entry->height) << 16 : 0;
-    }
 }

@@ -60,8 +60,8 @@ public:
     TrackData& data() { return data_; }
     ISOTrackWriterImpl* writer() { return writer_.get(); }
     CISOTrackMediator& mediator() { return mediator_; }
-    /// Volume and dimensions as the media says, before the track is written.
-    void prepareForWrite();
+    /// The record whose entry the mediator makes (the newest one given to AddSampleDescription).
+    const ISOSampleDescriptionParams* pendingDescription() const { return description_.get(); }
 
 private:
     int mode_;

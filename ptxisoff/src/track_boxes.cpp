@@ -9,14 +9,7 @@
 
 namespace {
 
-constexpr std::int32_t kUnityMatrix[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
 constexpr std::uint64_t k32BitMax = 0xFFFFFFFFu;
-
-void writeMatrix(BoxWriter& out)
-{
-    for (std::int32_t v : kUnityMatrix)
-        out.u32(std::uint32_t(v));
-}
 
 // Times and durations of "tkhd" and "mdhd": 64 bits in version 1 (times keep their low half).
 void readTimes(BoxCursor& in, std::uint8_t version, std::uint32_t& creation, std::uint32_t& modification)
@@ -116,7 +109,9 @@ void CISOTrackHeader::ReadFields(BoxCursor& in)
     layer = std::int16_t(in.u16());
     alternateGroup = std::int16_t(in.u16());
     volume = std::int16_t(in.u16());
-    in.skip(2 + 36);
+    in.skip(2);
+    for (std::int32_t& value : matrix)
+        value = std::int32_t(in.u32());
     width = in.u32();
     height = in.u32();
 }
@@ -140,9 +135,13 @@ void CISOTrackHeader::WriteFields(BoxWriter& out)
     out.zeros(8);
     out.u16(std::uint16_t(layer));
     out.u16(std::uint16_t(alternateGroup));
+    // The track's mediator sets the volume and the dimensions from the media before they go out.
+    if (GetMediator())
+        GetMediator()->Notify(*this, kEventWriting);
     out.u16(std::uint16_t(volume));
     out.u16(0);
-    writeMatrix(out);
+    for (std::int32_t value : matrix)
+        out.u32(std::uint32_t(value));
     out.u32(width);
     out.u32(height);
 }
@@ -622,6 +621,81 @@ void CISOTimeToSample::ReadFields(BoxCursor& in)
         list[i].count = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
         list[i].value = std::uint32_t(b[4]) << 24 | std::uint32_t(b[5]) << 16 | std::uint32_t(b[6]) << 8 | b[7];
     }
+}
+
+std::uint32_t CISOTimeToSample::sampleAtMilliseconds(float milliseconds, std::uint32_t timeScale) const
+{
+    if (milliseconds <= 0 || timeScale == 0)
+        return 0;
+    const float ticksPerMillisecond = float(timeScale) / 1000.0f;
+    float total = 0;
+    std::uint64_t samples = 0;
+    for (const TimeRun& run : runs) {
+        const float sample = float(run.value) / ticksPerMillisecond;
+        total += sample * float(run.count);
+        samples += run.count;
+        if (total < milliseconds)
+            continue;
+        // Back to the sample whose span holds the time.
+        for (std::uint32_t k = 0; k < run.count && milliseconds < total; ++k) {
+            total -= sample;
+            --samples;
+        }
+        break;
+    }
+    return std::uint32_t(samples);
+}
+
+void CISOCompositionTimeToSample::ReadFields(BoxCursor& in)
+{
+    constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
+    constexpr std::uint64_t kRunBytes = 8;
+    // Of two tables read, the later counts.
+    pagedRuns_.clear();
+    pageFirstSample_.clear();
+    runs.clear();
+    const std::uint64_t start = in.position();
+    const std::uint32_t count = in.u32();
+    if (GetAccessMode() != 1 || count <= kPage) {
+        in.seek(start);
+        CISOTimeToSample::ReadFields(in);
+        return;
+    }
+    present = true;
+    in.requireEntries(count, kRunBytes);
+    pagedRuns_.page(in.source(), in.position(), int(kRunBytes), count);
+    std::uint64_t first = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % kPage == 0)
+            pageFirstSample_.push_back(first);
+        first += in.u32();
+        in.u32();
+    }
+}
+
+std::uint32_t CISOCompositionTimeToSample::offsetOf(std::uint64_t n)
+{
+    constexpr std::uint32_t kPage = TableColumn<std::uint64_t>::kPageEntries;
+    std::uint64_t first = 0;
+    std::uint32_t i = 0;
+    std::uint32_t end = std::uint32_t(runs.size());
+    if (paged()) {
+        // The page whose runs start at or before the sample, then its runs.
+        const auto page = std::upper_bound(pageFirstSample_.begin(), pageFirstSample_.end(), n);
+        if (page == pageFirstSample_.begin())
+            return 0;
+        const auto index = std::uint32_t(page - pageFirstSample_.begin() - 1);
+        first = *(page - 1);
+        i = index * kPage;
+        end = std::min(pagedRuns_.count, i + kPage);
+    }
+    for (; i < end; ++i) {
+        const std::uint64_t run = paged() ? pagedRuns_.at(i) : (std::uint64_t(runs[i].count) << 32 | runs[i].value);
+        first += run >> 32;
+        if (n < first)
+            return std::uint32_t(run);
+    }
+    return 0;
 }
 
 void CISOTimeToSample::WriteFields(BoxWriter& out)

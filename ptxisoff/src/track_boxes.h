@@ -5,6 +5,7 @@
 // box holds its own fields; the track's record (TrackData) holds the boxes and names their fields
 // for the track object, its reader and its writer.
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ public:
     std::int16_t layer = 0;
     std::int16_t alternateGroup = 0;
     std::int16_t volume = 0x0100;
+    /// The transformation of ISO/IEC 14496-12, 8.3.2: unity when made, else as read.
+    std::array<std::int32_t, 9> matrix = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x40000000};
     std::uint32_t width = 0; ///< 16.16
     std::uint32_t height = 0;
 
@@ -254,16 +257,38 @@ public:
     bool present = false; ///< "ctts": read or to be written
     std::vector<TimeRun> runs;
 
-private:
+    /// "stts": the 0-based index of the sample whose span holds the time in milliseconds, reckoned in
+    /// single precision with the media time scale; 0 at or before 0, the sample count at or beyond
+    /// the end.
+    std::uint32_t sampleAtMilliseconds(float milliseconds, std::uint32_t timeScale) const;
+
+protected:
     void ReadFields(BoxCursor& in) override;
+
+private:
     std::uint64_t FieldsSize() override { return 4 + 8 * std::uint64_t(runs.size()); }
     void WriteFields(BoxWriter& out) override;
 };
 
-/// "ctts": composition offsets, in runs as the decoding times.
+/// "ctts": composition offsets, in runs as the decoding times. Read in mode 1, a table of more than
+/// 4,096 runs keeps one page of them (a run as count << 32 | offset) and the first sample of each page.
 class CISOCompositionTimeToSample final : public CISOTimeToSample {
 public:
     CISOCompositionTimeToSample() : CISOTimeToSample(fourcc("ctts")) {}
+
+    /// The composition offset of sample n (0-based); 0 beyond the table.
+    std::uint32_t offsetOf(std::uint64_t n);
+    bool paged() const { return pagedRuns_.paged(); }
+    /// The runs of a paged table, each as count << 32 | offset.
+    TableColumn<std::uint64_t>& pagedRuns() { return pagedRuns_; }
+    /// The runs held in memory: all of them, or the page held.
+    std::size_t runsHeld() const { return paged() ? pagedRuns_.values.size() : runs.size(); }
+
+private:
+    void ReadFields(BoxCursor& in) override;
+
+    TableColumn<std::uint64_t> pagedRuns_;
+    std::vector<std::uint64_t> pageFirstSample_;
 };
 
 /// "stsc".

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "bit_buffer.h"
 #include "box_reader.h"
+#include "mediator.h"
 #include "sample_entry.h"
 
 /// Seconds since 1904-01-01 00:00 UTC, as box times count.
@@ -50,7 +52,7 @@ struct UserData {
 };
 
 /// Entries of a sample table column: held whole, or (read in mode 1) a page of 4,096 entries
-/// loaded from the file on demand.
+/// loaded from the file on demand, through the mediator of the track that took the table.
 template <class T>
 class TableColumn {
 public:
@@ -60,6 +62,14 @@ public:
     std::uint32_t count = 0;
 
     void holdWhole() { count = std::uint32_t(values.size()); }
+    /// No entries, held whole; the pager stays.
+    void clear()
+    {
+        values.clear();
+        count = 0;
+        paged_ = false;
+        pageBase_ = kNoPage;
+    }
     void page(SourceStream& source, std::uint64_t position, int width, std::uint32_t entries)
     {
         source_ = &source;
@@ -68,9 +78,15 @@ public:
         count = entries;
         paged_ = true;
         values.clear();
-        pageBase_ = ~std::uint64_t(0);
+        pageBase_ = kNoPage;
     }
     bool paged() const { return paged_; }
+    /// Pages come from the mediator, which is told about the table whenever one is needed.
+    void setPager(CMediator* mediator, CISOBox* table)
+    {
+        pager_ = mediator;
+        table_ = table;
+    }
 
     T at(std::uint32_t i)
     {
@@ -79,33 +95,60 @@ public:
         if (i >= count)
             return T{};
         const std::uint64_t base = std::uint64_t(i / kPageEntries) * kPageEntries;
-        if (base != pageBase_)
-            load(base);
+        if (base != pageBase_) {
+            const bool forward = pageBase_ == kNoPage || base > pageBase_;
+            requested_ = base;
+            values.clear();
+            if (pager_)
+                pager_->Notify(*table_, forward ? kEventNextPage : kEventPreviousPage);
+            else
+                load();
+            pageBase_ = base;
+        }
         const std::uint64_t k = i - base;
         return k < values.size() ? values[std::size_t(k)] : T{};
     }
 
-private:
-    void load(std::uint64_t base)
+    // The page asked for, for the pager: where its entries start in the stream and their bytes.
+    std::uint64_t pagePosition() const { return position_ + requested_ * std::uint64_t(width_); }
+    std::uint64_t pageBytes() const
     {
-        pageBase_ = base;
-        const std::uint64_t n = std::min<std::uint64_t>(kPageEntries, count - base);
-        std::vector<std::uint8_t> raw(std::size_t(n) * std::size_t(width_));
-        const std::size_t got = source_->read(position_ + base * std::uint64_t(width_), raw.data(), raw.size());
-        values.assign(got / std::size_t(width_), T{});
-        for (std::size_t k = 0; k < values.size(); ++k) {
+        return std::min<std::uint64_t>(kPageEntries, count - requested_) * std::uint64_t(width_);
+    }
+    /// Takes the entries of the page asked for from the bit buffer, as many as it delivers.
+    void fillPage(CISOBitBuffer& bits)
+    {
+        values.clear();
+        for (std::uint64_t n = pageBytes() / std::uint64_t(width_); n; --n) {
             std::uint64_t v = 0;
             for (int b = 0; b < width_; ++b)
-                v = v << 8 | raw[k * std::size_t(width_) + std::size_t(b)];
-            values[k] = T(v);
+                v = v << 8 | bits.ReadBits(8);
+            if (bits.Overrun())
+                break;
+            values.push_back(T(v));
         }
+    }
+
+private:
+    static constexpr std::uint64_t kNoPage = ~std::uint64_t(0);
+
+    /// Without a pager: the page straight from the stream.
+    void load()
+    {
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(pageBytes()));
+        const std::size_t got = source_->read(pagePosition(), raw.data(), raw.size());
+        CISOBitBuffer bits(std::span<const std::uint8_t>(raw.data(), got));
+        fillPage(bits);
     }
 
     SourceStream* source_ = nullptr;
     std::uint64_t position_ = 0;
     int width_ = 4;
     bool paged_ = false;
-    std::uint64_t pageBase_ = ~std::uint64_t(0);
+    std::uint64_t pageBase_ = kNoPage;
+    std::uint64_t requested_ = 0;
+    CMediator* pager_ = nullptr;
+    CISOBox* table_ = nullptr;
 };
 
 /// One sub-sample of a "subs" entry (ISO/IEC 14496-12, 8.7.7).

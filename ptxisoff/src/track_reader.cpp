@@ -50,8 +50,10 @@ std::uint32_t sampleDelta(const TrackData& t, std::uint32_t n)
     return t.stts[std::size_t(std::max<std::ptrdiff_t>(run, 0))].value;
 }
 
-std::uint32_t compositionOffset(const TrackData& t, std::uint32_t n)
+std::uint32_t compositionOffset(TrackData& t, std::uint32_t n)
 {
+    if (t.compositionOffsets.paged())
+        return t.compositionOffsets.offsetOf(n);
     if (t.ctts.empty())
         return 0;
     const std::ptrdiff_t run = runOf(t.cttsFirstSample, n);
@@ -77,9 +79,16 @@ ISOTrackReaderImpl::ISOTrackReaderImpl(TrackData& track, SourceStream& source,
 
 std::uint32_t ISOTrackReaderImpl::sampleSize(std::uint32_t n)
 {
+    // A constant size of 1 counts QuickTime frames; other constant sizes count bytes (the bytes of
+    // one frame, as in the version 1 sound descriptions that ffmpeg writes).
     if (track_.constantSize)
         return track_.constantSize == 1 ? bytesPerFrame_ : track_.constantSize;
-    return track_.sizes.at(n);
+    return framesToBytes(track_.sizes.at(n));
+}
+
+std::uint32_t ISOTrackReaderImpl::framesToBytes(std::uint32_t size) const
+{
+    return std::uint32_t(std::min<std::uint64_t>(std::uint64_t(size) * bytesPerFrame_, 0xFFFFFFFFu));
 }
 
 bool ISOTrackReaderImpl::locate(std::uint32_t n, SampleLocation& loc)
@@ -124,7 +133,7 @@ bool ISOTrackReaderImpl::locate(std::uint32_t n, SampleLocation& loc)
         position += std::uint64_t(loc.indexInChunk) * sampleSize(n);
     else
         for (std::uint32_t k = n - loc.indexInChunk; k < n; ++k)
-            position += track_.sizes.at(k);
+            position += sampleSize(k);
     loc.position = position;
     loc.size = sampleSize(n);
     last_ = loc;
@@ -404,7 +413,7 @@ bool ISOTrackReaderImpl::IsSyncSample(std::uint32_t sampleNumber)
 
 std::uint32_t ISOTrackReaderImpl::GetMaxSampleSize()
 {
-    std::uint32_t largest = track_.constantSize ? sampleSize(0) : track_.maxSampleSize;
+    std::uint32_t largest = track_.constantSize ? sampleSize(0) : framesToBytes(track_.maxSampleSize);
     for (const CISOTrackFragment* fragment : fragments_) {
         for (const CISOTrackFragmentRun& run : fragment->runs) {
             if (run.GetFlags() & 0x000200) {

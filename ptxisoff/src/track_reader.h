@@ -68,7 +68,10 @@ private:
         const CISOTrackFragmentRun* run;
     };
 
+    /// Size of sample n in bytes: its size in the sample-size table scaled by the entry's bytes per frame.
     std::uint32_t sampleSize(std::uint32_t n);
+    /// A listed size times the bytes per frame, at most 0xFFFFFFFF.
+    std::uint32_t framesToBytes(std::uint32_t size) const;
     bool locate(std::uint32_t n, SampleLocation& location);
     /// First sample and sample count of chunk k; false when the chunk does not exist.
     bool chunkSamples(std::uint32_t chunk, std::uint32_t& first, std::uint32_t& count);
@@ -108,4 +111,4 @@ private:
 void prepareLookups(TrackData& track);
 /// Decoding delta and composition offset of sample n (0 without a table).
 std::uint32_t sampleDelta(const TrackData& track, std::uint32_t n);
-std::uint32_t compositionOffset(const TrackData& track, std::uint32_t n);
+std::uint32_t compositionOffset(TrackData& track, std::uint32_t n);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "movie.h"
 #include "movie_boxes.h"
 #include "streams.h"
 #include "track.h"
@@ -405,3 +406,150 @@ TEST(BoxModel, MediaHeadersOfEachTrackKind)
     EXPECT_EQ(values.maxBitrate, 3u);
     EXPECT_EQ(values.avgBitrate, 4u);
 }
+
+namespace {
+
+/// The 32-bit field at that offset of the bytes.
+std::uint32_t u32At(const Bytes& bytes, std::size_t at)
+{
+    return std::uint32_t(bytes[at]) << 24 | std::uint32_t(bytes[at + 1]) << 16 | std::uint32_t(bytes[at + 2]) << 8 |
+           bytes[at + 3];
+}
+
+TEST(TrackMediator, MakesEntriesAndHintHeadersAndCompletesTheTrackHeaderAsItIsWritten)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    auto& audio = static_cast<ISOTrackImpl&>(*movie->AddTrack(0));
+    ISOSampleDescriptionParams aac;
+    aac.type = 100;
+    aac.sampleRate = 48000;
+    audio.AddSampleDescription(&aac);
+    ASSERT_EQ(audio.data().entries.size(), 1u);
+    // The record again: a second entry, answered with its 1-based index.
+    CISOTrackMediator& mediator = audio.mediator();
+    ASSERT_TRUE(mediator.trackBox());
+    EXPECT_EQ(mediator.Notify(*mediator.trackBox(), kEventSampleDescription), 2);
+    ASSERT_EQ(audio.data().entries.size(), 2u);
+    EXPECT_EQ(audio.data().entries[1].boxType, fourcc("mp4a"));
+    EXPECT_EQ(mediator.Notify(audio.data().trackHeader, kEventSampleDescription), 0) << "only the track box asks";
+    EXPECT_EQ(mediator.Notify(*mediator.trackBox(), kEventHintDescription), 0) << "not a hint record";
+
+    auto& hint = static_cast<ISOTrackImpl&>(*movie->AddTrack(0));
+    ISOSampleDescriptionParams rtp;
+    rtp.type = 900;
+    rtp.hintType = fourcc("rtp ");
+    rtp.maximumPduSize = 1450;
+    rtp.averagePduSize = 900;
+    rtp.maximumBitrate = 64000;
+    hint.AddSampleDescription(&rtp);
+    EXPECT_EQ(hint.data().mediaHeaderType, 6);
+    EXPECT_EQ(hint.data().hintMaxPdu, 1450);
+    EXPECT_EQ(hint.data().hintAvgPdu, 900);
+    EXPECT_EQ(hint.data().hintMaxBitrate, 64000u);
+    EXPECT_EQ(hint.mediator().Notify(*hint.mediator().trackBox(), kEventHintDescription), 1);
+
+    // Written alone, each track header takes its volume and dimensions from its media.
+    auto& video = static_cast<ISOTrackImpl&>(*movie->AddTrack(0));
+    ISOSampleDescriptionParams h263;
+    h263.type = 220;
+    h263.width = 176;
+    h263.height = 144;
+    video.AddSampleDescription(&h263);
+    struct Case {
+        ISOTrackImpl* track;
+        std::uint32_t volume, width, height;
+    };
+    for (const Case& c : {Case{&audio, 0x0100, 0, 0}, Case{&video, 0, 176 << 16, 144 << 16}}) {
+        c.track->data().volume = 0x1234;
+        BoxWriter out;
+        c.track->data().trackHeader.Write(out);
+        const Bytes& tkhd = out.data();
+        ASSERT_EQ(tkhd.size(), 92u);
+        EXPECT_EQ(u32At(tkhd, 44) >> 16, c.volume);
+        EXPECT_EQ(u32At(tkhd, 84), c.width);
+        EXPECT_EQ(u32At(tkhd, 88), c.height);
+    }
+}
+
+TEST(TrackMediator, LoadsThePagesOfLargeTablesAndGivesTheMovieDescriptorTheTrackIds)
+{
+    const Bytes bytes = isoFile("long.mp4");
+    MemoryStream whole(bytes), paged(bytes);
+    MoviePtr a = openMovie(whole, kISORead), b = openMovie(paged, kISOReadPaged);
+    ASSERT_TRUE(a && b);
+    TrackData& all = static_cast<ISOTrackImpl&>(*a->GetTrack(0)).data();
+    auto& track = static_cast<ISOTrackImpl&>(*b->GetTrack(0));
+    TrackData& pages = track.data();
+    ASSERT_TRUE(pages.sizes.paged());
+    ASSERT_EQ(all.sizes.values.size(), 5626u);
+    EXPECT_EQ(pages.sizes.at(5000), all.sizes.values[5000]);
+    // The mediator loads the page that the table asks for, and pages only the tables it took.
+    pages.sizes.values.clear();
+    EXPECT_EQ(track.mediator().Notify(pages.sampleSize, kEventNextPage), 1);
+    EXPECT_EQ(pages.sizes.values, std::vector<std::uint32_t>(all.sizes.values.begin() + 4096, all.sizes.values.end()));
+    EXPECT_EQ(track.mediator().Notify(pages.timeToSample, kEventNextPage), 0);
+    EXPECT_EQ(pages.sizes.at(10), all.sizes.values[10]) << "and back to the first page";
+
+    // Event 2: the movie's "iods" takes the IDs of every track.
+    MemoryStream stream;
+    MoviePtr written(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    written->AddTrack(0);
+    written->AddTrack(7);
+    CISOMovieMediator& movieMediator = static_cast<ISOMovieImpl&>(*written).mediator();
+    CISOObjectDescriptorAtom& iods = movieMediator.movieBox()->addObjectDescriptor();
+    EXPECT_EQ(movieMediator.Notify(*movieMediator.movieBox(), kEventIncludeTracks), 0);
+    EXPECT_EQ(iods.GetTrackIDs(), (std::vector<std::uint32_t>{1, 7}));
+}
+
+TEST(BoxModel, MovieBoxWritesEveryObjectDescriptorItHolds)
+{
+    CISOMovieHeader header;
+    BoxWriter mvhd;
+    header.Write(mvhd);
+    Bytes payload = mvhd.data();
+    for (std::uint8_t audio : {0x29, 0x2A}) {
+        CISOObjectDescriptorAtom iods;
+        iods.SetProfileLevels({0xFF, 0xFF, audio, 0xFF, 0xFF});
+        BoxWriter out;
+        iods.Write(out);
+        payload = payload + out.data();
+    }
+    const Bytes moov = box("moov", payload);
+    MemoryStream stream(moov);
+    SourceStream source(stream);
+    BoxCursor in(source, 8, moov.size());
+    CISOMovie movie;
+    movie.Read(in);
+    BoxWriter written;
+    movie.Write(written);
+    EXPECT_EQ(written.data(), moov) << "\"mvhd\" and both \"iods\", in their order";
+}
+
+TEST(BoxModel, UserDataWhoseChildrenOverrunItIsRefused)
+{
+    // "udta" with a "cprt", then an entry claiming 20 bytes of which 12 lie within the "udta".
+    Bytes overrun = box("cprt", {0, 0, 0, 0, 0x15, 0xC7, 'N'}) + box("abcd", {1, 2, 3, 4});
+    overrun[15 + 3] = 20;
+    for (const bool fits : {true, false}) {
+        const Bytes udta = box("udta", fits ? box("abcd", {1, 2, 3, 4}) + Bytes{0, 0, 0} : overrun);
+        MemoryStream stream(udta);
+        SourceStream source(stream);
+        BoxCursor payload(source, 8, udta.size());
+        CISOUserDataBox box;
+        if (fits) {
+            box.Read(payload);
+            ASSERT_EQ(box.entries.size(), 1u);
+            EXPECT_EQ(payload.remaining(), 0u) << "the 3 bytes after the entry are skipped";
+            continue;
+        }
+        try {
+            box.Read(payload);
+            ADD_FAILURE() << "an overrunning child was read";
+        } catch (const CISOException& e) {
+            EXPECT_EQ(e.code, kISOBadBoxSize);
+        }
+    }
+}
+
+} // namespace

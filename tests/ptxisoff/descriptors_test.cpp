@@ -1,10 +1,11 @@
-// Descriptor and command objects of the object-descriptor framework, hint entries and the image
-// extensions of QuickTime image descriptions.
+// Descriptor and command objects of the object-descriptor framework, hint entries, the image
+// extensions of QuickTime image descriptions and the children of AVC entries.
 
 #include <gtest/gtest.h>
 
 #include "od_commands.h"
 #include "sample_entry.h"
+#include "sample_entry_boxes.h"
 #include "streams.h"
 #include "track.h"
 
@@ -132,7 +133,7 @@ TEST(DescriptorObjects, ObjectDescriptorUpdatesHoldUpTo255DescriptorsInOrder)
     EXPECT_FALSE(od->SetESDescriptor(1, *es));
     EXPECT_EQ(command->GetObjectDescriptor(2), nullptr);
     CMp4ObjectDescriptor initial;
-    initial.children.emplace_back(std::uint16_t(1));
+    initial.children.emplace_back(ES_ID_Ref(1));
     EXPECT_FALSE(MP4ObjectDescriptorImpl(initial).SetESDescriptor(0, *es));
     EXPECT_TRUE(od->SetESDescriptor(0, *es));
     command->GetESIDLists(lists);
@@ -186,12 +187,27 @@ TEST(SampleDescription, HintEntriesAreFoundByIndex)
     EXPECT_EQ(Bytes(found->data.begin(), found->data.end()), (Bytes{1, 2, 3}));
 }
 
-TEST(SampleDescription, QuickTimeImageExtensionsAreKept)
+/// The box of that class read from its whole bytes (header included) into a fresh record.
+template <class Box>
+Bytes rewritten(const Bytes& box, SampleEntry& record)
+{
+    MemoryStream source(box);
+    SourceStream cached(source);
+    BoxCursor payload(cached, 8, box.size());
+    Box read(record);
+    read.Read(payload);
+    BoxWriter out;
+    read.Write(out);
+    return out.data();
+}
+
+TEST(SampleDescription, QuickTimeImageExtensionBoxesReadAndWriteTheirFields)
 {
     MemoryStream stream(isoFile("v210.mov"));
     MoviePtr movie = openMovie(stream);
     ASSERT_TRUE(movie);
-    const QTImageExtensions& image = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).data().entries.front().image;
+    ISOTrackImpl& track = static_cast<ISOTrackImpl&>(*movie->GetTrack(0));
+    const QTImageExtensions& image = track.data().entries.front().image;
     ASSERT_TRUE(image.fields);
     EXPECT_EQ(*image.fields, (std::array<std::uint8_t, 2>{1, 0}));
     ASSERT_TRUE(image.pixelAspect);
@@ -199,20 +215,104 @@ TEST(SampleDescription, QuickTimeImageExtensionsAreKept)
     EXPECT_TRUE(image.cleanAperture);
     EXPECT_FALSE(image.gamma);
     EXPECT_FALSE(image.colorParameterType);
+    // The image entry writes its visual fields only.
+    EXPECT_EQ(makeSampleEntryBox(track.data().entries.front())->Size(), 86u);
 
-    // Gamma counts its fraction in 65535ths and comes back as it was read.
+    // Each box comes back with what it keeps; what it drops is written as zeros.
     const Bytes gama = {0, 0, 0, 12, 'g', 'a', 'm', 'a', 0x00, 0x02, 0x33, 0x33};
-    MemoryStream source(gama);
-    SourceStream cached(source);
-    BoxCursor payload(cached, 8, gama.size());
-    QTImageExtensions read;
-    ASSERT_TRUE(readImageExtension(ISOFourCC("gama"), payload, read));
-    EXPECT_FLOAT_EQ(*read.gamma, 2.2f);
-    read.cleanAperture = true;
+    SampleEntry gamma;
+    EXPECT_EQ(rewritten<CQTVideoGamma>(gama, gamma), gama);
+    EXPECT_FLOAT_EQ(*gamma.image.gamma, 2.2f);
+    const Bytes fiel = {0, 0, 0, 10, 'f', 'i', 'e', 'l', 2, 14};
+    SampleEntry fields;
+    EXPECT_EQ(rewritten<CQTVideoFieldHandling>(fiel, fields), fiel);
+    const Bytes pasp = {0, 0, 0, 16, 'p', 'a', 's', 'p', 0, 0, 0, 40, 0, 0, 0, 33};
+    SampleEntry pixel;
+    EXPECT_EQ(rewritten<CQTVideoPixel>(pasp, pixel), pasp);
+    const Bytes colr = {0, 0, 0, 18, 'c', 'o', 'l', 'r', 'n', 'c', 'l', 'c', 0, 1, 0, 1, 0, 1};
+    SampleEntry color;
+    EXPECT_EQ(rewritten<CQTVideoColor>(colr, color),
+              (Bytes{0, 0, 0, 18, 'c', 'o', 'l', 'r', 'n', 'c', 'l', 'c', 0, 0, 0, 0, 0, 0}));
+    Bytes clap = {0, 0, 0, 40, 'c', 'l', 'a', 'p'};
+    for (std::uint8_t i = 0; i < 32; ++i)
+        clap.push_back(std::uint8_t(i + 1));
+    SampleEntry aperture;
+    Bytes clapWritten = rewritten<CQTVideoCleanAperture>(clap, aperture);
+    EXPECT_EQ(clapWritten.size(), 40u);
+    EXPECT_EQ(Bytes(clapWritten.begin() + 8, clapWritten.end()), Bytes(32, 0)) << "eight zero words";
+    EXPECT_TRUE(aperture.image.cleanAperture);
+
+    // A box made for reading starts with the defaults of its kind.
+    SampleEntry defaults;
     BoxWriter out;
-    writeImageExtensions(out, read);
-    EXPECT_EQ(Bytes(out.data().begin(), out.data().begin() + 12), gama);
-    EXPECT_EQ(out.size(), 12u + 40u) << "clap: eight zero words";
+    CQTVideoGamma(defaults).Write(out);
+    CQTVideoFieldHandling(defaults).Write(out);
+    CQTVideoPixel(defaults).Write(out);
+    EXPECT_EQ(out.data(), (Bytes{0,   0, 0, 12, 'g', 'a', 'm', 'a', 0,   1,   0,   0, 0, 0, 0, 10, 'f', 'i', 'e',
+                                 'l', 1, 0, 0,  0,   0,   16,  'p', 'a', 's', 'p', 0, 0, 0, 1, 0,  0,   0,   1}));
+}
+
+/// An "avc1" entry: the visual fields of 176 x 144, then the children.
+Bytes avcEntry(const Bytes& children)
+{
+    BoxWriter out;
+    out.begin(ISOFourCC("avc1"));
+    SampleEntry visual;
+    visual.width = 176;
+    visual.height = 144;
+    writeVisualFields(out, visual);
+    out.bytes(children);
+    out.end();
+    return out.data();
+}
+
+TEST(SampleDescription, AvcEntryKeepsItsBitRatesAndDropsExtensionDescriptorsWhenWritten)
+{
+    const Bytes avcC = {0, 0, 0, 15, 'a', 'v', 'c', 'C', 1, 0x42, 0xC0, 0x1E, 0xFF, 0xE0, 0};
+    const Bytes btrt = {0, 0, 0, 20, 'b', 't', 'r', 't', 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 9};
+    const Bytes m4ds = {0, 0, 0, 11, 'm', '4', 'd', 's', 0x80, 1, 0};
+    const Bytes other = {0, 0, 0, 8, 'a', 'b', 'c', 'd'};
+    Bytes children = avcC;
+    for (const Bytes* child : {&btrt, &m4ds, &other})
+        children.insert(children.end(), child->begin(), child->end());
+    const Bytes entry = avcEntry(children);
+    MemoryStream source(entry);
+    SourceStream cached(source);
+    BoxCursor payload(cached, 8, entry.size());
+    std::unique_ptr<CISOSampleEntry> read = makeSampleEntryBox(payload, ISOFourCC("avc1"));
+    ASSERT_TRUE(read);
+    read->Read(payload);
+    std::vector<std::string> linked;
+    for (std::size_t i = 0; i < read->GetChildCount(); ++i)
+        linked.emplace_back(read->GetChild(i)->GetDescription().type, 4);
+    EXPECT_EQ(linked, (std::vector<std::string>{"avcC", "btrt", "m4ds"}));
+
+    // Written again: "avcC" and "btrt" as they were read, no "m4ds" and no unknown child.
+    BoxWriter again;
+    makeSampleEntryBox(read->entry)->Write(again);
+    Bytes kept = avcC;
+    kept.insert(kept.end(), btrt.begin(), btrt.end());
+    EXPECT_EQ(again.data(), avcEntry(kept));
+
+    // An entry made from a record writes bufferSizeDB 0 into "btrt"; the buffer size stays in
+    // the hidden ES descriptor.
+    ISOSampleDescriptionParams params;
+    params.type = 210;
+    params.width = 176;
+    params.height = 144;
+    params.bufferSizeDB = 5000;
+    params.maximumBitrate = 64000;
+    params.averageBitrate = 32000;
+    params.decoderConfig = Bytes(avcC.begin() + 8, avcC.end());
+    CISOSampleDescription stsd;
+    const SampleEntry& made = stsd.entries[stsd.AddAVCEntry(params)];
+    ASSERT_TRUE(made.esds);
+    EXPECT_EQ(made.esds->decoderConfig.bufferSizeDB, 5000u);
+    BoxWriter written;
+    makeSampleEntryBox(made)->Write(written);
+    kept = avcC;
+    kept.insert(kept.end(), {0, 0, 0, 20, 'b', 't', 'r', 't', 0, 0, 0, 0, 0, 0, 0xFA, 0x00, 0, 0, 0x7D, 0x00});
+    EXPECT_EQ(written.data(), avcEntry(kept));
 }
 
 } // namespace
@@ -314,7 +414,7 @@ TEST(DescriptorClasses, DecoderSpecificInfoKeepsItsBitsAndPadsTheLastByte)
     ASSERT_TRUE(static_cast<CMp4BaseDescriptor&>(back).Read(esIn));
     EXPECT_EQ(back.decoderConfig.decoderSpecificInfo, (Bytes{0x11, 0x90}));
     InitialCMp4ObjectDescriptor iod;
-    iod.esIdIncs = {1, 2};
+    iod.esIdIncs = {ES_ID_Inc(1), ES_ID_Inc(2)};
     CMp4ObjectDescriptorBase& od = iod;
     EXPECT_EQ(writtenDescriptor(od).size(), od.GetSize());
     EXPECT_EQ(od.GetTag(), 0x10);
@@ -341,15 +441,17 @@ TEST(DescriptorClasses, BuildRecordsAndThePlainObjectDescriptorInterface)
     EXPECT_EQ(zeros.slConfig.predefined, 2);
 
     InitialCMp4ObjectDescriptor iod;
-    iod.esIdIncs = {3};
+    iod.esIdIncs = {ES_ID_Inc(3)};
     CISOBitBuffer iodBytes;
     MP4DescriptorBaseImpl(iod).Write(iodBytes);
     InitialCMp4ObjectDescriptor back;
     MP4DescriptorBaseImpl view(back);
     CISOBitBuffer in(iodBytes.Bytes());
     EXPECT_EQ(view.Read(in), iodBytes.Bytes().size());
-    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3}));
+    ASSERT_EQ(back.esIdIncs.size(), 1u);
+    EXPECT_EQ(back.esIdIncs[0].trackId, 3u);
     CISOBitBuffer broken(Bytes{0x10, 0x7F, 0});
     EXPECT_EQ(view.Read(broken), 0u);
-    EXPECT_EQ(back.esIdIncs, (std::vector<std::uint32_t>{3})) << "a failed read keeps the held descriptor";
+    ASSERT_EQ(back.esIdIncs.size(), 1u) << "a failed read keeps the held descriptor";
+    EXPECT_EQ(back.esIdIncs[0].trackId, 3u);
 }

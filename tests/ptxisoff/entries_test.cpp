@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "movie.h"
 #include "ptxisoff/iso_drm.h"
 #include "streams.h"
@@ -204,6 +206,43 @@ TEST(Entries, ProtectedTracksSignalTheirSchemes)
     EXPECT_EQ(read->GetTrack(2)->GetProtectionScheme(), 0);
 }
 
+TEST(Entries, SampleFormatOrSaltAloneSignalIsmaCryp)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteSpooled, nullptr));
+    ISOSampleDescriptionParams aac;
+    aac.decoderConfig = {0x11, 0x90};
+    aac.sampleRate = 48000;
+    ISOTrack* track = movie->AddTrack(0);
+    track->SetMediaType(101, 1);
+    track->AddSampleDescription(&aac);
+    const std::uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    track->GetISMACrypInterface()->SetSalt(salt);
+    track->GetISMACrypInterface()->SetIVLength(8);
+    writeSamples(*track, 3, 1024);
+    const std::vector<std::uint8_t> file = finishSpooled(stream, movie);
+    // The boxes named are given a type that no reader knows.
+    for (const std::vector<const char*>& hidden : {std::vector<const char*>{"iKMS"}, {"iKMS", "iSFM"}}) {
+        std::vector<std::uint8_t> bytes = file;
+        for (const char* type : hidden) {
+            const auto at = std::search(bytes.begin(), bytes.end(), type, type + 4);
+            ASSERT_NE(at, bytes.end()) << type;
+            *at = 'x';
+        }
+        MemoryStream readBack(bytes);
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        ISOTrack& in = *read->GetTrack(0);
+        EXPECT_EQ(in.GetProtectionScheme(), 1) << hidden.size();
+        DRMInterfaceISMACryp* isma = in.GetISMACrypInterface();
+        ASSERT_NE(isma, nullptr) << hidden.size();
+        EXPECT_EQ(in.GetOMADCFInterface(), nullptr);
+        EXPECT_EQ(isma->GetSalt(), std::vector<std::uint8_t>(salt, salt + 8));
+        EXPECT_EQ(isma->GetIVLength(), hidden.size() == 1 ? 8 : 0);
+        EXPECT_EQ(in.GetSampleDescriptionType(), 101);
+    }
+}
+
 TEST(Entries, QuickTimeSoundAndH263TracksDecodeAsTheirSources)
 {
     struct Case {
@@ -239,6 +278,129 @@ TEST(Entries, QuickTimeSoundAndH263TracksDecodeAsTheirSources)
         EXPECT_EQ(run("ffmpeg -v error -i " + temp.path() + map),
                   run("ffmpeg -v error -i " + test::dataPath(std::string("iso/") + c.file).string() + map))
             << c.file;
+    }
+}
+
+std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at)
+{
+    return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+void putBe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+}
+
+/// Position of the first box of the type at or after from.
+std::size_t boxAt(const std::vector<std::uint8_t>& file, const char* type, std::size_t from = 0)
+{
+    return std::size_t(std::search(file.begin() + std::ptrdiff_t(from), file.end(), type, type + 4) - file.begin()) - 4;
+}
+
+TEST(Entries, ChannelLayoutClaimingMoreDescriptionsThanItHoldsStillOpens)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteDirect, nullptr));
+    ISOTrack* track = movie->AddTrack(0);
+    ISOSampleDescriptionParams params;
+    params.type = 150; // "twos"
+    params.sampleRate = 8000;
+    track->AddSampleDescription(&params);
+    writeSamples(*track, 30, 1);
+    std::vector<std::uint8_t> file = finishSpooled(stream, movie);
+    // "chan" of tag 0 with two descriptions, labelled left and right, whose count says 1,000; each
+    // box around it grows by the 40 bytes of the descriptions ("moov" follows the data).
+    const std::size_t moov = boxAt(file, "moov");
+    std::size_t chan = moov;
+    for (const char* type : {"moov", "trak", "mdia", "minf", "stbl", "stsd", "twos", "chan"}) {
+        chan = boxAt(file, type, chan + 4);
+        putBe32(file, chan, be32(file, chan) + 40);
+    }
+    ASSERT_EQ(be32(file, chan), 24u + 40u);
+    putBe32(file, chan + 12, 0);
+    putBe32(file, chan + 20, 1000);
+    std::vector<std::uint8_t> descriptions(40, 0);
+    putBe32(descriptions, 0, 1);
+    putBe32(descriptions, 20, 2);
+    file.insert(file.begin() + std::ptrdiff_t(chan + 24), descriptions.begin(), descriptions.end());
+
+    MemoryStream readBack(file);
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    ISOTrack& in = *read->GetTrack(0);
+    ASSERT_NE(in.GetSampleDescription(), nullptr);
+    EXPECT_EQ(in.GetSampleDescription()->channelLayoutTag, 0x00650002u) << "the two descriptions held";
+    EXPECT_EQ(readSamples(in).size(), 30u);
+}
+
+TEST(Entries, ListedSampleSizesCountQuickTimeFramesOfTheirBytes)
+{
+    // in24.mov: a version 1 sound description of 6 bytes per frame and "stsz" of one constant
+    // size, 6. The same table as a list of sizes 1 (frames) must cover the same bytes.
+    const std::vector<std::uint8_t> original = isoFile("in24.mov");
+    std::vector<std::uint8_t> listed = original;
+    std::size_t stsz = 0;
+    for (const char* type : {"moov", "trak", "mdia", "minf", "stbl", "stsz"}) {
+        stsz = boxAt(listed, type, stsz + 4);
+        putBe32(listed, stsz, be32(listed, stsz) + 4 * 12000);
+    }
+    ASSERT_EQ(be32(listed, stsz + 12), 6u);
+    ASSERT_EQ(be32(listed, stsz + 16), 12000u);
+    putBe32(listed, stsz + 12, 0);
+    std::vector<std::uint8_t> ones(4 * 12000, 0);
+    for (std::size_t i = 3; i < ones.size(); i += 4)
+        ones[i] = 1;
+    listed.insert(listed.begin() + std::ptrdiff_t(stsz + 20), ones.begin(), ones.end());
+
+    MemoryStream a(original), b(listed);
+    MoviePtr constant = openMovie(a), list = openMovie(b);
+    ASSERT_TRUE(constant && list);
+    EXPECT_EQ(list->GetTrack(0)->GetReader()->GetMaxSampleSize(), 6u);
+    const std::vector<Sample> expected = readSamples(*constant->GetTrack(0));
+    const std::vector<Sample> got = readSamples(*list->GetTrack(0));
+    ASSERT_EQ(got.size(), 12000u);
+    for (std::size_t n = 0; n < got.size(); ++n) {
+        ASSERT_EQ(got[n].position, expected[n].position) << n;
+        ASSERT_EQ(got[n].size, 6u) << n;
+    }
+}
+
+TEST(Entries, EntriesAndTrackHeadersAreWrittenAsTheyWereRead)
+{
+    // avc.mp4: its visual entry names its compressor; its track header gets a rotation.
+    std::vector<std::uint8_t> avc = isoFile("avc.mp4");
+    const std::size_t tkhd = boxAt(avc, "tkhd");
+    const std::int32_t rotation[9] = {0, 0x10000, 0, -0x10000, 0, 0, 0, 0, 0x40000000};
+    for (std::size_t i = 0; i < 9; ++i)
+        putBe32(avc, tkhd + 48 + 4 * i, std::uint32_t(rotation[i]));
+    // aac.mov: a QuickTime version 1 "mp4a" whose pre-defined field holds the compression ID -2.
+    const std::vector<std::uint8_t> mov = isoFile("aac.mov");
+    struct Case {
+        const std::vector<std::uint8_t>* file;
+        std::size_t entryFields; // bytes of the entry's fields after its size
+    };
+    for (const Case& c : {Case{&avc, 86 - 4}, Case{&mov, 36 - 4}}) {
+        const std::vector<std::uint8_t>& file = *c.file;
+        MemoryStream stream(file);
+        MoviePtr movie = openMovie(stream);
+        ASSERT_TRUE(movie);
+        TrackData& data = static_cast<ISOTrackImpl&>(*movie->GetTrack(0)).data();
+        BoxWriter header;
+        data.trackHeader.Write(header);
+        const std::size_t from = boxAt(file, "tkhd");
+        EXPECT_EQ(header.data(), std::vector<std::uint8_t>(file.begin() + std::ptrdiff_t(from),
+                                                           file.begin() + std::ptrdiff_t(from + 92)));
+        BoxWriter stsd;
+        data.sampleDescription.Write(stsd);
+        const std::size_t entry = boxAt(file, "stsd") + 16;
+        std::vector<std::uint8_t> expected(file.begin() + std::ptrdiff_t(entry + 4),
+                                           file.begin() + std::ptrdiff_t(entry + 4 + c.entryFields));
+        if (c.file == &mov)
+            std::fill(expected.begin() + 12, expected.begin() + 20, 0); // written as version 0
+        EXPECT_EQ(std::vector<std::uint8_t>(stsd.data().begin() + 20,
+                                            stsd.data().begin() + 20 + std::ptrdiff_t(c.entryFields)),
+                  expected);
     }
 }
 

@@ -42,6 +42,35 @@ TEST(Mp4dump, AgreesWithFfprobeOnTheReferenceFiles)
     }
 }
 
+TEST(Mp4dump, PrintsTheFragmentDumpOfAFragmentedFile)
+{
+    const std::string dump =
+        run(test::binPath("mp4dump").string() + " --fragments " + test::dataPath("iso/frag.mp4").string());
+    EXPECT_EQ(dump.substr(0, dump.find("CISOMovieFragment\n")),
+              "CISOTrackExtends\n\tTrackID: 1\n\tDefaultSampleDescriptionIndex: 1\n\tDefaultSampleDuration: 0\n"
+              "\tDefaultSampleSize: 0\n\tDefaultSampleFlags: 0\n");
+    // Four fragments numbered in order; their runs list the sizes of the packets that ffprobe finds.
+    std::vector<std::string> numbers;
+    std::vector<std::string> sizes;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("\tSequence Number: "))
+            numbers.push_back(line.substr(18));
+        if (line.starts_with("\t\tSize: "))
+            sizes.push_back(line.substr(8));
+    }
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4"}));
+    std::ifstream reference(test::dataPath("iso/frag.mp4.packets"));
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(reference, line);)
+        expected.push_back(line.substr(line.rfind(',') + 1));
+    EXPECT_EQ(sizes, expected);
+    // A file without fragments has nothing to dump.
+    EXPECT_EQ(run(test::binPath("mp4dump").string() + " --fragments " + test::dataPath("iso/aac.mp4").string() +
+                  "; echo status $?"),
+              "status 0\n");
+}
+
 TEST(Mp4dump, BadFilesGetAMessageAndAFailingStatus)
 {
     std::vector<std::uint8_t> truncated = isoFile("aac.mp4");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -248,8 +249,24 @@ TEST(ReadMovie, QuickTimeAnd3gppEntriesGiveTheirValues)
     ASSERT_NE(aac, nullptr) << "configuration from \"wave\"";
     EXPECT_EQ(aac->decoderConfig, (std::vector<std::uint8_t>{0x11, 0x88, 0x56, 0xE5, 0x00})) << "mono";
     EXPECT_EQ(aac->averageBitrate, 0);
+    EXPECT_EQ(aac->objectTypeIndication, 0x40);
+    EXPECT_EQ(movie->GetTrack(0)->GetObjectTypeIndication(), 0x40);
     std::vector<ISOUserDataEntry> entries;
     EXPECT_EQ(movie->GetUserDataList(entries), 0);
+    // The object type comes from the "esds" inside "wave": there, MPEG-2 AAC LC.
+    std::vector<std::uint8_t> mpeg2 = isoFile("aac.mov");
+    const char waveType[] = "wave";
+    const char esdsType[] = "esds";
+    const auto wave = std::search(mpeg2.begin(), mpeg2.end(), waveType, waveType + 4);
+    const auto esds = std::search(wave, mpeg2.end(), esdsType, esdsType + 4);
+    ASSERT_EQ(esds[21], 0x40) << "objectTypeIndication after the ES and decoder configuration headers";
+    esds[21] = 0x67;
+    MemoryStream mpeg2Stream(mpeg2);
+    movie = openMovie(mpeg2Stream);
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->GetTrack(0)->GetObjectTypeIndication(), 0x67);
+    ASSERT_NE(movie->GetTrack(0)->GetSampleDescription(), nullptr);
+    EXPECT_EQ(movie->GetTrack(0)->GetSampleDescription()->objectTypeIndication, 0x67);
 
     MemoryStream sowt(isoFile("sowt.mov"));
     movie = openMovie(sowt);
@@ -329,6 +346,15 @@ TEST(ReadMovie, BoxTreeShowsTheTopLevelAndNestedOffsets)
     std::unique_ptr<ISOBoxNode> trak = movie->GetTrack(0)->GetBoxTree();
     ASSERT_NE(trak->GetFirstChild(), nullptr);
     EXPECT_EQ(std::string(trak->GetFirstChild()->GetDescription().type, 4), "tkhd");
+    // The track's view: its root stands at the payload of "trak", its children where the file has them.
+    const std::vector<std::uint8_t> bytes = isoFile("aac-faststart.mp4");
+    const auto at = [&](const char* type) {
+        return std::uint64_t(std::search(bytes.begin(), bytes.end(), type, type + 4) - bytes.begin()) + 4;
+    };
+    EXPECT_EQ(trak->GetDescription().offset, at("trak"));
+    EXPECT_EQ(trak->GetAbsoluteOffset(), 0u);
+    EXPECT_EQ(trak->GetFirstChild()->GetAbsoluteOffset(), at("tkhd"));
+    EXPECT_EQ(trak->GetLastChild()->GetFirstChild()->GetAbsoluteOffset(), at("mdhd"));
 }
 
 TEST(ReadMovie, StreamsWithoutMovieFailToOpen)

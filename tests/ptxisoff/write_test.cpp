@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <sstream>
 
 #include "streams.h"
@@ -30,10 +31,11 @@ ISOSampleDescriptionParams audioParams(std::vector<std::uint8_t> config, int sam
 
 /// Writes one track of the samples in the given mode (mode 4: a fragment per 20 samples).
 std::vector<std::uint8_t> writeTrack(int mode, const ISOSampleDescriptionParams& params,
-                                     const std::vector<std::vector<std::uint8_t>>& samples, std::uint32_t duration)
+                                     const std::vector<std::vector<std::uint8_t>>& samples, std::uint32_t duration,
+                                     const std::vector<std::uint32_t>* brands = nullptr)
 {
     MemoryStream stream;
-    MoviePtr movie(ISOMovie_Create(&stream, mode, nullptr));
+    MoviePtr movie(ISOMovie_Create(&stream, mode, brands));
     EXPECT_TRUE(movie);
     ISOTrack* track = movie->AddTrack(0);
     track->AddSampleDescription(&params);
@@ -112,6 +114,41 @@ TEST(WriteMovie, DabPlusRecordingInEachModeIsReadAndDecoded)
         return;
     TempFile temp(sbr);
     EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=50\nformat|duration=2.000000\n");
+}
+
+TEST(WriteMovie, CompatibleBrandsInEveryModeGiveFilesThatOpen)
+{
+    const std::vector<std::vector<std::uint8_t>> units(45,
+                                                       {std::begin(kSilentAccessUnit), std::end(kSilentAccessUnit)});
+    const std::vector<std::uint32_t> extra = {ISOFourCC("M4A "), ISOFourCC("iso2"), ISOFourCC("dby1")};
+    for (int mode : {kISOWriteSpooled, kISOWriteDirect, kISOWriteFragmented}) {
+        for (std::size_t count : {0u, 1u, 3u}) {
+            const std::vector<std::uint32_t> brands(extra.begin(), extra.begin() + std::ptrdiff_t(count));
+            const std::vector<std::uint8_t> file =
+                writeTrack(mode, audioParams({0x11, 0x94}, 48000), units, 960, &brands);
+            const std::size_t ftyp = 24 + 4 * count;
+            ASSERT_EQ(be32(file, 0), ftyp) << mode << " " << count;
+            for (std::size_t b = 0; b < count; ++b)
+                EXPECT_EQ(be32(file, 24 + 4 * b), extra[b]);
+            if (mode == kISOWriteDirect) {
+                EXPECT_EQ(be32(file, ftyp + 4), ISOFourCC("wide"));
+                EXPECT_EQ(be32(file, ftyp + 8), 8u + 45 * sizeof(kSilentAccessUnit)) << count;
+                EXPECT_EQ(be32(file, ftyp + 16 + 45 * sizeof(kSilentAccessUnit) + 4), ISOFourCC("moov")) << count;
+            }
+            MemoryStream readBack(file);
+            MoviePtr movie = openMovie(readBack);
+            ASSERT_TRUE(movie) << mode << " " << count;
+            EXPECT_EQ(samplesOf(*movie, 0), units) << mode << " " << count;
+            if (!haveFfmpeg())
+                continue;
+            TempFile temp(file);
+            EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=45\nformat|duration=0.900000\n")
+                << mode << " " << count;
+            EXPECT_EQ(probeErrors(temp.path()), "") << mode << " " << count;
+            const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
+            EXPECT_EQ(std::stoul(pcm), 45u * 960 * 4) << mode << " " << count;
+        }
+    }
 }
 
 TEST(WriteMovie, DirectModeFileStartsWithItsHeaderAndPatchesTheMediaSize)
@@ -308,6 +345,123 @@ TEST(WriteMovie, FragmentedModeRefusesSamplesOutsideFragments)
     EXPECT_EQ(samples[2].duration, 1024u);
     EXPECT_EQ(samples[7].duration, 512u);
     EXPECT_EQ(samples[7].bytes, std::vector<std::uint8_t>(unit, unit + 4));
+}
+
+/// The sequence numbers of the "mfhd" boxes, in file order.
+std::vector<std::uint32_t> fragmentNumbers(const std::vector<std::uint8_t>& file)
+{
+    std::vector<std::uint32_t> numbers;
+    const char type[] = "mfhd";
+    for (auto at = file.begin(); (at = std::search(at, file.end(), type, type + 4)) != file.end(); ++at)
+        numbers.push_back(be32(file, std::size_t(at - file.begin()) + 8));
+    return numbers;
+}
+
+TEST(WriteMovie, FragmentsKeepTheirSamplesWhenRefusedOrWhenWritingFails)
+{
+    MemoryStream stream;
+    MoviePtr movie(ISOMovie_Create(&stream, kISOWriteFragmented, nullptr));
+    ISOTrack* track = movie->AddTrack(0);
+    const ISOSampleDescriptionParams p = audioParams({0x11, 0x94}, 48000);
+    track->AddSampleDescription(&p);
+    ISOTrackWriter& writer = *track->GetWriter();
+    const auto write = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            writer.WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+    };
+    write(10);
+    // Before the file header no fragment may start: the samples above are still to be written.
+    try {
+        movie->StartFragment();
+        ADD_FAILURE() << "a fragment started before the header";
+    } catch (const CISOException& e) {
+        EXPECT_EQ(e.code, kISOAllocation);
+    }
+    write(5);
+    ASSERT_EQ(movie->Finish(), 0);
+    movie->StartFragment();
+    write(25);
+    EXPECT_THROW(movie->StartFragment(), CISOException) << "fragment 1 is still open";
+    // The disk fills while fragment 1 is written; it stays open and is written again.
+    stream.writeLimit = stream.bytes().size() + 30;
+    EXPECT_EQ(movie->WriteFragment(), -1);
+    EXPECT_THROW(movie->StartFragment(), CISOException);
+    write(5);
+    stream.writeLimit = std::numeric_limits<std::size_t>::max();
+    EXPECT_EQ(movie->WriteFragment(), 0);
+    movie->StartFragment();
+    write(15);
+    EXPECT_EQ(movie->WriteFragment(), 0);
+    movie.reset();
+
+    EXPECT_EQ(fragmentNumbers(stream.bytes()), (std::vector<std::uint32_t>{1, 2}));
+    MemoryStream readBack(stream.bytes());
+    MoviePtr read = openMovie(readBack);
+    ASSERT_TRUE(read);
+    const std::vector<std::vector<std::uint8_t>> units(60,
+                                                       {std::begin(kSilentAccessUnit), std::end(kSilentAccessUnit)});
+    const auto samples = samplesOf(*read, 0);
+    ASSERT_EQ(samples.size(), 60u);
+    EXPECT_EQ(samples, units);
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "no ffmpeg";
+    TempFile temp(stream.bytes());
+    EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=60\nformat|duration=1.200000\n");
+    EXPECT_EQ(probeErrors(temp.path()), "");
+    const std::string pcm = run("ffmpeg -v error -i " + temp.path() + " -f s16le - 2>/dev/null | wc -c");
+    EXPECT_EQ(std::stoul(pcm), 60u * 960 * 4);
+}
+
+TEST(WriteMovie, FragmentedMovieLastsAsLongAsItsSamples)
+{
+    struct Case {
+        int inMovieBox; // samples written before Finish
+        int fragments;  // of 30 samples each
+    };
+    for (const Case c : {Case{0, 5}, Case{40, 5}, Case{40, 0}, Case{0, 0}}) {
+        MemoryStream stream;
+        MoviePtr movie(ISOMovie_Create(&stream, kISOWriteFragmented, nullptr));
+        ISOTrack* track = movie->AddTrack(0);
+        const ISOSampleDescriptionParams p = audioParams({0x11, 0x94}, 48000);
+        track->AddSampleDescription(&p);
+        const auto write = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                track->GetWriter()->WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+        };
+        write(c.inMovieBox);
+        ASSERT_EQ(movie->Finish(), 0);
+        for (int f = 0; f < c.fragments; ++f) {
+            movie->StartFragment();
+            write(30);
+            ASSERT_EQ(movie->WriteFragment(), 0);
+        }
+        movie.reset();
+        // 960 samples at 48 kHz are 12 units of the movie time scale 600.
+        const int samples = c.inMovieBox + 30 * c.fragments;
+        const auto duration = std::uint32_t(12 * samples);
+        const std::vector<std::uint8_t>& file = stream.bytes();
+        const auto boxAt = [&](const char* type) {
+            return std::size_t(std::search(file.begin(), file.end(), type, type + 4) - file.begin());
+        };
+        EXPECT_EQ(be32(file, boxAt("tkhd") + 24), duration) << c.inMovieBox << " " << c.fragments;
+        const std::size_t mehd = boxAt("mehd");
+        ASSERT_LT(mehd, file.size());
+        EXPECT_EQ(be32(file, mehd + 4), 0x01000000u) << "version 1";
+        EXPECT_EQ(be32(file, mehd + 12), duration);
+        MemoryStream readBack(file);
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetDuration(), duration) << c.inMovieBox << " " << c.fragments;
+        ASSERT_EQ(read->GetTrack(0)->GetReader()->GetSampleCount(), std::uint32_t(samples));
+        if (!haveFfmpeg() || samples == 0)
+            continue;
+        TempFile temp(file);
+        std::ostringstream expected;
+        expected << "stream|codec_name=aac|nb_read_packets=" << samples << "\nformat|duration=" << std::fixed
+                 << std::setprecision(6) << samples * 0.02 << "\n";
+        EXPECT_EQ(probe(temp.path()), expected.str());
+        EXPECT_EQ(probeErrors(temp.path()), "");
+    }
 }
 
 TEST(WriteMovie, AvcTrackWithOffsetsAndSyncMarksDecodesAsItsSource)

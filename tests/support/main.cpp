@@ -6,5 +6,6 @@ int main(int argc, char** argv)
 {
     const test::Sandbox sandbox;
     testing::InitGoogleMock(&argc, argv);
+    test::sandboxEachTest();
     return RUN_ALL_TESTS();
 }

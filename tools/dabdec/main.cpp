@@ -1,5 +1,5 @@
-// dabdec KBITS IN.sub OUT.wav [--surround]: decodes a raw DAB or DAB+ sub-channel through the DAB+ decoder
-// into a 16-bit WAV file and prints what it met.
+// dabdec KBITS IN.sub OUT.wav [--surround] [--complex]: decodes a raw DAB or DAB+ sub-channel through the
+// DAB+ decoder into a 16-bit WAV file and prints what it met.
 
 #include <algorithm>
 #include <bit>
@@ -34,8 +34,11 @@ struct Counts {
 
 void usage()
 {
-    std::cerr << "usage: dabdec KBITS IN.sub OUT.wav [--surround]\n"
-                 "  KBITS: the sub-channel's bit rate in kbit/s, a multiple of 8 from 8 to 384\n";
+    std::cerr << "usage: dabdec KBITS IN.sub OUT.wav [--surround] [--complex]\n"
+                 "  KBITS: the sub-channel's bit rate in kbit/s, a multiple of 8 from 8 to 384\n"
+                 "  --surround: MPEG Surround upmix when the stream carries it\n"
+                 "  --complex: complex-valued SBR (and surround) processing instead of the decoder's choice,\n"
+                 "             which is real-valued SBR for a stereo core\n";
 }
 
 void putLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
@@ -83,9 +86,21 @@ bool writeWav(const std::string& path, const std::int16_t* pcm, std::size_t coun
 
 int main(int argc, char** argv)
 {
-    if (argc < 4 || argc > 5 || (argc == 5 && std::strcmp(argv[4], "--surround") != 0)) {
+    if (argc < 4) {
         usage();
         return kExitUsage;
+    }
+    bool surround = false;
+    bool complex = false;
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--surround") == 0 && !surround) {
+            surround = true;
+        } else if (std::strcmp(argv[i], "--complex") == 0 && !complex) {
+            complex = true;
+        } else {
+            usage();
+            return kExitUsage;
+        }
     }
     char* end = nullptr;
     const long kbits = std::strtol(argv[1], &end, 10);
@@ -93,7 +108,6 @@ int main(int argc, char** argv)
         std::cerr << "dabdec: the bit rate \"" << argv[1] << "\" is not a multiple of 8 from 8 to 384 kbit/s\n";
         return kExitUsage;
     }
-    const bool surround = argc == 5;
     std::ifstream in(argv[2], std::ios::binary | std::ios::ate);
     if (!in) {
         std::cerr << "dabdec: cannot read " << argv[2] << "\n";
@@ -119,6 +133,8 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     DABplusDecoder_SetParam(decoder, kDABplusParamSurround, surround ? 1 : 0);
+    if (complex)
+        DABplusDecoder_SetParam(decoder, kDABplusParamLowPower, 0);
 
     // The PCM is decoded straight into the output; a call writes at most kPcmBufferBytes.
     constexpr std::size_t kCallSamples = kPcmBufferBytes / sizeof(std::int16_t);

@@ -1,8 +1,11 @@
 // mp4dump FILE: one line "track index,position,size" per sample of an MP4 file, tracks from 0,
 // the samples of movie fragments included.
+// mp4dump --fragments FILE: the text dump of the file's track extends and movie fragment boxes.
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "ptxisoff/iso_movie.h"
 
@@ -41,26 +44,32 @@ struct MovieDeleter {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: mp4dump FILE\n");
+    const bool fragments = argc == 3 && std::string_view(argv[1]) == "--fragments";
+    if (argc != 2 && !fragments) {
+        std::fprintf(stderr, "usage: mp4dump [--fragments] FILE\n");
         return 2;
     }
-    std::FILE* file = std::fopen(argv[1], "rb");
+    const char* path = argv[argc - 1];
+    std::FILE* file = std::fopen(path, "rb");
     if (!file) {
-        std::fprintf(stderr, "mp4dump: %s: cannot open the file\n", argv[1]);
+        std::fprintf(stderr, "mp4dump: %s: cannot open the file\n", path);
         return 1;
     }
     FileStream stream(file);
     const std::uint64_t fileSize = stream.GetSize();
     std::unique_ptr<ISOMovie, MovieDeleter> movie(ISOMovie_Create(&stream, kISORead, nullptr));
     if (!movie) {
-        std::fprintf(stderr, "mp4dump: %s: not a readable MP4 file (no movie box, or a damaged one)\n", argv[1]);
+        std::fprintf(stderr, "mp4dump: %s: not a readable MP4 file (no movie box, or a damaged one)\n", path);
         return 1;
+    }
+    if (fragments) {
+        ISOMovie_DumpFragments(movie.get(), std::cout);
+        return std::cout.flush() ? 0 : 1;
     }
     for (std::int32_t t = 0; t < movie->GetTrackCount(); ++t) {
         ISOTrackReader* reader = movie->GetTrack(std::uint32_t(t))->GetReader();
         if (!reader) {
-            std::fprintf(stderr, "mp4dump: %s: track %d cannot be read\n", argv[1], t);
+            std::fprintf(stderr, "mp4dump: %s: track %d cannot be read\n", path, t);
             return 1;
         }
         const std::uint32_t count = reader->GetSampleCount();
@@ -70,7 +79,7 @@ int main(int argc, char** argv)
             std::uint64_t position = 0;
             const std::int32_t result = reader->ReadSample(n, duration, offset, size, sync, nullptr, 0, &position);
             if (result < 0 || position > fileSize || size > fileSize - position) {
-                std::fprintf(stderr, "mp4dump: %s: track %d, sample %u lies outside the file\n", argv[1], t, n);
+                std::fprintf(stderr, "mp4dump: %s: track %d, sample %u lies outside the file\n", path, t, n);
                 return 1;
             }
             std::printf("%d,%llu,%u\n", t, static_cast<unsigned long long>(position), size);

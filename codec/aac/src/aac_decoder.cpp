@@ -262,6 +262,15 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     d->info.sampleRate = d->info.coreSampleRate;
     d->info.frameSize = d->info.coreFrameLength;
     d->sbrHandedOver = false;
+    // SBR conceals with its core: a faulty or concealed frame, or a core that is fading out, muted or fading
+    // in again, gives it no valid frame, so that its high band fades with the core's bands and never sounds
+    // at its transmitted level over a core still held down.
+    const ConcealState* conceal = d->persistent[0] != nullptr ? d->persistent[0]->conceal.get() : nullptr;
+    const bool coreHeldDown =
+        conceal != nullptr &&
+        (conceal->state == kConcealMuted || conceal->state == kConcealFadingOut || conceal->state == kConcealFadingIn);
+    if (status != 0 || (flags & kAacFlagConceal) != 0 || coreHeldDown)
+        d->frameValid = false;
     if (applySbr(d, pcm, flags) != 0)
         return kAacOutOfMemory;
     d->info.surroundFlag = 0;

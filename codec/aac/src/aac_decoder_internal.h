@@ -95,9 +95,15 @@ struct AacDecoder {
     int coreSampleRate = 0;
     int frameLength = 0;
     int epConfig = -1;
-    codec::aac::ChannelStream streams[codec::aac::kMaxChannels];
+    /// The tool library's shared memory section 0: the channels' working side information of the frame
+    /// being decoded, channel 0 at its start and channel 1 after it; set up afresh for every frame.
+    void* sideInfoSection = nullptr;
+    codec::aac::ChannelStream* streams = nullptr;
     std::unique_ptr<codec::aac::PersistentChannel> persistent[codec::aac::kMaxChannels];
-    std::int32_t spectra[codec::aac::kMaxChannels][1024]{};
+    /// The tool library's shared memory section 1: the channels' spectra of the frame being decoded, 1024
+    /// coefficients each. The SBR decoder's slot matrix takes the place of both sections once the core's
+    /// output is done.
+    void* spectrumSection = nullptr;
     codec::aac::BandTables bands;
     std::unique_ptr<codec::aac::HcrState> hcr;
     codec::aac::NoiseState noise;

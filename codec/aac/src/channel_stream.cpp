@@ -334,15 +334,17 @@ int applyPulses(ChannelStream* channel)
     const BandTable& table = AacDecoder_BandTable(channel);
     if (pulse.startBand >= table.count)
         return 0x4004;
+    // Every pulse must fall into the bands that carry spectral data, below max_sfb.
+    const int end = table.offsets[std::min<int>(channel->ics.maxSfb, table.count)];
     int line = table.offsets[pulse.startBand];
     for (int i = 0; i <= pulse.count; ++i) {
         line += pulse.offset[i];
-        if (line >= channel->bands->longBands->offsets[channel->bands->longBands->count])
+        if (line >= end)
             return 0x4004;
         int band = 0;
         while (band + 1 < table.count && table.offsets[band + 1] <= line)
             ++band;
-        if (band >= channel->ics.maxSfb || !isSpectral(channel->codebook[band]))
+        if (!isSpectral(channel->codebook[band]))
             continue;
         std::int32_t& value = channel->spectrum[line];
         value = value > 0 ? value + pulse.amplitude[i] : value - pulse.amplitude[i];

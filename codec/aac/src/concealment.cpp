@@ -394,6 +394,9 @@ int AacDecoder_Conceal(ConcealState* state, ChannelStream* channel, NoiseState* 
     }
     std::memset(channel->spectrum, 0, sizeof(std::int32_t) * 1024);
     channel->ics.windowShape = state->windowShape;
+    // A frame that brought no channel information of its own keeps the window of the last good one.
+    if (channel->ics.valid == 0)
+        channel->ics.windowSequence = state->windowSequence;
     return 1;
 }
 

@@ -10,7 +10,6 @@
 namespace codec::aac {
 namespace {
 
-constexpr int kMaxSegments = 512;
 constexpr int kMaxCodebooks = 32;
 
 // Per codebook 0..11 (16..31 decode as 11): lines per codeword, unsigned, priority, longest codeword,
@@ -58,6 +57,32 @@ struct Bits {
 
 using Segment = HcrSegment;
 using Codeword = HcrCodeword;
+
+/// One of three flags by the kind of codebook: escape, unsigned or signed.
+std::uint32_t byKind(const CodebookInfo& cb, std::uint32_t escape, std::uint32_t isUnsigned, std::uint32_t isSigned)
+{
+    if (cb.decodeAs == 11)
+        return escape;
+    return cb.isUnsigned ? isUnsigned : isSigned;
+}
+
+/// The flag of the state in which an unfinished codeword stopped.
+std::uint32_t overreadFlag(const Codeword& c)
+{
+    const CodebookInfo cb = info(c.codebook);
+    switch (c.stage) {
+    case 0:
+        return byKind(cb, kHcrOverreadEscapeBody, kHcrOverreadUnsignedBody, kHcrOverreadSignedBody);
+    case 1:
+        return cb.decodeAs == 11 ? kHcrOverreadEscapeSigns : kHcrOverreadSigns;
+    case 2:
+        return kHcrOverreadEscapePrefix;
+    case 3:
+        return kHcrOverreadEscapeWord;
+    default:
+        return 0;
+    }
+}
 
 void startEscape(Codeword& c)
 {
@@ -266,10 +291,12 @@ std::uint32_t AacDecoder_HcrDecode(HcrState* state, ChannelStream* channel, KsvB
     std::stable_sort(sorted, sorted + count, [](const SortedSection& a, const SortedSection& b) {
         return info(a.codebook).priority > info(b.codebook).priority;
     });
-    // Segments for the first codewords in that order.
+    // Segments for the first codewords in that order, one after the other, until one does not fit: the
+    // codewords that got one are the priority codewords, and the last segment takes what remains.
     Segment* segments = state->segments;
     Codeword* codewords = state->codewords;
     int numSegments = 0, position = 0, numCodewords = 0;
+    bool assigning = true;
     for (int s = 0; s < count; ++s) {
         const CodebookInfo cb = info(sorted[s].codebook);
         for (int k = 0; k < sorted[s].codewords && numCodewords < 1024; ++k) {
@@ -278,7 +305,13 @@ std::uint32_t AacDecoder_HcrDecode(HcrState* state, ChannelStream* channel, KsvB
             c.position = sorted[s].firstValue + k * cb.lines;
             codewords[numCodewords++] = c;
             const int width = std::min(cb.longest, channel->longestCodeword);
-            if (position + width <= reordered && numSegments < kMaxSegments) {
+            if (assigning && position + width > reordered)
+                assigning = false;
+            if (assigning && numSegments == kHcrMaxSegments) {
+                state->errors |= kHcrTooManySegments;
+                assigning = false;
+            }
+            if (assigning) {
                 segments[numSegments++] = {position, position + width - 1};
                 position += width;
             }
@@ -286,18 +319,20 @@ std::uint32_t AacDecoder_HcrDecode(HcrState* state, ChannelStream* channel, KsvB
     }
     if (numSegments > 0 && position < reordered)
         segments[numSegments - 1].right = reordered - 1;
-    if (numSegments == 0) {
-        state->errors |= kHcrTooManySegments;
-        return state->errors;
-    }
-    // Priority codewords, each from the left of its own segment.
+    // Priority codewords, each forwards from the left of its own segment.
     for (int c = 0; c < std::min(numSegments, numCodewords); ++c) {
+        const CodebookInfo cb = info(codewords[c].codebook);
+        const int start = segments[c].left;
         if (!readSegment(codewords[c], segments[c], bits, false)) {
-            state->errors |= kHcrPriorityOverread;
+            state->errors |=
+                byKind(cb, kHcrPriorityOverreadEscape, kHcrPriorityOverreadUnsigned, kHcrPriorityOverreadSigned);
             break;
         }
+        if (segments[c].left - start > std::min(cb.longest, channel->longestCodeword))
+            state->errors |=
+                byKind(cb, kHcrPriorityTooLongEscape, kHcrPriorityTooLongUnsigned, kHcrPriorityTooLongSigned);
     }
-    if ((state->errors & kHcrStopping) == 0) {
+    if ((state->errors & kHcrStopping) == 0 && numSegments > 0) {
         // Sets of as many codewords as segments, alternately backwards and forwards.
         int set = 0;
         for (int first = numSegments; first < numCodewords; first += numSegments, ++set) {
@@ -310,10 +345,8 @@ std::uint32_t AacDecoder_HcrDecode(HcrState* state, ChannelStream* channel, KsvB
                         readSegment(w, segments[(c + t) % numSegments], bits, backwards);
                 }
             }
-            for (int c = 0; c < size; ++c) {
-                if (!codewords[first + c].done())
-                    state->errors |= kHcrNonPriorityOverread;
-            }
+            for (int c = 0; c < size; ++c)
+                state->errors |= overreadFlag(codewords[first + c]);
         }
     }
     for (int s = 0; s < numSegments; ++s) {

@@ -17,11 +17,29 @@ enum HcrError : std::uint32_t {
     kHcrLongSectionCount = 0x40,
     kHcrShortSectionCount = 0x80,
     kHcrLengthTooShort = 0x100,
-    kHcrNonPriorityOverread = 0x8000,
-    kHcrPriorityOverread = 0x20000000,
+    // A non-priority codeword ran out of segment bits in this state of its decoding.
+    kHcrOverreadEscapeWord = 0x200,
+    kHcrOverreadEscapePrefix = 0x400,
+    kHcrOverreadEscapeSigns = 0x800,
+    kHcrOverreadEscapeBody = 0x1000,
+    kHcrOverreadSigns = 0x2000,
+    kHcrOverreadUnsignedBody = 0x4000,
+    kHcrOverreadSignedBody = 0x8000,
+    // A priority codeword longer than the width of its segment (escape, unsigned, signed codebook).
+    kHcrPriorityTooLongEscape = 0x20000,
+    kHcrPriorityTooLongUnsigned = 0x40000,
+    kHcrPriorityTooLongSigned = 0x80000,
     kHcrTooManySegments = 0x10000000,
+    // A priority codeword that read past the end of its segment (escape, unsigned, signed codebook).
+    kHcrPriorityOverreadEscape = 0x20000000,
+    kHcrPriorityOverreadUnsigned = 0x40000000,
+    kHcrPriorityOverreadSigned = 0x80000000,
+    /// Flags that leave the non-priority codewords undecoded.
     kHcrStopping = 0x100E01FC,
 };
+
+/// At most this many segments (one per priority codeword).
+constexpr int kHcrMaxSegments = 270;
 
 /// Marks a value that failed its codebook's range.
 constexpr std::int32_t kHcrErrorValue = 8192;
@@ -51,7 +69,7 @@ struct HcrCodeword {
 
 struct HcrState {
     int elementType = 0; ///< 0 single channel, 1 channel pair
-    HcrSegment segments[512];
+    HcrSegment segments[kHcrMaxSegments];
     HcrCodeword codewords[1024];
     std::uint32_t errors = 0;
     int numSections = 0;

@@ -13,6 +13,17 @@ namespace {
 
 constexpr int kSupportedFrameLength = 960;
 
+/// The channels' working side information lies in the tool library's shared memory section 0 (tag 0x2000)
+/// and their spectra in section 1 (tag 0x2001, one channel every 4096 bytes), 8192 bytes each.
+constexpr int kSideInfoSection = 0;
+constexpr std::int32_t kSideInfoSectionTag = 0x2000;
+constexpr int kSpectrumSection = 1;
+constexpr std::int32_t kSpectrumSectionTag = 0x2001;
+constexpr std::uint32_t kSectionBytes = 8192;
+constexpr int kSpectrumWords = 1024;
+static_assert(kMaxChannels * sizeof(ChannelStream) <= kSectionBytes);
+static_assert(kMaxChannels * kSpectrumWords * sizeof(std::int32_t) <= kSectionBytes);
+
 inline std::uint32_t bits(KsvBitReader* reader, int n)
 {
     return KsvTools_BitReaderReadBits(reader, n);
@@ -254,6 +265,19 @@ ChannelStream* streamForOutput(AacDecoder* d, int position, int count)
     return &d->streams[mapped < count ? mapped : position];
 }
 
+/// Sets up the channels' side information in section 0 for a frame: nothing of an earlier frame is kept
+/// there (other users of the section overwrite it), only the handle's tables, spectra and sampling rate.
+void bindStreams(AacDecoder* d)
+{
+    for (int c = 0; c < kMaxChannels; ++c) {
+        ChannelStream* s = new (&d->streams[c]) ChannelStream;
+        s->spectrum = static_cast<std::int32_t*>(d->spectrumSection) + c * kSpectrumWords;
+        s->bands = &d->bands;
+        s->hcr = d->hcr.get();
+        s->ics.samplingFrequencyIndex = d->samplingFrequencyIndex;
+    }
+}
+
 void resetChannelState(AacDecoder* d, int c)
 {
     AacDecoder_ConcealReset(d->persistent[c]->conceal.get(), &d->conceal);
@@ -276,20 +300,23 @@ void resetChannelState(AacDecoder* d, int c)
     AacDecoder_DrcSetParam(&d->drc, kDrcDeferral, 1);
     MpegTransport_PceClear(&d->pce);
     d->hcr.reset(new (std::nothrow) HcrState);
-    if (!d->hcr) {
-        delete d;
+    d->sideInfoSection = KsvTools_GetSectionBuffer(kSectionBytes, kSideInfoSection, kSideInfoSectionTag);
+    d->spectrumSection = KsvTools_GetSectionBuffer(kSectionBytes, kSpectrumSection, kSpectrumSectionTag);
+    if (!d->hcr || d->sideInfoSection == nullptr || d->spectrumSection == nullptr) {
+        AacDecoder_CoreClose(d);
         return nullptr;
     }
-    for (int c = 0; c < kMaxChannels; ++c) {
-        d->streams[c].spectrum = d->spectra[c];
-        d->streams[c].bands = &d->bands;
-        d->streams[c].hcr = d->hcr.get();
-    }
+    d->streams = static_cast<ChannelStream*>(d->sideInfoSection);
+    bindStreams(d);
     return d;
 }
 
 void AacDecoder_CoreClose(::AacDecoder* decoder)
 {
+    if (decoder != nullptr) {
+        KsvTools_ReleaseSectionBuffer(decoder->sideInfoSection);
+        KsvTools_ReleaseSectionBuffer(decoder->spectrumSection);
+    }
     delete decoder;
 }
 
@@ -380,8 +407,6 @@ int AacDecoder_CoreInit(::AacDecoder* d, const MpegTransportConfig* config)
         for (int c = 0; c < channels; ++c) {
             AacDecoder_ResetFilterBank(&d->persistent[c]->filterBank);
             AacDecoder_DrcResetChannel(&d->persistent[c]->drc);
-            d->streams[c].ics = IcsInfo{};
-            d->streams[c].ics.samplingFrequencyIndex = static_cast<std::uint8_t>(index);
         }
         // Frames in 2 seconds.
         AacDecoder_DrcSetParam(&d->drc, kDrcExpiry,
@@ -413,10 +438,7 @@ int AacDecoder_DecodeRawDataBlock(::AacDecoder* d, int flags, std::int16_t* pcm,
         if (!MpegTransport_PceIsValid(&d->pce))
             std::fill(std::begin(d->elementSequence), std::end(d->elementSequence), -1);
     }
-    for (int c = 0; c < kMaxChannels; ++c) {
-        d->streams[c].noisePresent = false;
-        std::memset(d->streams[c].noiseBand, 0, sizeof(d->streams[c].noiseBand));
-    }
+    bindStreams(d);
     d->frameValid = true;
     if (samplingIndexOf(d->coreSampleRate) < 0 || d->channels == 0 || d->frameLength != kSupportedFrameLength)
         return 0x2008;

@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint8_t kPlaceholderConfig[] = {0x2B, 0x11, 0x8A, 0x00};
 constexpr int kMaxFrameSamples = 1920;
 constexpr int kSurroundChannels = 6; // what the MPEG Surround upmix writes
+constexpr int kInterpolatingConcealment = 2;
 
 /// The AAC decoder accepts a value, or answers that it has no handle yet.
 bool aacAccepts(int status)
@@ -20,12 +21,15 @@ bool aacAccepts(int status)
     return status == kAacOk || status == kAacNullHandle;
 }
 
-/// Replays the stored parameters into the AAC decoder; 3 at the first rejection.
+/// Replays the stored parameters into the AAC decoder; 3 at the first rejection. The concealment always
+/// interpolates with one frame of delay, whatever the decoder was set to before.
 std::int32_t replayAac(DABplusDecoder* h)
 {
     const DABplusStoredParams& p = h->params;
     AacDecoder* aac = h->aac;
     if (p.interleaved >= 0 && !aacAccepts(AacDecoder_SetParam(aac, kAacParamPcmInterleave, p.interleaved)))
+        return kDABplusParameterRejected;
+    if (!aacAccepts(AacDecoder_SetParam(aac, kAacParamConcealMethod, kInterpolatingConcealment)))
         return kDABplusParameterRejected;
     for (int i = 0; i < 4; ++i) {
         if (p.aacConceal[i] >= 0 && !aacAccepts(AacDecoder_SetParam(aac, kAacParamFadeOutFrames + i, p.aacConceal[i])))

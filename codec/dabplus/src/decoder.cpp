@@ -202,6 +202,9 @@ std::int32_t decodeLayer2Frame(DABplusDecoder* h, std::int16_t* pcm, std::int32_
         Layer2Decoder_Flush(h->layer2);
         h->configurationSeen = h->auTable.configurationCounter;
         ++info->configurationChanges;
+        // A Layer II stream has no AudioSpecificConfig: none may stay behind from an earlier DAB+ stream.
+        info->configurationLength = 0;
+        std::memset(info->configuration, 0, sizeof info->configuration);
     }
     if (h->layer2FlushPending) {
         Layer2Decoder_Flush(h->layer2);
@@ -473,6 +476,7 @@ std::int32_t DABplusDecoder_GetLibInfo(KsvLibInfo* records)
     if (records == nullptr)
         return -1;
     DABplusParser_GetLibInfo(records);
+    AacDecoder_GetLibInfo(records);
     Layer2Decoder_GetLibInfo(records);
     if (KsvTools_LibInfoHasModule(records, kKsvModuleDabPlusDecoder))
         return -1;
@@ -496,13 +500,10 @@ std::int32_t DABplusDecoder_CheckCapabilities(const KsvLibInfo* records)
 {
     if (KsvTools_LibInfoGetFlags(records, kKsvModuleLayer2) & (1 << 2))
         return -1;
-    // The AAC and SBR libraries are checked once they take part; without them DAB+ units are not supported.
-    if (KsvTools_LibInfoHasModule(records, kKsvModuleAac)) {
-        const std::int32_t aac = KsvTools_LibInfoGetFlags(records, kKsvModuleAac);
-        const std::int32_t sbr = KsvTools_LibInfoGetFlags(records, kKsvModuleSbr);
-        if ((aac & 0x41) != 0x41 || (sbr & 0x3) == 0 || (sbr & 0x20) == 0)
-            return -1;
-    }
+    const std::int32_t aac = KsvTools_LibInfoGetFlags(records, kKsvModuleAac);
+    const std::int32_t sbr = KsvTools_LibInfoGetFlags(records, kKsvModuleSbr);
+    if ((aac & 0x41) != 0x41 || (sbr & 0x3) == 0 || (sbr & 0x20) == 0)
+        return -1;
     return 0;
 }
 

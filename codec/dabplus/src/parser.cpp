@@ -45,33 +45,28 @@ int capacityFrames(const DABplusParser* p)
     return kParserBufferBytes / p->frameSize;
 }
 
-// Search check of five buffered frames as a superframe; the header byte, or -1 when not taken. A header
-// that is clean only after the Reed-Solomon correction is taken too, so that a stream whose every codeword
-// carries errors is found at its first superframe.
+// Search check of five buffered frames as a superframe, without correcting anything; the header byte, or -1
+// when not taken. Only a header whose Fire code is clean is taken: one that needs correcting is left for a
+// later superframe, so that sync is never found on a header that merely looks like one after correction.
 int DABplusParser_CheckSuperframe(DABplusParser* p)
 {
     DABplusUnitRecord& unit = p->header->unit;
     const FirecodeResult fire = DABplusParser_FirecodeCheck(p->frameBuffer, false);
-    if (fire == FirecodeResult::Clean) {
-        unit.firecodeOk = 1;
-        const int bytes = kSuperframeFrames * p->frameSize;
-        if (std::all_of(p->frameBuffer, p->frameBuffer + bytes, [](std::uint8_t b) { return b == 0; }))
-            return -1;
-        if (DABplusParser_RsCorrectSuperframe(p->frameBuffer, p->rs, p->n, false, &unit) < 0)
-            return -1;
-        return p->frameBuffer[2];
-    }
-    if (fire == FirecodeResult::Corrected)
+    if (fire == FirecodeResult::Corrected) {
         ++unit.firecodeCorrections;
-    else
+        return -1;
+    }
+    if (fire != FirecodeResult::Clean) {
         ++unit.firecodeFailures;
-    std::uint8_t header[kFirecodeBytes];
-    std::memcpy(header, p->frameBuffer, kFirecodeBytes);
-    if (DABplusParser_RsCorrectSuperframe(p->frameBuffer, p->rs, p->n, false, &unit, header) < 0)
         return -1;
-    if (DABplusParser_FirecodeCheck(header, false) != FirecodeResult::Clean)
+    }
+    unit.firecodeOk = 1;
+    const int bytes = kSuperframeFrames * p->frameSize;
+    if (std::all_of(p->frameBuffer, p->frameBuffer + bytes, [](std::uint8_t b) { return b == 0; }))
         return -1;
-    return header[2];
+    if (DABplusParser_RsCorrectSuperframe(p->frameBuffer, p->rs, p->n, false, &unit) < 0)
+        return -1;
+    return p->frameBuffer[2];
 }
 
 int streamKindOf(int headerByte)

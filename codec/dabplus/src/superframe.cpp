@@ -58,7 +58,7 @@ int DABplusParser_AuCount(int headerByte)
 }
 
 int DABplusParser_RsCorrectSuperframe(std::uint8_t* superframe, KsvRsCodec* codec, int n, bool writeBack,
-                                      DABplusUnitRecord* unit, std::uint8_t* header)
+                                      DABplusUnitRecord* unit)
 {
     auto* word = static_cast<std::uint8_t*>(KsvTools_ScratchAlloc(256));
     int corrected = 0;
@@ -87,10 +87,6 @@ int DABplusParser_RsCorrectSuperframe(std::uint8_t* superframe, KsvRsCodec* code
             if (writeBack) {
                 for (int i = 0; i < kRsDataBytes; ++i)
                     superframe[j + i * n] = word[kRsPaddingBytes + i];
-            }
-            if (header != nullptr) {
-                for (int i = 0; j + i * n < kFirecodeBytes; ++i)
-                    header[j + i * n] = word[kRsPaddingBytes + i];
             }
         }
     }

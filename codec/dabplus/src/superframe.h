@@ -43,10 +43,10 @@ std::uint16_t DABplusParser_ComputeAuCrc(const std::uint8_t* au, int length);
 /// AUs per superframe from the header byte; 0 for an unknown (negative) byte.
 int DABplusParser_AuCount(int headerByte);
 
-/// RS pass over the n codewords; corrected codewords, or minus the failed ones. With a header copy given
-/// (the superframe's first 11 bytes), the corrected header bytes are written there even without writing back.
+/// RS pass over the n codewords; corrected codewords, or minus the failed ones. Without writing back the
+/// superframe is left as it is.
 int DABplusParser_RsCorrectSuperframe(std::uint8_t* superframe, KsvRsCodec* codec, int n, bool writeBack,
-                                      DABplusUnitRecord* unit, std::uint8_t* header = nullptr);
+                                      DABplusUnitRecord* unit);
 /// Corrects and splits a superframe into the AU table; returns the good AUs. headerByte in/out.
 int DABplusParser_SplitSuperframe(DABplusAUTable* table, std::uint8_t* superframe, KsvRsCodec* codec, int n,
                                   DABplusUnitRecord* unit, std::int16_t* headerByte);

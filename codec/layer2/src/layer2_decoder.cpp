@@ -157,8 +157,10 @@ std::uint32_t Layer2Decoder_DecodeFrame(Layer2Decoder* d, std::int16_t* pcm, int
                                                                 d->core->ancillaryBytes, &d->payload);
             if (found == SurroundSearch::CrcMismatch)
                 result = kLayer2Concealed;
-            if (found == SurroundSearch::Found && mpsPresent != nullptr)
-                *mpsPresent = 1;
+            // Each frame read tells whether the stream still carries side information; a damaged payload, like a
+            // concealed frame, tells nothing.
+            if (found != SurroundSearch::CrcMismatch && mpsPresent != nullptr)
+                *mpsPresent = found == SurroundSearch::Found ? 1 : 0;
         }
         std::int32_t bits = d->payload.bits;
         if (handOverToSurround(d, pcm, &bits, &outputChannels) != kLayer2Ok)

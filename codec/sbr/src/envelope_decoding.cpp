@@ -136,7 +136,9 @@ void SbrEnv_ConcealFrame(const SbrHeaderData* header, SbrFrameData* frame, const
     frame->domainVec[0] = 1;
     frame->domainVecNoise[0] = 1;
     frame->nScaleFactors = header->numSfb[1];
-    const bool fine = header->ampResolution == 0;
+    // The history is in the resolution of the previous frame, which the concealed frame takes over (a
+    // single-envelope FIXFIX frame is at 1.5 dB whatever the header says): target and step follow it.
+    const bool fine = prev->ampResPrev == 0;
     const int target = (prev->couplingPrev == 2 ? kPanOffset : 0) * (fine ? 2 : 1);
     const int step = fine ? 2 : 1;
     for (int b = 0; b < header->numSfb[1]; ++b)

@@ -79,8 +79,18 @@ int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* 
             return lpp;
     }
     SbrQmfGain_Init(&channel->qmfGain);
-    std::memset(channel->rowsRe, 0, sizeof(channel->rowsRe));
-    std::memset(channel->rowsIm, 0, sizeof(channel->rowsIm));
+    if (channel->sectionBuffer0 == nullptr || channel->sectionBuffer1 == nullptr) {
+        // A channel set up outside a decoder takes the shared sections itself.
+        SbrChannel_ReleaseSections(channel);
+        channel->sectionBuffer0 = KsvTools_GetSectionBuffer(kSbrSectionBytes, 0, kSbrSection0Tag);
+        channel->sectionBuffer1 = KsvTools_GetSectionBuffer(kSbrSectionBytes, 1, kSbrSection1Tag);
+        channel->ownsSections = true;
+        if (channel->sectionBuffer0 == nullptr || channel->sectionBuffer1 == nullptr) {
+            SbrChannel_ReleaseSections(channel);
+            return kSbrOutOfMemory;
+        }
+    }
+    std::memset(channel->overlapRows, 0, sizeof(channel->overlapRows));
     SbrChannel_SetLowPower(channel, lowPower);
     return kSbrOk;
 }
@@ -93,34 +103,70 @@ int SbrChannel_Init(SbrChannel* channel, int rateMode)
     return SbrChannel_Init(channel, &defaults, nullptr, rateMode, false, 1);
 }
 
+SbrChannel::~SbrChannel()
+{
+    SbrChannel_ReleaseSections(this);
+}
+
+void SbrChannel_ReleaseSections(SbrChannel* channel)
+{
+    if (channel->ownsSections) {
+        KsvTools_ReleaseSectionBuffer(channel->sectionBuffer0);
+        KsvTools_ReleaseSectionBuffer(channel->sectionBuffer1);
+        channel->sectionBuffer0 = channel->sectionBuffer1 = nullptr;
+    }
+    channel->ownsSections = false;
+}
+
 void SbrChannel_Free(SbrChannel* channel)
 {
-    // The rows, filter states and overlap slots live in the channel itself; what points elsewhere is let go.
+    // The overlap slots and filter states live in the channel itself; what points elsewhere is let go.
     for (int r = 0; r < kMaxSlotRows; ++r) {
         channel->qmfRe[r] = channel->qmfIm[r] = nullptr;
         channel->mpsRe[r] = channel->mpsIm[r] = nullptr;
     }
     channel->mpsOutput = false;
     channel->lppState.settings = nullptr;
+    SbrChannel_ReleaseSections(channel);
     SbrEnv_Close(&channel->envCalc);
 }
 
+namespace {
+
+/// Slots of 64 real and 64 imaginary values in one shared section.
+constexpr int kSlotsPerSection = static_cast<int>(kSbrSectionBytes / (2 * kQmfBands * sizeof(std::int32_t)));
+static_assert(kOverlapSlots + 2 * kSlotsPerSection >= kMaxSlotRows);
+
+/// Rows 0..5 in the channel's overlap slots, the rows after them in sections 0 and 1; each slot holds its
+/// real values followed by its imaginary ones.
+void mapRows(SbrChannel* channel)
+{
+    std::int32_t* re[kMaxSlotRows];
+    for (int r = 0; r < kOverlapSlots; ++r)
+        re[r] = channel->overlapRows[r];
+    auto* section0 = static_cast<std::int32_t*>(channel->sectionBuffer0);
+    auto* section1 = static_cast<std::int32_t*>(channel->sectionBuffer1);
+    SbrDecoder_SetRowPointers(re + kOverlapSlots, section0, kSlotsPerSection, 2 * kQmfBands);
+    SbrDecoder_SetRowPointers(re + kOverlapSlots + kSlotsPerSection, section1,
+                              kMaxSlotRows - kOverlapSlots - kSlotsPerSection, 2 * kQmfBands);
+    for (int r = 0; r < kMaxSlotRows; ++r) {
+        channel->qmfRe[r] = re[r];
+        channel->qmfIm[r] = re[r] + kQmfBands;
+    }
+}
+
+} // namespace
+
 void SbrChannel_MapRowsComplex(SbrChannel* channel)
 {
-    for (int r = 0; r < kMaxSlotRows; ++r) {
-        channel->qmfRe[r] = channel->rowsRe[r];
-        channel->qmfIm[r] = channel->rowsIm[r];
-    }
+    mapRows(channel);
 }
 
 void SbrChannel_MapRowsReal(SbrChannel* channel)
 {
-    // The imaginary rows stay mapped, untouched by real-valued processing, so that a switch back to complex
-    // mode finds its overlap slots where they were.
-    for (int r = 0; r < kMaxSlotRows; ++r) {
-        channel->qmfRe[r] = channel->rowsRe[r];
-        channel->qmfIm[r] = channel->rowsIm[r];
-    }
+    // The same layout: the imaginary rows stay mapped, untouched by real-valued processing, so that a switch
+    // back to complex mode finds its overlap slots where they were.
+    mapRows(channel);
 }
 
 namespace {
@@ -166,8 +212,8 @@ void SbrChannel_ResetForHeader(SbrChannel* channel, int oldKx, int newKx, int us
     const int slots = static_cast<int>(channel->synthesisBank.timeSlots);
     const int c = std::clamp(channel->prev.stopPos * kTimeStep - slots, 0, kOverlapSlots);
     for (int r = c; r < kOverlapSlots; ++r) {
-        std::fill(channel->rowsRe[r] + low, channel->rowsRe[r] + high, 0);
-        std::fill(channel->rowsIm[r] + low, channel->rowsIm[r] + high, 0);
+        std::fill(channel->overlapRows[r] + low, channel->overlapRows[r] + high, 0);
+        std::fill(channel->overlapRows[r] + kQmfBands + low, channel->overlapRows[r] + kQmfBands + high, 0);
     }
     if (c > 0 && low < high)
         regroupMovedBands(channel, oldKx, newKx, c);
@@ -235,11 +281,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
                         const SbrFrameData* frame, bool applySbr, int slots)
 {
     if (!applySbr) {
-        // Without SBR data only the core's bands below kx sound.
-        for (int s = 0; s < slots + kOverlapSlots; ++s) {
-            std::fill(channel->qmfRe[s] + header->lowSubband, channel->qmfRe[s] + kQmfBands, 0);
-            std::fill(channel->qmfIm[s] + header->lowSubband, channel->qmfIm[s] + kQmfBands, 0);
-        }
+        // The whole 32-band core signal is the low band (the caller analysed it so).
         channel->qmfScale.hbScale = channel->qmfScale.lbScale;
         channel->qmfScale.ovHbScale = channel->qmfScale.lbScale;
     } else {
@@ -257,7 +299,7 @@ void SbrChannel_Process(SbrChannel* channel, const SbrLppSettings* settings, Sbr
         prev.stopPos = frame->frameInfo.borders[frame->frameInfo.nEnvelopes];
         prev.ampResPrev = frame->ampResolutionFrame;
     }
-    keepHistory(channel, slots, header->lowSubband);
+    keepHistory(channel, slots, applySbr ? header->lowSubband : kCoreBands);
 }
 
 void SbrChannel_Synthesise(SbrChannel* channel, const ::SbrQmfGain* gain, std::int16_t* pcm, int stride, int slots,
@@ -387,6 +429,14 @@ void processStereoSlots(SbrChannel* left, SbrChannel* right, PsDecoder* ps, std:
             kStereoOutScale + SbrQmfGain_ApplySlot(&left->qmfGain, left->qmfRe[j], left->qmfIm[j], j, slots);
         KsvTools_QmfChangeOutScale(&rightBank, rightExponent);
         KsvTools_QmfChangeOutScale(&leftBank, leftExponent);
+        // The left slot first: the right channel's new rows are the same shared rows.
+        if (left->mpsOutput) {
+            const int shift = stereoMpsShift(left, synthesisShift);
+            SbrChannel_CopySlotToMps(left, j, shift, shift, kx, usb);
+        } else {
+            KsvTools_QmfSynthesisSlot(&leftBank, left->qmfRe[j], left->qmfIm[j], synthesisShift, synthesisShift,
+                                      pcmLeft + j * samplesPerSlot, stride, work);
+        }
         if (right->mpsOutput) {
             std::memcpy(right->qmfRe[j], mixed, sizeof(std::int32_t) * kQmfBands);
             std::memcpy(right->qmfIm[j], mixed + kQmfBands, sizeof(std::int32_t) * kQmfBands);
@@ -395,13 +445,6 @@ void processStereoSlots(SbrChannel* left, SbrChannel* right, PsDecoder* ps, std:
         } else {
             KsvTools_QmfSynthesisSlot(&rightBank, mixed, mixed + kQmfBands, synthesisShift, synthesisShift,
                                       pcmRight + j * samplesPerSlot, stride, work);
-        }
-        if (left->mpsOutput) {
-            const int shift = stereoMpsShift(left, synthesisShift);
-            SbrChannel_CopySlotToMps(left, j, shift, shift, kx, usb);
-        } else {
-            KsvTools_QmfSynthesisSlot(&leftBank, left->qmfRe[j], left->qmfIm[j], synthesisShift, synthesisShift,
-                                      pcmLeft + j * samplesPerSlot, stride, work);
         }
     }
     PsDecoder_RestoreLookahead(ps, left->qmfRe, left->qmfIm, kx);
@@ -426,8 +469,19 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
     if (lowPower != channel->lowPowerActive)
         SbrChannel_SetLowPower(channel, lowPower);
     const int slots = kTimeStep * header->numberTimeSlots;
-    const int kx = header->lowSubband;
-    const int usb = header->highSubband;
+    // A frame without SBR passes the whole core, also when a reset kept the crossover of an old header:
+    // all 32 bands are analysed, normalised and synthesised as the low band. The rows kept from a frame
+    // with SBR hold generated or unfinished bands from its crossover up: those are let go.
+    const int kx = applySbr ? header->lowSubband : kCoreBands;
+    const int usb = applySbr ? header->highSubband : kCoreBands;
+    if (!applySbr && channel->analysisBank.lsb < kCoreBands) {
+        const int from = std::max(0, channel->analysisBank.lsb);
+        for (int r = 0; r < kOverlapSlots; ++r) {
+            std::fill(channel->overlapRows[r] + from, channel->overlapRows[r] + kQmfBands, 0);
+            std::fill(channel->overlapRows[r] + kQmfBands + from, channel->overlapRows[r] + 2 * kQmfBands, 0);
+        }
+    }
+    channel->analysisBank.lsb = kx;
     SbrChannel_Analyse(channel, pcmIn, strideIn, slots, kx);
     SbrChannel_Process(channel, settings, header, frameData, applySbr, slots);
     if (psActive && psDecoder != nullptr && secondChannel != nullptr) {
@@ -443,10 +497,15 @@ void SbrChannel_ProcessFrame(SbrChannel* channel, const std::int16_t* pcmIn, std
 void SbrChannel_EndFrame(SbrChannel* channel, int slots)
 {
     SbrQmfGain_NextFrame(&channel->qmfGain);
-    // Rows slots..slots+5 become the overlap rows.
+    // Rows slots..slots+5 become the overlap rows; the new rows are the next channel's to use. Real-valued
+    // processing leaves the imaginary rows of the shared sections as another user left them: their overlap
+    // slots start from zero.
     for (int r = 0; r < kOverlapSlots; ++r) {
-        std::memcpy(channel->rowsRe[r], channel->qmfRe[slots + r], sizeof(channel->rowsRe[r]));
-        std::memcpy(channel->rowsIm[r], channel->qmfIm[slots + r], sizeof(channel->rowsIm[r]));
+        std::memcpy(channel->qmfRe[r], channel->qmfRe[slots + r], sizeof(std::int32_t) * kQmfBands);
+        if (channel->lowPowerActive)
+            std::memset(channel->qmfIm[r], 0, sizeof(std::int32_t) * kQmfBands);
+        else
+            std::memcpy(channel->qmfIm[r], channel->qmfIm[slots + r], sizeof(std::int32_t) * kQmfBands);
     }
     channel->qmfScale.ovLbScale = channel->qmfScale.lbScale;
 }

@@ -18,10 +18,6 @@ namespace {
 /// Capability flags of the library record.
 constexpr std::int32_t kLibraryFlags = 63;
 constexpr int kMaxPayloadBits = 4096;
-/// The tool library's shared memory sections 0 and 1, 8192 bytes each.
-constexpr std::uint32_t kSectionBytes = 8192;
-constexpr std::int32_t kSection0Tag = 0x2000;
-constexpr std::int32_t kSection1Tag = 0x2001;
 /// CRC-8 of the error-resilient object types: x^8 + x^4 + x^3 + x^2 + 1, start value 0xFF.
 constexpr std::uint16_t kCrc8Polynomial = 0x1D;
 constexpr std::uint16_t kCrc8Start = 0xFF;
@@ -96,87 +92,67 @@ bool applyHeader(SbrElement* e)
     return true;
 }
 
-/// What reading a frame's payload gave.
-struct PayloadResult {
-    bool usable = false;      ///< the frame data were read and may be used
-    bool parseFailed = false; ///< the frame data could not be parsed
-    bool toDefaults = false;  ///< the header was refused, or no header came yet: the defaults apply
-};
-
-/// The CRC, header and frame data of a usable payload whose reader stands at its start.
-PayloadResult readPayload(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, SbrFrameData* frames, PsDecoder* ps)
-{
-    SbrHeaderData& h = e->header;
-    KsvBitReader* reader = slot.reader;
-    PayloadResult out;
-    KsvCrcState crc8{};
-    int crc8Slot = -1;
-    std::uint32_t crc8Value = 0;
-    if (slot.crcPresent != 0 && errorResilient(d->audioObjectType)) {
-        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
-        crc8Value = KsvTools_BitReaderReadBits(reader, 8);
-        KsvTools_CrcInit(&crc8, kCrc8Polynomial, kCrc8Start, 8);
-        crc8Slot = KsvTools_CrcStartRegion(&crc8, reader, 0);
-    } else if (slot.crcPresent != 0) {
-        if (slot.payloadBits < 10 || SbrCrc_Check(reader, slot.payloadBits) == 0)
-            return out;
-    }
-    const bool unchangedStatus = KsvTools_BitReaderReadBits(reader, 1) == 0 ||
-                                 SbrHeader_Parse(&h, reader, static_cast<int>(slot.elementId)) == 0;
-    if (!unchangedStatus) {
-        if (!applyHeader(e)) {
-            out.toDefaults = true;
-            return out;
-        }
-        h.status = kHeaderChanged;
-    } else if (h.status == kHeaderDefaultsSet) {
-        out.toDefaults = true;
-        return out;
-    }
-    if (h.status == kHeaderWaiting)
-        return out;
-    const int ok = e->elementType == kCpe ? SbrFrame_ParsePair(&h, &frames[0], &frames[1], reader)
-                                          : SbrFrame_ParseSingle(&h, &frames[0], reader, ps);
-    if (ok == 0) {
-        out.parseFailed = true;
-        return out;
-    }
-    const int left = KsvTools_BitReaderGetValidBits(reader);
-    if (left < 0)
-        return out;
-    if (crc8Slot >= 0) {
-        KsvTools_CrcEndRegion(&crc8, reader, crc8Slot);
-        if (crc8Value != (KsvTools_CrcGetValue(&crc8) ^ 0xFFu))
-            return out;
-    }
-    // 8 or more bits left over show a payload that was not read as it was written.
-    const int type = d->audioObjectType;
-    out.usable = !((type == 2 || type == 5 || type == 29) && left >= 8);
-    return out;
-}
-
-/// Reads the payload (when usable) and moves the header status on: the frame's envelopes and noise floors
-/// are decoded, or concealed, once a header is running. Result 15 for frame data that cannot be parsed in
-/// the frame that brought a new header, else 0.
+/// Reads the payload (when usable) and moves the header status on: a new header changes the tables; the
+/// defaults come in at the first frame and after a refused header; the frame's envelopes and noise floors
+/// are decoded, or concealed, once a header is running. Result that of the default tables when they came
+/// in, 15 for frame data that cannot be parsed in the frame that brought a new header, else 0.
 int decodeFrameData(SbrDecoder* d, SbrElement* e, const SbrPayloadSlot& slot, bool usable, SbrFrameData* frames,
                     PsDecoder* ps)
 {
     SbrHeaderData& h = e->header;
+    KsvBitReader* reader = slot.reader;
     int result = kSbrOk;
-    PayloadResult read;
-    if (usable)
-        read = readPayload(d, e, slot, frames, ps);
-    if (read.toDefaults || (!usable && h.status == kHeaderDefaultsSet)) {
-        // The default tables hold until a header comes; a rate without them simply gives no SBR.
-        useDefaults(d, e);
-    } else if (read.parseFailed) {
-        result = kSbrPayloadError;
+    KsvCrcState crc8{};
+    int crc8Slot = -1;
+    std::uint32_t crc8Value = 0;
+    if (usable && slot.crcPresent != 0 && errorResilient(d->audioObjectType)) {
+        // An 8-bit CRC over the frame data that follow it, checked once they are parsed.
+        crc8Value = KsvTools_BitReaderReadBits(reader, 8);
+        KsvTools_CrcInit(&crc8, kCrc8Polynomial, kCrc8Start, 8);
+        crc8Slot = KsvTools_CrcStartRegion(&crc8, reader, 0);
+    } else if (usable && slot.crcPresent != 0) {
+        usable = slot.payloadBits >= 10 && SbrCrc_Check(reader, slot.payloadBits) != 0;
     }
-    if (!read.usable)
+    bool toDefaults = false;
+    if (usable && KsvTools_BitReaderReadBits(reader, 1) != 0 &&
+        SbrHeader_Parse(&h, reader, static_cast<int>(slot.elementId)) != 0) {
+        if (applyHeader(e))
+            h.status = kHeaderChanged;
+        else
+            toDefaults = true;
+    } else {
+        // No header in the frame, an unchanged one, or an unusable frame.
+        toDefaults = h.status == kHeaderDefaultsSet;
+    }
+    if (toDefaults) {
+        // The default tables hold until a header comes; a rate without them gives no SBR and says so.
+        result = useDefaults(d, e);
+    } else if (usable && (h.status == kHeaderChanged || h.status == kHeaderRunning)) {
+        const int ok = e->elementType == kCpe ? SbrFrame_ParsePair(&h, &frames[0], &frames[1], reader)
+                                              : SbrFrame_ParseSingle(&h, &frames[0], reader, ps);
+        const int left = KsvTools_BitReaderGetValidBits(reader);
+        if (ok == 0) {
+            result = kSbrPayloadError;
+            usable = false;
+        } else if (left < 0) {
+            usable = false;
+        } else {
+            if (crc8Slot >= 0) {
+                KsvTools_CrcEndRegion(&crc8, reader, crc8Slot);
+                usable = crc8Value == (KsvTools_CrcGetValue(&crc8) ^ 0xFFu);
+            }
+            // 8 or more bits left over show a payload that was not read as it was written.
+            const int type = d->audioObjectType;
+            if ((type == 2 || type == 5 || type == 29) && left >= 8)
+                usable = false;
+        }
+    }
+    // A usable frame while the defaults wait for a header leaves the error state as it was.
+    if (!usable)
         h.frameError = true;
     if (e->elementType != kCpe)
         frames[0].coupling = 0;
-    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && read.usable)) {
+    if (h.status == kHeaderRunning || (h.status == kHeaderChanged && usable)) {
         // Envelopes and noise floors decoded, or concealed for an unusable frame.
         result = kSbrOk;
         SbrEnv_DecodeElement(&h, &frames[0], &e->channel[0]->prev, e->elementType == kCpe ? &frames[1] : nullptr,
@@ -254,16 +230,6 @@ int codec::sbr::SbrDecoder_InitRates(std::uint32_t outputRate, std::uint32_t cor
     if ((allowsPs(type) || d->psDecoder != nullptr) && PsDecoder_Init(&d->psDecoder, frameLength) != 0)
         return kSbrPsCreateFailed;
     return kSbrOk;
-}
-
-void* codec::sbr::SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining)
-{
-    return KsvTools_GetSectionCursor(remaining, section == 0 ? 0 : 1);
-}
-
-void codec::sbr::SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining)
-{
-    KsvTools_SetSectionCursor(cursor, remaining, section == 0 ? 0 : 1);
 }
 
 void codec::sbr::SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride)
@@ -385,8 +351,8 @@ int SbrDecoder_Open(SbrDecoder** handle)
     *handle = d;
     if (d == nullptr)
         return kSbrOutOfMemory;
-    d->section0Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 0, kSection0Tag);
-    d->section1Buffer = KsvTools_GetSectionBuffer(kSectionBytes, 1, kSection1Tag);
+    d->section0Buffer = KsvTools_GetSectionBuffer(kSbrSectionBytes, 0, kSbrSection0Tag);
+    d->section1Buffer = KsvTools_GetSectionBuffer(kSbrSectionBytes, 1, kSbrSection1Tag);
     if (d->section0Buffer == nullptr || d->section1Buffer == nullptr) {
         SbrDecoder_Close(handle);
         return kSbrOutOfMemory;
@@ -448,6 +414,9 @@ int SbrDecoder_InitElement(SbrDecoder* d, std::uint32_t coreSampleRate, std::uin
                 e->channel[c] = new (std::nothrow) SbrChannel;
                 if (e->channel[c] == nullptr)
                     return kSbrOutOfMemory;
+                // The channel's new slots live in the decoder's shared sections.
+                e->channel[c]->sectionBuffer0 = d->section0Buffer;
+                e->channel[c]->sectionBuffer1 = d->section1Buffer;
             } else if (c >= e->channelCount) {
                 if (e->channel[c] != nullptr)
                     SbrChannel_Free(e->channel[c]);

@@ -37,8 +37,14 @@ inline constexpr int kMaxPatches = 6;
 inline constexpr int kMaxLimiterBands = 13;
 inline constexpr int kMaxScaleFactors = 240;
 inline constexpr int kQmfBands = 64;
+/// Bands of the core signal: the analysis bank's.
+inline constexpr int kCoreBands = 32;
 inline constexpr int kMaxSlotRows = 38; ///< overlap + new QMF slots of a 32-slot frame
 inline constexpr int kOverlapSlots = 6; ///< QMF slots that an SBR frame reaches into the next one
+/// The tool library's shared memory sections 0 and 1: 8192 bytes each, tags 0x2000 and 0x2001.
+inline constexpr std::uint32_t kSbrSectionBytes = 8192;
+inline constexpr std::int32_t kSbrSection0Tag = 0x2000;
+inline constexpr std::int32_t kSbrSection1Tag = 0x2001;
 inline constexpr int kTimeStep = 2;     ///< QMF slots per SBR time slot
 inline constexpr int kHistorySlots = 2; ///< low-band slots before row 0 that the predictor needs
 inline constexpr int kLowDelayObjectType = 39;
@@ -163,6 +169,11 @@ struct SbrLppState {
 
 /// One channel: previous-frame data, filter banks, transposer and adjuster states, and the slot matrix.
 struct SbrChannel {
+    SbrChannel() = default;
+    SbrChannel(const SbrChannel&) = delete;
+    SbrChannel& operator=(const SbrChannel&) = delete;
+    ~SbrChannel();
+
     SbrPrevFrameData prev;
     KsvQmfBank analysisBank;
     KsvQmfBank synthesisBank;
@@ -171,9 +182,14 @@ struct SbrChannel {
     SbrQmfScale qmfScale;
     std::int16_t analysisStates[320]{};
     std::int32_t synthesisStates[576]{};
-    /// Rows 0..5: the last slots of the previous frame; rows 6..: this frame's analysis.
-    std::int32_t rowsRe[kMaxSlotRows][kQmfBands]{};
-    std::int32_t rowsIm[kMaxSlotRows][kQmfBands]{};
+    /// Rows 0..5 of the slot matrix, the last slots of the previous frame: per slot 64 real values, then
+    /// 64 imaginary ones.
+    std::int32_t overlapRows[kOverlapSlots][2 * kQmfBands]{};
+    /// The decoder's shared memory sections 0 and 1, which hold rows 6.. (this frame's analysis) in the
+    /// same layout, 16 slots in each; every channel of the decoder uses them in turn.
+    void* sectionBuffer0 = nullptr;
+    void* sectionBuffer1 = nullptr;
+    bool ownsSections = false; ///< taken by the channel itself, set up outside a decoder
     std::int32_t* qmfRe[kMaxSlotRows]{};
     std::int32_t* qmfIm[kMaxSlotRows]{};
     bool lowPowerActive = false; ///< this frame runs real-valued (imaginary rows unused)
@@ -264,9 +280,6 @@ int SbrDecoder_InitRates(std::uint32_t outputSampleRate, std::uint32_t coreSampl
 int SbrDecoder_DecodeElement(SbrDecoder* handle, SbrPayloadSlot slot, std::int16_t* pcm, int interleaved,
                              const std::uint8_t* mapping, int* channels, int payloadValid, PsDecoder* ps,
                              int* psActive);
-/// The cursor of the handle's shared memory section 0 or 1, and the bytes left behind it.
-void* SbrDecoder_GetSectionCursor(int section, std::uint32_t* remaining);
-void SbrDecoder_SetSectionCursor(int section, void* cursor, std::uint32_t remaining);
 /// rows[i] = base + i x stride (in 32-bit words) for i = 0..count-1.
 void SbrDecoder_SetRowPointers(std::int32_t** rows, std::int32_t* base, int count, int stride);
 /// Exchanges the frame's payload with the one stored in the element: slot then reads the stored payload
@@ -404,6 +417,8 @@ int SbrChannel_Init(SbrChannel* channel, SbrHeaderData* header, SbrLppSettings* 
 int SbrChannel_Init(SbrChannel* channel, int rateMode = 1);
 /// Lets go of what the channel points to; its own storage goes with it.
 void SbrChannel_Free(SbrChannel* channel);
+/// Gives back the shared sections when the channel took them itself.
+void SbrChannel_ReleaseSections(SbrChannel* channel);
 /// Row pointers over the channel's slot storage for complex and for real-valued processing.
 void SbrChannel_MapRowsComplex(SbrChannel* channel);
 void SbrChannel_MapRowsReal(SbrChannel* channel);

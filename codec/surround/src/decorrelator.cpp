@@ -270,11 +270,15 @@ std::int32_t MpsDecorrelator_Apply(MpsDecorrelator* d, std::int32_t* re, std::in
 {
     if (d == nullptr)
         return kMpsOk;
-    if (firstBand < 0 || firstBand >= kMpsMaxHybridBands)
-        return kMpsDecorrelatorBand;
+    firstBand = std::max(firstBand, 0);
     std::int64_t in[kMpsDucktorBands];
     energies(d, re, im, in);
     MpsDecorrelator_Filter(d, re, im, firstBand);
+    // A residual over every parameter band leaves no band to decorrelate, but the delay lines run on.
+    if (firstBand > kMpsMaxDecorrelatorBand || d->hybridBands > kMpsMaxDecorrelatorBand)
+        return kMpsDecorrelatorBand;
+    if (firstBand >= d->hybridBands)
+        return kMpsOk;
     if (d->realMode)
         duckTransients(d, in, re, im, firstBand);
     else

@@ -10,6 +10,8 @@
 
 inline constexpr int kMpsDucktorBands = 28;
 inline constexpr int kMpsRealComplexBands = 15; ///< hybrid bands with an imaginary part in real-valued processing
+/// The highest first band (and band count) a decorrelator takes: the hybrid bands of 128 QMF bands, less one.
+inline constexpr int kMpsMaxDecorrelatorBand = 134;
 
 struct MpsDecorrelatorRegion {
     std::int32_t filterKind;   ///< 0 real-coefficient all-pass, 1 complex sparse all-pass
@@ -38,7 +40,8 @@ struct MpsDecorrelator {
 /// 0, or kMpsRefused for a decorrelator configuration above 3.
 std::int32_t MpsDecorrelator_Init(MpsDecorrelator* d, int hybridBands, int filterSet, bool sparse, int decorrConfig,
                                   bool realMode);
-/// One slot in place from firstBand on: delay, all-pass and energy correction. 0 or kMpsRefused.
+/// One slot in place from firstBand on: delay, all-pass and energy correction. 0, or kMpsDecorrelatorBand for a
+/// first band above kMpsMaxDecorrelatorBand (after the delay and all-pass step, before the energy correction).
 std::int32_t MpsDecorrelator_Apply(MpsDecorrelator* d, std::int32_t* re, std::int32_t* im, int firstBand);
 /// The delay and all-pass step alone.
 void MpsDecorrelator_Filter(MpsDecorrelator* d, std::int32_t* re, std::int32_t* im, int firstBand);

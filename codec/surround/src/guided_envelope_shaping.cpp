@@ -24,6 +24,8 @@ constexpr std::int32_t kMaxGain = 1 << 30;
 constexpr int kGainBits = 28;
 /// Energies are summed over values reduced by 4 bits, so that a group of full-scale bands stays inside 64 bits.
 constexpr int kEnergyShift = 4;
+/// The preset smoothed weighted energy without a downmix gain shift: 2^30 x 2^(62 - 2 x 22) squared samples.
+constexpr int kPresetWeightedExponent = 30 + 62 - 2 * 22;
 
 /// alpha x previous + (1 - alpha) x value.
 MpsFloat smooth(std::int32_t alpha, MpsFloat previous, MpsFloat value)
@@ -45,9 +47,14 @@ MpsFloat energy(std::int64_t sum)
 
 } // namespace
 
-void MpsGes_Init(MpsGesState* state)
+void MpsGes_Init(MpsGesState* state, int downmixGainShift)
 {
     *state = MpsGesState{};
+    // The smoothed weighted energy starts at mantissa 0x20000000 (Q31) with exponent 32, i.e. 2^30 in units of
+    // 2^(2 (downmix gain shift + 22) - 62) squared hybrid samples (22 for 64 QMF bands).
+    const MpsFloat preset = MpsFloat_From(1, kPresetWeightedExponent - 2 * downmixGainShift);
+    for (MpsGesChannel& channel : state->channels)
+        channel.weighted = preset;
 }
 
 MpsFloat MpsGes_Envelope(MpsGesChannel* ch, const std::int32_t* re, const std::int32_t* im, int complexBands)

@@ -25,7 +25,9 @@ struct MpsGesState {
     MpsGesChannel channels[kMpsGesEnvelopes];
 };
 
-void MpsGes_Init(MpsGesState* state);
+/// Group and mean energies cleared, the weighted energies at their preset level (for the configuration's downmix
+/// gain shift).
+void MpsGes_Init(MpsGesState* state, int downmixGainShift);
 /// The normalised envelope sqrt(K / L) of one signal for this slot, advancing its channel's smoothing.
 MpsFloat MpsGes_Envelope(MpsGesChannel* channel, const std::int32_t* re, const std::int32_t* im, int complexBands);
 /// One slot: envelope values (Q31, half the reshaping ratio) per GES channel, enable flags per GES channel.

@@ -261,8 +261,7 @@ std::int32_t MpsDecoder_DecodeFrame(MpsDecoder* d, const std::uint8_t* data, int
 
     int flags = 0;
     if (d->syncState == kNotConfigured || (configType != kConfigNone && d->syncState != kRunning) ||
-        (configType == kConfigNone && d->operatingMode != 1 && d->syncState == kWaitingForConfig) ||
-        d->operatingMode != 0)
+        (configType == kConfigNone && d->operatingMode != 1 && d->syncState == kWaitingForConfig))
         flags |= kMpsFlagBypass;
     if (d->downmixCopy)
         flags |= kMpsFlagDownmixCopy;

@@ -209,7 +209,7 @@ std::int32_t MpsSpatialDecoder_Init(MpsSpatialDecoder* d, const SpatialSpecificC
     MpsParams_Reset(&d->params);
     MpsMatrix_Reset(&d->matrices);
     MpsUpmix_Reset(&d->upmixHistory);
-    MpsGes_Init(&d->ges);
+    MpsGes_Init(&d->ges, setup.downmixGain.shift);
     initDecorrelators(d);
     d->frameMapped = false;
     MpsStages_Reset(d);

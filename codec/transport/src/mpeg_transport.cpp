@@ -4,6 +4,8 @@
 #include <memory>
 #include <new>
 
+#include "ksv/crc.h"
+
 namespace {
 
 // ISO/IEC 14496-3, 1.6.3.4: samplingFrequencyIndex.
@@ -16,7 +18,8 @@ constexpr int kObjectSbr = 5;
 constexpr int kObjectPs = 29;
 
 /// CRC-8 of the DRM-style format: polynomial 0x1D, start value all ones (ETSI ES 201 980).
-constexpr std::uint8_t kCrc8Polynomial = 0x1D;
+constexpr std::uint16_t kCrc8Polynomial = 0x1D;
+constexpr std::uint16_t kCrc8Start = 0xFF;
 
 } // namespace
 
@@ -27,11 +30,9 @@ struct MpegTransport {
     MpegTransportExtensionCallback extensionCallback = nullptr;
     void* extensionUser = nullptr;
     KsvBitReader reader{};
-    std::uint8_t crcValue = 0xFF;
+    KsvCrcState crc{};
     std::uint8_t receivedCrc = 0;
-    std::int32_t crcStart = 0;
-    std::int32_t crcMaximum = 0;
-    bool crcOpen = false;
+    int openRegions = 0; ///< regions of the current element still open
     MpegTransportConfig config;
     std::uint8_t status = 0;
 };
@@ -336,6 +337,8 @@ MpegTransport* MpegTransport_Open(std::uint32_t format)
         return nullptr;
     transport->format = format;
     clearConfig(&transport->config);
+    if (format == kMpegTransportDrm)
+        KsvTools_CrcInit(&transport->crc, kCrc8Polynomial, kCrc8Start, 8);
     return transport;
 }
 
@@ -409,6 +412,7 @@ int MpegTransport_ReadAccessUnit(MpegTransport* transport, std::int32_t* bits)
         return kMpegTransportUnsupported;
     *bits = KsvTools_BitReaderGetValidBits(&transport->reader);
     transport->status |= 1;
+    transport->openRegions = 0;
     return 0;
 }
 
@@ -432,41 +436,29 @@ int MpegTransport_CrcStartRegion(MpegTransport* transport, int maximumBits)
 {
     if (transport == nullptr || transport->format != kMpegTransportDrm)
         return 0;
-    transport->crcValue = 0xFF;
-    transport->receivedCrc = static_cast<std::uint8_t>(KsvTools_BitReaderReadBits(&transport->reader, 8));
-    transport->crcStart = KsvTools_BitReaderGetValidBits(&transport->reader);
-    transport->crcMaximum = maximumBits;
-    transport->crcOpen = true;
-    return 0;
+    // The element's first region starts the CRC afresh after its received value; a region opened inside
+    // it (the second channel of a pair) folds into the same CRC.
+    if (transport->openRegions == 0) {
+        KsvTools_CrcReset(&transport->crc);
+        transport->receivedCrc = static_cast<std::uint8_t>(KsvTools_BitReaderReadBits(&transport->reader, 8));
+    }
+    ++transport->openRegions;
+    return KsvTools_CrcStartRegion(&transport->crc, &transport->reader, maximumBits);
 }
 
-void MpegTransport_CrcEndRegion(MpegTransport* transport, int /*slot*/)
+void MpegTransport_CrcEndRegion(MpegTransport* transport, int slot)
 {
-    if (transport == nullptr || transport->format != kMpegTransportDrm || !transport->crcOpen)
+    if (transport == nullptr || transport->format != kMpegTransportDrm || transport->openRegions == 0 || slot < 0 ||
+        slot > 2)
         return;
-    transport->crcOpen = false;
-    const std::int32_t now = KsvTools_BitReaderGetValidBits(&transport->reader);
-    std::int32_t length = transport->crcStart - now;
-    if (transport->crcMaximum > 0 && length > transport->crcMaximum)
-        length = transport->crcMaximum;
-    if (length <= 0)
-        return;
-    KsvBitReader copy = transport->reader;
-    KsvTools_BitReaderPushBack(&copy, static_cast<std::uint32_t>(transport->crcStart - now));
-    std::uint8_t value = transport->crcValue;
-    for (std::int32_t i = 0; i < length; ++i) {
-        const std::uint32_t bit = KsvTools_BitReaderReadBits(&copy, 1);
-        const bool top = (value & 0x80) != 0;
-        value = static_cast<std::uint8_t>(value << 1);
-        if ((bit != 0) != top)
-            value ^= kCrc8Polynomial;
-    }
-    transport->crcValue = value;
+    --transport->openRegions;
+    KsvTools_CrcEndRegion(&transport->crc, &transport->reader, slot);
 }
 
 int MpegTransport_CrcCheck(MpegTransport* transport)
 {
     if (transport == nullptr || transport->format != kMpegTransportDrm)
         return 0;
-    return static_cast<std::uint8_t>(transport->crcValue ^ 0xFF) == transport->receivedCrc ? 0 : kMpegTransportCrcError;
+    const auto computed = static_cast<std::uint8_t>(KsvTools_CrcGetValue(&transport->crc) ^ 0xFF);
+    return computed == transport->receivedCrc ? 0 : kMpegTransportCrcError;
 }

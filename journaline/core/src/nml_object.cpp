@@ -226,7 +226,8 @@ int decodeMenu(RUZObjectBuffer& r, const Body& b, u32 p, u16 base)
         const u32 start = p + 3;
         u32 i = start;
         bool overrun = false;
-        while (i < b.length && b.g[i] != kCodeItem && b.g[i] != 0) {
+        // The text runs to the next item code or the end; a 0x00 inside it does not end it.
+        while (i < b.length && b.g[i] != kCodeItem) {
             const u8 c = b.g[i];
             u32 step = 1;
             if (c == kCodeSection || c == kCodeContinuation)

@@ -22,6 +22,17 @@ QString withSlash(const QString& component)
     return component;
 }
 
+// The position after the first opening tag of the element (with or without attributes) that has its
+// closing tag after it; -1 when there is none.
+qsizetype openingTagEnd(const QString& page, const QString& element)
+{
+    const QRegularExpression tag("<" + element + "(\\s[^>]*)?>");
+    const QRegularExpressionMatch m = tag.match(page);
+    if (!m.hasMatch() || page.indexOf("</" + element + ">", m.capturedEnd()) < 0)
+        return -1;
+    return m.capturedEnd();
+}
+
 bool isTrue(const QString& value)
 {
     return !value.isEmpty() && value != QLatin1String("false");
@@ -244,20 +255,23 @@ QString HtmlTemplate::render(bool showInstructions)
     QString page = resolveTokens(workingText_);
     if (!showInstructions)
         return page;
-    const qsizetype head = page.indexOf("<head>");
-    if (head >= 0 && page.indexOf("</head>", head) >= 0)
-        page.insert(head + 6, "\n<style>\n\t.template-instructions {\n\t\tmargin         : 4px;\n\t\tpadding        : "
-                              "2px;\n\t\tborder         : 1px solid black;\n\t\ttext-align     : left;\n\t}\n\t"
-                              ".template-instructions th {\n\t\tpadding-left   : 8px;\n\t\tfont-weight    : bold;\n"
-                              "\t\tvertical-align : top;\n\t}\n\t.template-instructions td {\n\t\tvertical-align : "
-                              "top;\n\t}\n</style>\n");
-    const qsizetype body = page.indexOf("<body>");
-    if (body >= 0 && page.indexOf("</body>", body) >= 0) {
-        QString table = "<center><table class='template-instructions'>\n";
-        for (const Field& field : instructionLog_)
-            table += instructionRow(field);
-        table += "</table></center>\n";
-        page.insert(body + 6, table);
+    const qsizetype head = openingTagEnd(page, "head");
+    if (head >= 0)
+        page.insert(head, "\n<style>\n\t.template-instructions {\n\t\tmargin         : 4px;\n\t\tpadding        : "
+                          "2px;\n\t\tborder         : 1px solid black;\n\t\ttext-align     : left;\n\t}\n\t"
+                          ".template-instructions th {\n\t\tpadding-left   : 8px;\n\t\tfont-weight    : bold;\n"
+                          "\t\tvertical-align : top;\n\t}\n\t.template-instructions td {\n\t\tvertical-align : "
+                          "top;\n\t}\n</style>\n");
+    QString table = "<center><table class='template-instructions'>\n";
+    for (const Field& field : instructionLog_)
+        table += instructionRow(field);
+    table += "</table></center>\n";
+    // A template marks where its instructions go; one without a marker shows them at the start of its body.
+    static const QRegularExpression marker("<!-- (template instructions|TEMPLATE_INSTRUCTIONS) -->");
+    if (const QRegularExpressionMatch m = marker.match(page); m.hasMatch()) {
+        page.replace(m.capturedStart(), m.capturedLength(), table);
+    } else if (const qsizetype body = openingTagEnd(page, "body"); body >= 0) {
+        page.insert(body, table);
     }
     return page;
 }

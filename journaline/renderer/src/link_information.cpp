@@ -19,7 +19,7 @@ constexpr std::uint8_t kSectionLink = 0x03;
 constexpr std::uint8_t kSectionLanguage = 0xA0;
 constexpr std::uint8_t kSectionPositions = 0xB0;
 constexpr std::uint8_t kSectionRegion = 0xB1;
-constexpr std::int64_t kQuarterHourZero = 946684800; // 2000-01-01 00:00 UTC, the decoder's time base
+constexpr std::int64_t kQuarterHourZero = 946681200; // 1999-12-31 23:00 UTC, zero of the signalled quarter hours
 constexpr const char* kMapService = "https://maps.google.com/maps";
 
 Field value(const QString& name, const QString& text)
@@ -82,7 +82,6 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
             }
             const QString targetText = QString::number(target);
             QString html;
-            strings.imageCount = 0;
             nmlToHtml(html, target, label, strings);
             if (debug)
                 html += " [" + targetText + "]";
@@ -96,7 +95,6 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
         const QByteArray target = zero < 0 ? rest : rest.left(zero);
         const QByteArray labelBytes = zero < 0 ? rest : rest.mid(zero + 1);
         QString label;
-        strings.imageCount = 0;
         nmlToHtml(label, 0, labelBytes, strings);
         const QByteArray plainTarget = RUZRenderer::stripControlCodes(target);
         QByteArray url = plainTarget;
@@ -155,9 +153,12 @@ HtmlTemplate::Record RUZRendererHTML::additionalInfo(const RUZObjectBuffer* obje
             record.push_back(value("MANAGEMENT", "true"));
         if (absolute && absolute->data.size() == 3) {
             const std::int64_t seconds = std::int64_t{bytesToUInt(stdBytes(absolute->data))} * 900 + kQuarterHourZero;
-            record.push_back(
-                value("MANAGEMENT:absoluteTimeout", QString::fromStdString(getIsoTimestamp(false, true, seconds, 0)) +
-                                                        " (signalled: 0x" + hexBytes(absolute->data) + ")"));
+            // The time is shown in UTC without the zone letter.
+            std::string stamp = getIsoTimestamp(false, true, seconds, 0);
+            if (!stamp.empty() && stamp.back() == 'Z')
+                stamp.pop_back();
+            record.push_back(value("MANAGEMENT:absoluteTimeout",
+                                   QString::fromStdString(stamp) + " (signalled: 0x" + hexBytes(absolute->data) + ")"));
         }
         if (relative && relative->data.size() == 2) {
             const unsigned n = bytesToUInt(stdBytes(relative->data));

@@ -1,6 +1,7 @@
 // NML text to HTML: UTF-8 with control codes and data sections becomes an ASCII fragment.
 
 #include <QUrl>
+#include <cstring>
 
 #include "renderer_html_private.h"
 
@@ -39,8 +40,24 @@ QByteArray attributeEscape(const QByteArray& text)
     return escaped;
 }
 
+// The name under which the object's page stored an image of kind 3 with this type and these bytes;
+// empty when the store holds no such image (the decoder did not keep the section).
+QByteArray storedImageName(const RUZImages& stored, std::uint16_t objectId, const QByteArray& type,
+                           const QByteArray& data)
+{
+    const QString prefix = QString::number(objectId) + "-";
+    const QByteArray wanted = jhtml::imageType(type);
+    for (auto it = stored.lower_bound(prefix); it != stored.end() && it->first.startsWith(prefix); ++it) {
+        const RUZImage& image = *it->second;
+        if (image.length == data.size() && wanted == image.type &&
+            std::memcmp(image.data, data.constData(), static_cast<std::size_t>(data.size())) == 0)
+            return it->first.toLatin1();
+    }
+    return {};
+}
+
 // Reference and caption of an image section (its bytes after the type byte).
-bool readImageSection(const QByteArray& s, std::uint16_t objectId, RUZStringTable& strings, ImageBox& box)
+bool readImageSection(const QByteArray& s, std::uint16_t objectId, const RUZImages& stored, ImageBox& box)
 {
     if (s.size() <= 3)
         return false;
@@ -50,11 +67,11 @@ bool readImageSection(const QByteArray& s, std::uint16_t objectId, RUZStringTabl
         return false;
     if (kind == 3) {
         const int typeLength = static_cast<unsigned char>(s[3]);
-        const QByteArray type = cutAtZero(s.mid(4, typeLength));
         const qsizetype captionAt = 4 + typeLength + length;
-        ++strings.imageCount;
-        box.reference =
-            QByteArray::number(objectId) + "-" + QByteArray::number(strings.imageCount) + "." + jhtml::imageType(type);
+        // The page names the image as the store does, by its bytes, so a section the decoder did not
+        // keep shifts no other image's name; an image that is not stored gets no source.
+        if (captionAt <= s.size())
+            box.reference = storedImageName(stored, objectId, s.mid(4, typeLength), s.mid(4 + typeLength, length));
         if (captionAt + 1 < s.size() && static_cast<unsigned char>(s[captionAt]) != 0)
             box.caption = cutAtZero(s.mid(captionAt + 1, static_cast<unsigned char>(s[captionAt])));
         return true;
@@ -162,7 +179,7 @@ bool isSafeRelativeName(const QByteArray& name)
 QByteArray imageType(const QByteArray& type)
 {
     QByteArray out;
-    for (const char c : type)
+    for (const char c : cutAtZero(type))
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
             out += c;
     return out.left(16);
@@ -302,7 +319,7 @@ QString& RUZRendererHTML::nmlToHtml(QString& out, const std::uint16_t& objectId,
                 }
             } else if (type == 0xC0) {
                 ImageBox box;
-                if (readImageSection(section.mid(1), objectId, strings, box)) {
+                if (readImageSection(section.mid(1), objectId, d->images, box)) {
                     mid += kImageMark + QByteArray::number(images.size()) + kImageEnd;
                     images.push_back(box);
                 }

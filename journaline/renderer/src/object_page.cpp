@@ -210,7 +210,6 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
     }
 
     if (showObject && !sectionError) {
-        strings.imageCount = 0;
         switch (type) {
         case RUZ_OBJECT_MENU:
             page.setRecord("MENU_OBJECT", menuItems(object, objectId, -1, historyQuery, strings));
@@ -254,7 +253,6 @@ void RUZRendererHTML::historyItems(const RUZHistoryPath& path, RUZStringTable& s
             entry.titleLoaded = false;
             ObjectBuffer buffer;
             if (getObject(id, buffer.get(), false) == RUZ_SUCCESS) {
-                strings.imageCount = 0;
                 nmlToHtml(entry.label, id, titleBytes(buffer.get()), strings);
                 entry.titleLoaded = true;
             }

@@ -22,6 +22,9 @@ struct RUZHistoryEntry {
     QString label;
 };
 
+/// The images carried in objects, by the name their pages give them.
+using RUZImages = std::map<QString, std::unique_ptr<RUZImage>>;
+
 /// Bounds for what a broadcast can make the renderer keep.
 constexpr std::size_t kMaxQueuedNotifications = 8192;
 constexpr std::size_t kMaxImages = 256;
@@ -34,7 +37,7 @@ struct RUZRendererHTML::Private {
     bool reloadTemplates = false;
     std::atomic<int> currentObjectId{-1}; ///< written by the request path, read by notifications
     RecursiveMutex mutex{true};           ///< guards notifications and versions
-    std::map<QString, std::unique_ptr<RUZImage>> images;
+    RUZImages images;
     std::vector<std::uint16_t> watchedObjectIds;
     HtmlTemplate::List history;
     std::vector<RUZHistoryEntry> historyCache;
@@ -61,6 +64,6 @@ QString scriptAttribute(const QByteArray& text);
 bool isRemoteWebAddress(const QByteArray& url);
 /// A relative file name: no leading "/", no "..", no backslash, no scheme (percent-encoded forms too).
 bool isSafeRelativeName(const QByteArray& name);
-/// The image type of a kind-3 image, reduced to letters and digits.
+/// The image type of a kind-3 image, cut at a zero byte and reduced to letters and digits.
 QByteArray imageType(const QByteArray& type);
 } // namespace jhtml

@@ -49,9 +49,15 @@ std::string toAscTime(bool local, std::int64_t t)
     std::tm tm{};
     if (!toStructTm(local, t, &tm))
         return {};
-    char buffer[64];
-    if (!asctime_r(&tm, buffer))
+    // The day of the month is written with two digits ("Jan 02"), not padded with a blank.
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11)
         return {};
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s %s %02d %02d:%02d:%02d %d", days[tm.tm_wday], months[tm.tm_mon],
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
     return std::string(buffer).substr(0, 24);
 }
 

@@ -19,6 +19,7 @@
 // Reading: ISOMovie_Create with kISORead, GetTrack(i), GetSampleDescription, GetReader, ReadSample.
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
@@ -215,9 +216,10 @@ public:
     virtual std::int32_t SetFreeSpaceData(const std::uint8_t* data, std::uint32_t length) = 0;
     virtual std::int32_t AddUserData(const std::uint8_t* data, std::uint32_t length, std::uint32_t type) = 0;
     virtual std::int32_t SetCopyrightData(const std::uint8_t* data, std::uint32_t length) = 0;
-    /// Throws CISOException (code 6) on failure.
+    /// Mode 4, after Finish, one fragment at a time; throws CISOException (code 6) on failure and
+    /// when the header is not yet written or the last fragment not yet written.
     virtual void StartFragment() = 0;
-    /// 0, or -1 on failure.
+    /// 0, or -1 on failure; a fragment that fails stays open, with its samples, to be written again.
     virtual std::int32_t WriteFragment() = 0;
     virtual bool AddTrackSequence(std::vector<std::uint32_t> ids) = 0;
 };
@@ -228,3 +230,7 @@ ISOMovie* ISOMovie_Create(ISOGenericStream* stream, std::int32_t mode, const std
 
 /// Deletes the movie and everything it made, never the stream; none is ignored.
 void ISOMovie_Release(ISOMovie* movie);
+
+/// A debugging aid: the text dump of the track extends boxes of a read movie and then of its movie
+/// fragments in file order (ISO/IEC 14496-12, 8.8); nothing for none.
+void ISOMovie_DumpFragments(ISOMovie* movie, std::ostream& out);

@@ -17,6 +17,9 @@ constexpr int kDecoderModeNoSurround = 0;
 constexpr int kDecoderModeBinaural = 1;
 constexpr int kDecoderModeSurround = 2;
 constexpr int kSearchFrames = 5; // more buffered than this, and the search drops a frame
+// Packets longer than a logical frame outgrow a search that drops one frame per packet; past this many
+// frames without a start, the search keeps only the newest few, so that noise never fills the memory.
+constexpr int kSearchHeldFramesLimit = 250;
 
 qint64 monotonicMs()
 {
@@ -110,6 +113,8 @@ bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool
     inputFrameSize_ = DABplusDecoder_GetFrameSize(n);
     bitrate_ = n * 8000;
     stream_ = DecodedStream{};
+    if (opening_)
+        opening_();
 
     if (DABplusDecoder_Open(&decoder_, n) != kDABplusOk || decoder_ == nullptr) {
         decoder_ = nullptr;
@@ -126,6 +131,8 @@ bool DabAudioDecoder::openDecoder(const int& n, const bool& surround, const bool
     lastFrameMs_ = -1;
     synced_ = false;
     bytesThrownAway_ = 0;
+    // The search starts the decoder's input at a superframe or a Layer II frame.
+    unitStart_ = true;
     return true;
 }
 
@@ -159,6 +166,8 @@ void DabAudioDecoder::resetDecoder()
     QMutexLocker lock(&mutex_);
     if (decoder_ != nullptr)
         DABplusDecoder_Reset(decoder_, subchannelIndex_);
+    // The decoder drops what it held of the current unit and searches again.
+    unitStart_ = false;
 }
 
 DecodedStream DabAudioDecoder::stream() const
@@ -179,24 +188,26 @@ bool DabAudioDecoder::checkSync()
         input_.clear();
         return false;
     }
-    SuperframeChecker& checker = SuperframeChecker::instance();
-    while (true) {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(input_.constData());
-        if (checker.isSuperframeStart(bytes, static_cast<int>(input_.size()), inputFrameSize_)) {
-            synced_ = true;
-            ZTV_LOG(LogDetail, LogAudioServices,
-                    QStringLiteral("ServiceAudioDAB::handlePacket() -> synced to audio stream and threw away %1 bytes "
-                                   "from buffer (current size: %2)")
-                        .arg(bytesThrownAway_)
-                        .arg(input_.size()));
-            return true;
-        }
-        // Without a start, search on frame by frame within what has arrived.
-        if (input_.size() <= kSearchFrames * inputFrameSize_)
-            return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input_.constData());
+    if (SuperframeChecker::instance().isSuperframeStart(bytes, static_cast<int>(input_.size()), inputFrameSize_)) {
+        synced_ = true;
+        ZTV_LOG(LogDetail, LogAudioServices,
+                QStringLiteral("ServiceAudioDAB::handlePacket() -> synced to audio stream and threw away %1 bytes "
+                               "from buffer (current size: %2)")
+                    .arg(bytesThrownAway_)
+                    .arg(input_.size()));
+        return true;
+    }
+    // Without a start, the search moves on by one logical frame per packet once more than a superframe is held.
+    if (input_.size() > qsizetype(kSearchHeldFramesLimit) * inputFrameSize_) {
+        const qsizetype dropped = input_.size() - qsizetype(kSearchFrames) * inputFrameSize_;
+        input_.remove(0, dropped);
+        bytesThrownAway_ += static_cast<int>(dropped);
+    } else if (input_.size() > kSearchFrames * inputFrameSize_) {
         input_.remove(0, inputFrameSize_);
         bytesThrownAway_ += inputFrameSize_;
     }
+    return false;
 }
 
 bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listener& listener)
@@ -215,6 +226,7 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
     // A call takes whole frames or decodes one more access unit of a superframe already taken; the packet is
     // done when a call does neither.
     const int limit = 8 * static_cast<int>(input_.size() / inputFrameSize_) + 8;
+    bool result = true;
     for (int call = 0; call < limit && decoder_ != nullptr; ++call) {
         int frames = static_cast<int>(input_.size() / inputFrameSize_);
         const qsizetype before = input_.size();
@@ -224,8 +236,10 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
         frame_.sampleCount = 0;
         recordingBytes_.clear();
         const bool ok = decodeFrame(frames, listener);
-        if (frames < 0)
-            return false;
+        if (frames < 0) {
+            result = false;
+            break;
+        }
         if (!recordingBytes_.isEmpty())
             listener.rawBytes(recordingBytes_);
         std::int32_t unitAfter = -1;
@@ -249,7 +263,8 @@ bool DabAudioDecoder::decodePacket(const std::uint8_t* data, int length, Listene
         }
         QThread::yieldCurrentThread();
     }
-    return true;
+    listener.afterFrames();
+    return result;
 }
 
 bool DabAudioDecoder::decodeFrame(int& frames, Listener& listener)
@@ -270,9 +285,12 @@ bool DabAudioDecoder::decodeFrame(int& frames, Listener& listener)
     frame_.sampleCount = samples > 0 ? samples : 0;
     if (count != before && count >= 0 && count < before) {
         const qsizetype consumed = static_cast<qsizetype>(before - count) * inputFrameSize_;
+        recordingStartsUnit_ = unitStart_;
         if (listener.recordsRaw())
             recordingBytes_.append(input_.constData(), consumed);
         input_.remove(0, consumed);
+        // A call that takes frames ends a unit exactly when it parses one: the next frame begins the next unit.
+        unitStart_ = streamInfo_ != nullptr && streamInfo_->unitInfoValid != 0;
     }
     if (result != kDABplusOk) {
         if (result != kDABplusNeedMoreInput)

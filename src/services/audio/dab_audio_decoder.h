@@ -53,6 +53,8 @@ public:
         virtual bool frameDecoded(const AudioFrame& frame, bool configurationChanged) = 0;
         /// The MP4 recording step, for frames of an unchanged configuration.
         virtual void unchangedConfiguration() {}
+        /// After the frames of a packet, once the loop over them has run to its end.
+        virtual void afterFrames() {}
     };
 
     /// Milliseconds of a monotonic clock.
@@ -78,6 +80,8 @@ public:
     /// Buffers a packet and decodes every frame it completes.
     bool decodePacket(const std::uint8_t* data, int length, Listener& listener);
 
+    /// True when the input starts at a superframe or a Layer II frame; once per packet, dropping at most one
+    /// logical frame from the front while searching.
     bool checkSync();
     bool decodeFrame(int& frames, Listener& listener);
     bool switchSurroundMode();
@@ -85,6 +89,9 @@ public:
     void codecDescription();
 
     static const char* dabDecoderErrorText(int code);
+
+    /// Told at every opening, before the decoder is created: the service forgets what it shows of the last stream.
+    void setOpeningHook(std::function<void()> hook) { opening_ = std::move(hook); }
 
     /// Registers the service's X-PAD children with the PAD handler after every opening.
     void setChildRegistration(std::function<void(PadHandler&)> registration)
@@ -105,6 +112,8 @@ public:
     bool isSynced() const { return synced_; }
     int bytesThrownAway() const { return bytesThrownAway_; }
     int bufferedBytes() const { return static_cast<int>(input_.size()); }
+    /// During Listener::rawBytes: the bytes begin a superframe or a Layer II frame.
+    bool recordingBytesStartUnit() const { return recordingStartsUnit_; }
     const AudioFrame& frame() const { return frame_; }
 
 private:
@@ -113,6 +122,7 @@ private:
     QRecursiveMutex& mutex_;
     Clock clock_;
     std::function<void(PadHandler&)> registerChildren_;
+    std::function<void()> opening_;
     Settings* settings_;
 
     DABplusDecoder* decoder_ = nullptr;
@@ -129,6 +139,8 @@ private:
     bool synced_ = false;
     int bytesThrownAway_ = 0;
     qint64 lastFrameMs_ = -1; ///< of clock_; -1 until a frame was decoded
+    bool unitStart_ = false;  ///< the next byte the decoder takes begins a superframe or a Layer II frame
+    bool recordingStartsUnit_ = false;
     DecodedStream stream_;
     QByteArray input_;
     QByteArray recordingBytes_;

@@ -230,11 +230,15 @@ void AudioRecorder::closeRecordingOutput()
     output_.close();
 }
 
-void AudioRecorder::writeRaw(const QByteArray& bytes, const DecodedStream& stream)
+void AudioRecorder::writeRaw(const QByteArray& bytes, const DecodedStream& stream, bool startsUnit)
 {
     if (settings_ == nullptr || bytes.isEmpty())
         return;
-    if (format_ != settings_->recordingFormat(stream.audioType) || directory_ != settings_->recordingDirectory())
+    const bool reopen =
+        format_ != settings_->recordingFormat(stream.audioType) || directory_ != settings_->recordingDirectory();
+    if (!startsUnit && (reopen || (output_.isOpen() && output_.size() == 0)))
+        return;
+    if (reopen)
         openRecordingOutput(stream);
     if (output_.isOpen() && !output_.write(bytes))
         writeFailed();

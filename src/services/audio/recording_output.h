@@ -99,8 +99,9 @@ public:
     void openRecordingOutput(const DecodedStream& stream);
     void closeRecordingOutput();
 
-    /// The raw bytes of a frame: reopens first when the format or directory setting changed.
-    void writeRaw(const QByteArray& bytes, const DecodedStream& stream);
+    /// The raw bytes of a frame: reopens first when the format or directory setting changed. A raw file holds
+    /// the superframes or Layer II frames as received, whole: it begins with bytes that start one (startsUnit).
+    void writeRaw(const QByteArray& bytes, const DecodedStream& stream, bool startsUnit);
     /// A decoded frame of a WAV recording.
     void writeWav(const AudioFrame& frame, const DecodedStream& stream);
     /// The MP4 step for a frame of an unchanged stream configuration: when MP4 is this audio type's format,

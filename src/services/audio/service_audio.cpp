@@ -234,6 +234,14 @@ void ServiceAudio::updateStreamDescription(const DecodedStream& stream, bool sur
     setAudioClassification(classification);
 }
 
+void ServiceAudio::clearStreamDescription()
+{
+    const QMutexLocker lock(&textsMutex_);
+    channelText_.clear();
+    codecName_.clear();
+    shown_ = DecodedStream{};
+}
+
 void ServiceAudio::openRawOutput(const DecodedStream& stream, int inputFrameSize)
 {
     rawOutput_.close();
@@ -294,6 +302,7 @@ ServiceAudioDAB::ServiceAudioDAB(ServiceInfo& info, int n, bool surround, bool d
     decoder_.pad().resetDlPlus();
     decoder_.pad().setCallbacks([this](const QString& label) { newTextMessage(label); },
                                 [this](const QString& artist, const QString& title) { setNowPlaying(artist, title); });
+    decoder_.setOpeningHook([this] { forgetStream(); });
     decoder_.setChildRegistration([this](PadHandler& pad) {
         for (const std::unique_ptr<PadChild>& child : padChildren_)
             pad.registerPadApplication(child.get(), false);
@@ -315,16 +324,24 @@ bool ServiceAudioDAB::openDecoder(const int& n, const bool& surround, const bool
 {
     const QMutexLocker lock(&serviceMutex_);
     setHasTextMessages(true);
+    const bool opened = decoder_.openDecoder(n, surround, dabPlus, surroundMode);
+    setCurrentBitrate(n * kBitsPerSecondPerUnit);
+    return opened;
+}
+
+void ServiceAudioDAB::forgetStream()
+{
+    clearStreamDescription();
     const Settings* settings = Settings::global();
     if (settings == nullptr || settings->hasGraphicalUI() || !settings->hasRemoteService()) {
         config_.enabled = true;
         config_.realtime = true;
         config_.wavFile = settings != nullptr && settings->hasWavAudioOutput();
+        config_.frameSize = 0;
+        config_.sampleRate = 0;
         config_.bitsPerSample = 16;
+        config_.numChannels = 0;
     }
-    const bool opened = decoder_.openDecoder(n, surround, dabPlus, surroundMode);
-    setCurrentBitrate(n * kBitsPerSecondPerUnit);
-    return opened;
 }
 
 bool ServiceAudioDAB::decoderChanges(const int& n, const bool& surround, const bool& dabPlus) const
@@ -417,9 +434,7 @@ bool ServiceAudioDAB::handlePacket(const unsigned char* data, const int& length)
             openRawOutput(decoder_.stream(), decoder_.inputFrameSize());
         writeRawOutput(data, length);
     }
-    const bool result = decoder_.decodePacket(data, length, *this);
-    increaseRefreshCycle();
-    return result;
+    return decoder_.decodePacket(data, length, *this);
 }
 
 void ServiceAudioDAB::describeStream()
@@ -453,7 +468,12 @@ void ServiceAudioDAB::rawBytes(const QByteArray& bytes)
     if (settings != nullptr && (recorder_.format() != settings->recordingFormat(audioType()) ||
                                 recorder_.directory() != settings->recordingDirectory()))
         describeStream();
-    recorder_.writeRaw(bytes, decoder_.stream());
+    recorder_.writeRaw(bytes, decoder_.stream(), decoder_.recordingBytesStartUnit());
+}
+
+void ServiceAudioDAB::afterFrames()
+{
+    increaseRefreshCycle(); // the pages poll it
 }
 
 void ServiceAudioDAB::unchangedConfiguration()

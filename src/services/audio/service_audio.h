@@ -73,6 +73,8 @@ protected:
     virtual bool closeDecoder() { return true; }
     /// Fills codec texts, channel text and audio classification from the current stream.
     void updateStreamDescription(const DecodedStream& stream, bool surroundActive, bool binaural);
+    /// At a decoder opening: no channel text, codec name or file extension, and the decoded numbers cleared.
+    void clearStreamDescription();
     /// The debug dump of every received byte, named after the current configuration.
     void openRawOutput(const DecodedStream& stream, int inputFrameSize);
     void writeRawOutput(const std::uint8_t* data, int length);
@@ -142,6 +144,10 @@ private:
     void rawBytes(const QByteArray& bytes) override;
     bool frameDecoded(const AudioFrame& frame, bool configurationChanged) override;
     void unchangedConfiguration() override;
+    void afterFrames() override;
+
+    /// At every decoder opening: the stream description and the stream configuration's numbers cleared.
+    void forgetStream();
 
     bool recordsAs(int format) const;
     void describeStream();

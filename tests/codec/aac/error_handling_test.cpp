@@ -71,6 +71,33 @@ private:
     AacDecoder* decoder_;
 };
 
+/// A single channel element whose one band is coded as four zeros (codebook 1, codeword "0") at the global
+/// gain, with one pulse of height 1 on the given line.
+std::vector<std::uint8_t> pulseInBandZero(int line)
+{
+    return BitWriter()
+        .put(0, 3)   // single channel element
+        .put(0, 4)   // tag
+        .put(100, 8) // global gain
+        .put(0, 4)   // reserved bit, only long, sine window
+        .put(1, 6)   // max_sfb
+        .put(0, 1)   // no prediction
+        .put(1, 4)   // section: codebook 1
+        .put(1, 5)   // of one band
+        .put(0, 1)   // scale factor difference 0
+        .put(1, 1)   // pulse data present
+        .put(0, 2)   // one pulse
+        .put(0, 6)   // from band 0
+        .put(static_cast<std::uint32_t>(line), 5)
+        .put(1, 4) // amplitude
+        .put(0, 1) // no TNS
+        .put(0, 1) // no gain control
+        .put(0, 1) // the quadruple (0, 0, 0, 0)
+        .put(7, 3) // end
+        .align()
+        .bytes();
+}
+
 TEST(AacErrors, MalformedAccessUnitsReportTheirFaultAndAreConcealed)
 {
     struct Case {
@@ -126,6 +153,9 @@ TEST(AacErrors, MalformedAccessUnitsReportTheirFaultAndAreConcealed)
         {"empty section lengths until the unit runs out",
          BitWriter().put(0, 3).put(0, 4).put(100, 8).put(0, 4).put(10, 6).put(0, 1).put(0, 9).align().bytes(), 0x4002},
         {"too short", std::vector<std::uint8_t>{}, 0x1002},
+        // Band 0 (lines 0 to 3) coded with codebook 1 as four zeros, max_sfb 1, one pulse on line 3 or 4.
+        {"a pulse inside max_sfb", pulseInBandZero(3), 0},
+        {"a pulse beyond max_sfb", pulseInBandZero(4), 0x4004},
     };
     for (const auto& c : cases) {
         Decoder decoder(kMono32k, 2);
@@ -294,9 +324,28 @@ TEST(AacErrors, AConfigurationChangeMidStreamIsFollowed)
 
 TEST(AacErrors, RandomBytesNeverCrashOrHang)
 {
+    // AAC-LC, and ER AAC-LC (object type 20, epConfig 0) with section-data and spectral-data resilience,
+    // whose spectra go through the codeword reordering.
+    const auto resilient = [](int channels) {
+        return BitWriter()
+            .put(20, 5)
+            .put(5, 4)
+            .put(static_cast<std::uint32_t>(channels), 4)
+            .put(1, 1)
+            .put(0, 1)
+            .put(1, 1)
+            .put(0, 3)
+            .put(0xA, 4)
+            .put(0, 2)
+            .align()
+            .bytes();
+    };
+    std::vector<std::vector<std::uint8_t>> configs = {{kMono32k, kMono32k + 2}, {kStereo48k, kStereo48k + 2}};
+    configs.push_back(resilient(1));
+    configs.push_back(resilient(2));
     std::mt19937 random(11);
-    for (const auto* config : {kMono32k, kStereo48k}) {
-        Decoder decoder(config, 2);
+    for (const auto& config : configs) {
+        Decoder decoder(config.data(), static_cast<std::uint32_t>(config.size()));
         for (int i = 0; i < 3000; ++i) {
             std::vector<std::uint8_t> unit(random() % 600);
             for (auto& b : unit)

@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "aac_decoder_internal.h"
 #include "dabplus/dabplus_decoder.h"
 #include "decoder_state.h"
+#include "layer2/layer2_decoder.h"
 #include "support/files.h"
 
 namespace {
@@ -78,18 +82,56 @@ TEST(DABplusDecoder, ChecksParametersAndThePcmBuffer)
     EXPECT_EQ(DABplusDecoder_DecodeFrame(handle.h, input, &frames, handle.pcm.data(), 23040, &samples, &info),
               kDABplusNeedMoreInput);
 
-    KsvLibInfo records[kKsvLibInfoRecords] = {};
-    EXPECT_EQ(DABplusDecoder_GetLibInfo(records), 0);
-    EXPECT_EQ(DABplusDecoder_GetLibInfo(records), -1);
-    const KsvLibInfo* own = nullptr;
-    for (const KsvLibInfo& record : records)
-        own = record.moduleId == kKsvModuleDabPlusDecoder ? &record : own;
-    ASSERT_NE(own, nullptr);
-    EXPECT_STREQ(own->versionText, "1.7.0");
-    EXPECT_EQ(own->flags & 0x17, 0x17); // Layer II, base capabilities and multichannel
     const std::uint8_t header = 0x60;
     EXPECT_EQ(DABplusDecoder_GetNrAUsPerSuperframe(&header), 3);
     EXPECT_EQ(DABplusDecoder_GetNrAUsPerSuperframe(nullptr), 0);
+}
+
+TEST(DABplusDecoder, ListsEveryLibraryItUsesAndChecksTheirCapabilities)
+{
+    KsvLibInfo records[kKsvLibInfoRecords] = {};
+    EXPECT_EQ(DABplusDecoder_GetLibInfo(records), 0);
+    // Parser; AAC with SBR, MPEG Surround, transport and tools; Layer II with its own MPEG Surround; then its own.
+    std::vector<std::int32_t> modules;
+    for (const KsvLibInfo& record : records) {
+        if (record.moduleId != 0)
+            modules.push_back(record.moduleId);
+    }
+    KsvLibInfo again[kKsvLibInfoRecords];
+    std::copy(std::begin(records), std::end(records), std::begin(again));
+    EXPECT_EQ(DABplusDecoder_GetLibInfo(again), -1);
+    EXPECT_EQ(modules, (std::vector<std::int32_t>{kKsvModuleDabPlusParser, kKsvModuleSbr, kKsvModuleSurround,
+                                                  kKsvModuleTransport, kKsvModuleTools, kKsvModuleAac,
+                                                  kKsvModuleSurround, kKsvModuleLayer2, kKsvModuleDabPlusDecoder}));
+    const KsvLibInfo& own = records[modules.size() - 1];
+    EXPECT_STREQ(own.versionText, "1.7.0");
+    EXPECT_EQ(own.flags, 31);
+
+    // The AAC decoder must offer bits 0 and 6, SBR bit 0 or 1 and bit 5; Layer II must not have bit 2.
+    EXPECT_EQ(DABplusDecoder_CheckCapabilities(records), 0);
+    struct Case {
+        std::int32_t module;
+        std::int32_t clear;
+        std::int32_t set;
+        std::int32_t expected;
+    };
+    for (const Case& c :
+         {Case{kKsvModuleAac, 1 << 0, 0, -1}, Case{kKsvModuleAac, 1 << 6, 0, -1}, Case{kKsvModuleSbr, 1 << 5, 0, -1},
+          Case{kKsvModuleSbr, 0x3, 0, -1}, Case{kKsvModuleSbr, 0x1, 0, 0}, Case{kKsvModuleSbr, 0x2, 0, 0},
+          Case{kKsvModuleLayer2, 0, 1 << 2, -1}}) {
+        SCOPED_TRACE(c.module);
+        KsvLibInfo changed[kKsvLibInfoRecords];
+        std::copy(std::begin(records), std::end(records), std::begin(changed));
+        for (KsvLibInfo& record : changed) {
+            if (record.moduleId == c.module)
+                record.flags = (record.flags & ~c.clear) | c.set;
+        }
+        EXPECT_EQ(DABplusDecoder_CheckCapabilities(changed), c.expected);
+    }
+    KsvLibInfo withoutAac[kKsvLibInfoRecords] = {};
+    EXPECT_EQ(DABplusParser_GetLibInfo(withoutAac), 0);
+    EXPECT_EQ(Layer2Decoder_GetLibInfo(withoutAac), 0);
+    EXPECT_EQ(DABplusDecoder_CheckCapabilities(withoutAac), -1);
 }
 
 double snrDb(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& reference, std::size_t skip)
@@ -203,6 +245,43 @@ TEST(DABplusDecoder, FollowsAChangeFromLayerTwoToDabPlus)
     EXPECT_EQ(handle.h->layer2, nullptr);
     EXPECT_EQ(handle.info->mode, kDABplusModeAacLc);
     (void)units;
+}
+
+TEST(DABplusDecoder, ReconfiguresItsSubDecodersAcrossStreamChanges)
+{
+    struct Step {
+        const char* name;
+        int n;
+        std::int32_t mode;
+        std::int32_t configurationLength;
+    };
+    Handle handle(16);
+    for (const Step& step : {Step{"dabplus-lc-48k-stereo-128", 16, kDABplusModeAacLc, 2},
+                             Step{"dabplus-sbr-48k-stereo-64", 8, kDABplusModeAacSbr, 4},
+                             Step{"layer2-48k-joint-128", 16, kDABplusModeLayer2, 0}}) {
+        SCOPED_TRACE(step.name);
+        if (handle.h->aac != nullptr) {
+            // Whatever the AAC decoder was set to, a new configuration brings back the interpolating concealment.
+            ASSERT_EQ(AacDecoder_SetParam(handle.h->aac, kAacParamConcealMethod, 0), kAacOk);
+            ASSERT_EQ(AacDecoder_GetConcealMethod(&handle.h->aac->conceal), 0);
+        }
+        ASSERT_EQ(DABplusDecoder_Reset(handle.h, step.n), kDABplusOk);
+        const test::Bytes bytes = test::readFile(test::dataPath(std::string("audio/") + step.name + ".sub"));
+        const std::uint8_t* input = bytes.data();
+        std::int32_t frames = 30;
+        int configurations = 0;
+        while (handle.decode(input, frames, 24 * step.n) != kDABplusNeedMoreInput)
+            configurations += handle.info->configurationChanges;
+        EXPECT_EQ(configurations, 1);
+        EXPECT_EQ(handle.info->mode, step.mode);
+        EXPECT_EQ(handle.info->configurationLength, step.configurationLength);
+        if (step.mode != kDABplusModeLayer2) {
+            ASSERT_NE(handle.h->aac, nullptr);
+            EXPECT_EQ(AacDecoder_GetConcealMethod(&handle.h->aac->conceal), 2);
+            EXPECT_EQ(handle.h->aac->delaySwitch, 1);
+        }
+    }
+    EXPECT_EQ(handle.h->aac, nullptr);
 }
 
 TEST(DABplusDecoder, KeepsDecodingThroughDamageAndNoise)

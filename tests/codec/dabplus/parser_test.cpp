@@ -101,23 +101,32 @@ public:
     int frameSize = 0;
 };
 
-// Five wrong bytes in every Reed-Solomon codeword of every superframe.
-void damageCodewords(test::Bytes& bytes, int n, std::mt19937& random)
+// Five wrong bytes in every Reed-Solomon codeword of every superframe; the index of the first superframe
+// whose header (bytes 0 to 10) was left intact.
+int damageCodewords(test::Bytes& bytes, int n, std::mt19937& random)
 {
     const int superframe = 120 * n;
     std::uniform_int_distribution<int> value(1, 255);
+    int firstCleanHeader = -1;
+    int index = 0;
     for (std::size_t start = 0; start + static_cast<std::size_t>(superframe) <= bytes.size();
-         start += static_cast<std::size_t>(superframe)) {
+         start += static_cast<std::size_t>(superframe), ++index) {
+        bool headerHit = false;
         for (int j = 0; j < n; ++j) {
             std::vector<int> rows(120);
             for (int i = 0; i < 120; ++i)
                 rows[static_cast<std::size_t>(i)] = i;
             std::shuffle(rows.begin(), rows.end(), random);
-            for (int e = 0; e < 5; ++e)
-                bytes[start + static_cast<std::size_t>(j + rows[static_cast<std::size_t>(e)] * n)] ^=
-                    static_cast<std::uint8_t>(value(random));
+            for (int e = 0; e < 5; ++e) {
+                const int offset = j + rows[static_cast<std::size_t>(e)] * n;
+                bytes[start + static_cast<std::size_t>(offset)] ^= static_cast<std::uint8_t>(value(random));
+                headerHit = headerHit || offset < 11;
+            }
         }
+        if (!headerHit && firstCleanHeader < 0)
+            firstCleanHeader = index;
     }
+    return firstCleanHeader;
 }
 
 TEST(Parser, SplitsEveryStreamIntoItsAccessUnitsOrFrames)
@@ -145,18 +154,43 @@ TEST(Parser, SplitsEveryStreamIntoItsAccessUnitsOrFrames)
 
 TEST(Parser, CorrectsFiveWrongBytesInEveryCodeword)
 {
+    // While searching only a header that is clean as received is taken; once in sync every superframe is
+    // corrected, its header included.
     std::mt19937 random(77);
     for (const Stream& s : streams()) {
         if (!s.dabPlus)
             continue;
         SCOPED_TRACE(s.name);
         test::Bytes bytes = test::readFile(test::dataPath("audio/" + s.name));
-        damageCodewords(bytes, s.n, random);
+        const int firstClean = damageCodewords(bytes, s.n, random);
+        ASSERT_GE(firstClean, 0);
         ParserRun run(s.n);
         const ParseCount count = run.run(bytes);
-        EXPECT_EQ(count.goodAus, s.accessUnits);
+        const int perSuperframe = DABplusParser_AuCount(std::stoi(s.headerByte, nullptr, 16));
+        EXPECT_EQ(count.firstSyncFrame, 5 * firstClean);
+        EXPECT_EQ(count.goodAus, s.accessUnits - firstClean * perSuperframe);
         EXPECT_EQ(count.lostAus, 0);
-        EXPECT_EQ(count.firstSyncFrame, 0);
+    }
+}
+
+TEST(Parser, TakesNoHeaderWithABitErrorWhileSearchingButCorrectsItOnceInSync)
+{
+    const Stream s = streams()[0];
+    ASSERT_TRUE(s.dabPlus);
+    const test::Bytes clean = test::readFile(test::dataPath("audio/" + s.name));
+    const int superframe = 120 * s.n;
+    const int perSuperframe = DABplusParser_AuCount(std::stoi(s.headerByte, nullptr, 16));
+    for (const int bit : {0, 13, 23, 40, 87}) { // Fire code, header byte, AU start table
+        SCOPED_TRACE(bit);
+        test::Bytes bytes = clean;
+        const auto flip = static_cast<std::uint8_t>(0x80 >> (bit % 8));
+        bytes[static_cast<std::size_t>(bit / 8)] ^= flip;
+        bytes[static_cast<std::size_t>(3 * superframe + bit / 8)] ^= flip;
+        ParserRun run(s.n);
+        const ParseCount count = run.run(bytes);
+        EXPECT_EQ(count.firstSyncFrame, 5);
+        EXPECT_EQ(count.goodAus, s.accessUnits - perSuperframe);
+        EXPECT_EQ(count.lostAus, 0);
     }
 }
 

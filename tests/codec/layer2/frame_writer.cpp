@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "layer2_tables.h"
 
@@ -313,6 +314,32 @@ std::vector<std::uint8_t> surroundField(const std::vector<std::uint8_t>& payload
         if (bits[i])
             bytes[i / 8] |= static_cast<std::uint8_t>(0x80u >> (i % 8));
     return bytes;
+}
+
+std::vector<std::uint8_t> surroundNoiseStream(int frames, int withSurround)
+{
+    const std::vector<std::uint8_t> payload = {0x06, 0x32, 0x24, 0x80, 0x00, 0x07, 0x04, 0x09, 0x9D, 0xE0, 0x00, 0x00};
+    const std::vector<std::uint8_t> field = surroundField(payload, 7, static_cast<int>(payload.size()));
+    std::mt19937 random(21);
+    std::vector<FrameSpec> specs;
+    for (int f = 0; f < frames; ++f) {
+        FrameSpec spec;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int sb = 0; sb < 8; ++sb) {
+                int allocation = 4;
+                while (steps(spec, sb, allocation) == 0)
+                    --allocation;
+                spec.allocation[ch][sb] = allocation;
+                const int count = steps(spec, sb, allocation);
+                for (int part = 0; part < 3; ++part)
+                    spec.scaleFactor[ch][sb][part] = 8 + sb;
+                for (int i = 0; i < 36; ++i)
+                    spec.value[ch][sb][i] = std::uniform_int_distribution<int>(0, count - 1)(random);
+            }
+        spec.xpad = f < withSurround ? field : std::vector<std::uint8_t>(field.size(), 0);
+        specs.push_back(spec);
+    }
+    return writeStream(specs);
 }
 
 } // namespace l2test

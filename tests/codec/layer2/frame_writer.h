@@ -56,4 +56,10 @@ private:
 /// the payload.
 std::vector<std::uint8_t> surroundField(const std::vector<std::uint8_t>& payload, std::uint32_t type, int declared);
 
+/// 48 kHz stereo at 192 kbit/s (24 x 8 kbit/s) with noise in the lowest eight subbands of both channels; the first
+/// `withSurround` frames carry a complete surround payload (ISO/IEC 23003-1 type 7: configuration and frame in one
+/// piece) in their ancillary field: a 48 kHz, 18-slot, 28-band 5-2-5 configuration with matrix mode and the fixed
+/// gains off, and a spatial frame that reads box 1 (left / left surround) as 0 dB. The others carry zeros there.
+std::vector<std::uint8_t> surroundNoiseStream(int frames, int withSurround);
+
 } // namespace l2test

@@ -410,6 +410,50 @@ TEST(Layer2Surround, FindsAGoodPayloadAndRefusesBadOnes)
     Layer2Decoder_Close(&decoder);
 }
 
+TEST(Layer2Surround, TheSurroundIndicationFollowsTheSideInformationFromFrameToFrame)
+{
+    // One indication byte across the calls, as the DAB+ decoder keeps it: set by frames with a payload, cleared by
+    // frames without one; a payload whose CRC fails says nothing either way; a concealed frame neither.
+    const std::vector<std::uint8_t> payload = {0x31, 0x42, 0x53, 0x64, 0x75};
+    std::vector<std::uint8_t> damaged = surroundField(payload, 3, 5);
+    damaged.back() ^= 0x01;
+    struct Step {
+        std::vector<std::uint8_t> ancillary;
+        std::uint8_t present;
+    };
+    const std::vector<Step> steps = {{surroundField(payload, 3, 5), 1}, {damaged, 1}, {{}, 0}, {damaged, 0},
+                                     {surroundField(payload, 3, 5), 1}, {{}, 0}};
+    std::vector<FrameSpec> frames;
+    for (const Step& step : steps) {
+        frames.push_back(silentFrame(constantFrame()));
+        frames.back().xpad = step.ancillary;
+    }
+    // The frames keep one size: the payload-free ones carry zero bytes in its place.
+    for (FrameSpec& frame : frames)
+        frame.xpad.resize(surroundField(payload, 3, 5).size(), 0);
+    const std::vector<std::uint8_t> stream = l2test::writeStream(frames);
+    const auto size = static_cast<std::size_t>(l2test::frameBytes(frames[0]));
+    Layer2Decoder* decoder = Layer2Decoder_Open(0, 0, 1, 1);
+    Layer2Decoder_SetParam(decoder, kLayer2ParamSurround, 1);
+    std::vector<std::int16_t> pcm(6 * 1152);
+    std::uint8_t pad[200];
+    std::uint8_t present = 0;
+    for (std::size_t f = 0; f < steps.size(); ++f) {
+        int count = static_cast<int>(size);
+        Layer2Decoder_Fill(decoder, stream.data() + f * size, 2048, &count);
+        int samples = 0;
+        int padBits = 0;
+        Layer2Decoder_DecodeFrame(decoder, pcm.data(), 6 * 1152, &samples, pad, 200, &padBits, 0, &present);
+        EXPECT_EQ(present, steps[f].present) << "frame " << f;
+        if (f == 4) {
+            // A concealed frame reads no ancillary field.
+            Layer2Decoder_DecodeFrame(decoder, pcm.data(), 6 * 1152, &samples, pad, 200, &padBits, 1, &present);
+            EXPECT_EQ(present, 1);
+        }
+    }
+    Layer2Decoder_Close(&decoder);
+}
+
 } // namespace
 
 namespace {

@@ -61,6 +61,72 @@ TEST(SbrDamagedStreams, ConcealWithoutABurstOfNoise)
     }
 }
 
+// One lost superframe: the core fades out, mutes and fades back in, and SBR, given no valid frame
+// meanwhile, fades its envelope with it. Over the blocks (of 1024 samples) from the first one whose band
+// below 4 kHz is 3 dB down against the clean decode to the last one, the band above 0.3 x the sampling
+// rate loses at least as much energy as that band, within 3 dB; half a second later both are back.
+TEST(SbrDamagedStreams, TheHighBandFadesWithItsCoreAfterALostSuperframe)
+{
+    struct Case {
+        const char* name;
+        int kbps;
+    };
+    const Case cases[] = {{"dabplus-sbr-48k-stereo-64", 64},
+                          {"dabplus-sbr-48k-mono-32", 32},
+                          {"dabplus-sbr-32k-stereo-48", 48},
+                          {"dabplus-ps-48k-stereo-40", 40},
+                          {"dabplus-ps-32k-stereo-24", 24}};
+    const auto db = [](double a, double b) { return 10 * std::log10(std::max(a, 1e-3) / std::max(b, 1e-3)); };
+    for (const Case& c : cases) {
+        const auto clean = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
+        const test::DecodedStream reference = test::decodeSubChannelBytes(clean, c.kbps);
+        auto damaged = clean;
+        // The tenth superframe (five logical frames) is lost.
+        const std::size_t frame = static_cast<std::size_t>(c.kbps) * 3;
+        std::mt19937 random(11);
+        for (std::size_t i = 50 * frame; i < 55 * frame; ++i)
+            damaged[i] = static_cast<std::uint8_t>(random());
+        const test::DecodedStream decoded = test::decodeSubChannelBytes(damaged, c.kbps);
+        ASSERT_EQ(decoded.pcm.size(), reference.pcm.size()) << c.name;
+        const int rate = reference.sampleRate;
+        for (int ch = 0; ch < reference.channels; ++ch) {
+            const auto a = test::blockBandEnergies(reference.pcm, reference.channels, ch, rate, 1024, 4000, 0.3 * rate);
+            const auto b = test::blockBandEnergies(decoded.pcm, decoded.channels, ch, rate, 1024, 4000, 0.3 * rate);
+            // The concealment: from the first block whose band below 4 kHz is 3 dB down to the last one
+            // within a second.
+            std::size_t first = a.size(), last = a.size();
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                if (db(b[i].first, a[i].first) < -3.0 && (first == a.size() || i < first + 48)) {
+                    first = std::min(first, i);
+                    last = i;
+                }
+            }
+            ASSERT_LT(first, a.size()) << c.name << ": the loss did not reach the audio";
+            double before[2] = {0, 0}, faded[2] = {0, 0};
+            for (std::size_t i = first; i <= last; ++i) {
+                before[0] += a[i].first;
+                before[1] += a[i].second;
+                faded[0] += b[i].first;
+                faded[1] += b[i].second;
+            }
+            const double low = db(faded[0], before[0]);
+            const double high = db(faded[1], before[1]);
+            double after[2] = {0, 0}, restored[2] = {0, 0};
+            for (std::size_t i = last + 24; i < last + 48 && i < a.size(); ++i) {
+                after[0] += a[i].first;
+                after[1] += a[i].second;
+                restored[0] += b[i].first;
+                restored[1] += b[i].second;
+            }
+            EXPECT_NEAR(db(restored[0], after[0]), 0.0, 1.0) << c.name << " channel " << ch;
+            EXPECT_NEAR(db(restored[1], after[1]), 0.0, 1.0) << c.name << " channel " << ch;
+            std::printf("%s channel %d: blocks %zu to %zu, below 4 kHz %.1f dB, above %.0f Hz %.1f dB\n", c.name, ch,
+                        first, last, low, 0.3 * rate, high);
+            EXPECT_LT(high - low, 3.0) << c.name << " channel " << ch;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -183,6 +183,47 @@ TEST(SbrEnvelopeConcealment, AFailingBalanceChannelConcealsBothChannels)
     EXPECT_EQ(prev[1].prevNoiseLevel[0], 4);
 }
 
+// Concealed frames take over the previous frame's amplitude resolution, and the history is in it: target
+// and step are that resolution's, whatever the header says (a one-envelope FIXFIX frame is always at
+// 1.5 dB). Every bad frame lowers a level by 3 dB and keeps a balance at the centre.
+TEST(SbrEnvelopeConcealment, BadFramesStepInTheResolutionOfTheFrameBefore)
+{
+    struct Case {
+        int headerResolution;
+        int previousResolution;
+        int couplingPrev;
+        int history;
+        int afterThreeBadFrames;
+    };
+    constexpr Case kCases[] = {
+        {1, 1, 0, 20, 17},                    // 3 dB: one step of 3 dB a frame
+        {1, 0, 0, 20, 14},                    // 1.5 dB frames under a 3 dB header: two steps of 1.5 dB a frame
+        {0, 0, 0, 20, 14}, {1, 1, 2, 12, 13}, // a balance at the 3 dB centre stays there
+        {1, 0, 2, 24, 26},                    // and at the 1.5 dB centre, 24
+    };
+    for (const Case& c : kCases) {
+        SbrHeaderData h = runningHeader();
+        h.ampResolution = static_cast<std::uint8_t>(c.headerResolution);
+        SbrPrevFrameData prev;
+        SbrChannel_ResetPrevFrame(&prev, h.numberTimeSlots);
+        prev.ampResPrev = static_cast<std::uint8_t>(c.previousResolution);
+        prev.couplingPrev = c.couplingPrev;
+        for (int b = 0; b < h.numSfb[1]; ++b)
+            prev.sfbNrgPrev[b] = static_cast<std::int16_t>(c.history);
+        for (int frame = 0; frame < 3; ++frame) {
+            h.prevFrameError = h.frameError;
+            h.frameError = true;
+            SbrFrameData f;
+            SbrEnv_DecodeChannel(&h, &f, &prev, nullptr);
+            EXPECT_EQ(f.ampResolutionFrame, c.previousResolution);
+        }
+        for (int b = 0; b < h.numSfb[1]; ++b)
+            EXPECT_EQ(prev.sfbNrgPrev[b], c.afterThreeBadFrames)
+                << "header " << c.headerResolution << ", frames " << c.previousResolution << ", coupling "
+                << c.couplingPrev << ", band " << b;
+    }
+}
+
 TEST(SbrEnvelopeConcealment, TheFirstGoodFrameStretchesBackAndMovesEvenly)
 {
     SbrHeaderData h = runningHeader();

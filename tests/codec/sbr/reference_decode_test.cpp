@@ -87,4 +87,48 @@ TEST(SbrReferenceDecode, StreamsMatchTheReferenceDecodes)
     }
 }
 
+// Real-valued (low-power) SBR against complex SBR, band by band, on the streams with a stereo core (a
+// mono core keeps complex processing for parametric stereo). Below the crossover both are the core
+// signal. Above it the envelope adjuster sets the same levels in the QMF domain in both modes (measured
+// within 0.05 dB), but the critically sampled real-valued synthesis renders all of the adjusted high band
+// while the twice oversampled complex one cancels what lies outside its analysis range: real-valued SBR
+// comes out 0.3 to 0.5 dB louder there on average, by up to 1.8 dB in single 1 kHz bands.
+TEST(SbrReferenceDecode, RealValuedBandLevelsFollowTheComplexOnes)
+{
+    struct Case {
+        const char* name;
+        int kbps;
+        int crossoverKhz; ///< the first 1 kHz band wholly above the crossover
+    };
+    constexpr Case kCases[] = {{"dabplus-sbr-48k-stereo-64", 64, 9}, {"dabplus-sbr-32k-stereo-48", 48, 7}};
+    for (const Case& c : kCases) {
+        const test::DecodedStream real = test::decodeSubChannel(c.name, c.kbps, 1);
+        const test::DecodedStream complex = test::decodeSubChannel(c.name, c.kbps, 0);
+        ASSERT_EQ(real.pcm.size(), complex.pcm.size()) << c.name;
+        ASSERT_NE(real.pcm, complex.pcm) << c.name << ": the two modes ran the same processing";
+        double sum = 0;
+        int count = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            const auto a = test::bandEnergies(real.pcm, 2, ch, real.sampleRate, real.sampleRate);
+            const auto b = test::bandEnergies(complex.pcm, 2, ch, complex.sampleRate, complex.sampleRate);
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                const double db = 10 * std::log10(std::max(a[k], 1e-9) / std::max(b[k], 1e-9));
+                if (k + 2 < static_cast<std::size_t>(c.crossoverKhz)) {
+                    EXPECT_LT(std::abs(db), 0.05) << c.name << " channel " << ch << ", " << k << " kHz";
+                } else {
+                    EXPECT_LT(std::abs(db), 2.0) << c.name << " channel " << ch << ", " << k << " kHz";
+                }
+                if (k >= static_cast<std::size_t>(c.crossoverKhz)) {
+                    sum += db;
+                    ++count;
+                }
+            }
+        }
+        const double mean = sum / count;
+        std::printf("%s: real-valued against complex above the crossover, mean %+.2f dB\n", c.name, mean);
+        EXPECT_GT(mean, -0.3) << c.name;
+        EXPECT_LT(mean, 0.8) << c.name;
+    }
+}
+
 } // namespace

@@ -153,4 +153,31 @@ std::vector<double> bandEnergies(const std::vector<std::int16_t>& pcm, int chann
     return energy;
 }
 
+std::vector<std::pair<double, double>> blockBandEnergies(const std::vector<std::int16_t>& pcm, int channels,
+                                                         int channel, int sampleRate, int block, double lowHz,
+                                                         double highHz)
+{
+    std::vector<std::pair<double, double>> out;
+    std::vector<Complex> x(static_cast<std::size_t>(block));
+    const std::size_t frames = pcm.size() / static_cast<std::size_t>(channels);
+    const int lowTop = static_cast<int>(lowHz * block / sampleRate);
+    const int highStart = static_cast<int>(std::ceil(highHz * block / sampleRate));
+    for (std::size_t start = 0; start + static_cast<std::size_t>(block) <= frames; start += block) {
+        for (int n = 0; n < block; ++n) {
+            const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / block);
+            x[n] = w * pcm[(start + n) * channels + channel];
+        }
+        fft(x);
+        double low = 0, high = 0;
+        for (int k = 1; k < block / 2; ++k) {
+            if (k < lowTop)
+                low += std::norm(x[k]);
+            else if (k >= highStart)
+                high += std::norm(x[k]);
+        }
+        out.emplace_back(low, high);
+    }
+    return out;
+}
+
 } // namespace test

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -29,5 +30,11 @@ double snrDb(const std::vector<std::int16_t>& ours, const std::vector<std::int16
 /// Energy per 1 kHz band of one channel over 2048-sample Hann-windowed blocks from skip on.
 std::vector<double> bandEnergies(const std::vector<std::int16_t>& pcm, int channels, int channel, int skip,
                                  int sampleRate);
+
+/// Energy of one channel in [0, lowHz) and in [highHz, half the rate) per block of `block` samples,
+/// Hann-windowed, from the first sample on: {low, high} for each block.
+std::vector<std::pair<double, double>> blockBandEnergies(const std::vector<std::int16_t>& pcm, int channels,
+                                                         int channel, int sampleRate, int block, double lowHz,
+                                                         double highHz);
 
 } // namespace test

@@ -30,7 +30,6 @@ TEST(SbrChannelSetUp, ChannelZeroBuildsTablesAndPatchesAndBadSetUpsAreRefused)
     EXPECT_EQ(channel->lppState.settings, &settings);
     EXPECT_TRUE(channel->lowPowerActive);
     EXPECT_EQ(channel->prev.stopPos, 15);
-    EXPECT_EQ(channel->qmfRe[7], channel->rowsRe[7]);
     // Channel 1 shares the element's patches and leaves them alone.
     auto second = std::make_unique<SbrChannel>();
     const int patches = settings.numPatches;
@@ -58,7 +57,7 @@ TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverRegroupsOrClearsTheMovedBands)
     const int oldKx = h.lowSubband;
     for (int r = 0; r < kMaxSlotRows; ++r) {
         for (int k = 0; k < kQmfBands; ++k)
-            channel->rowsRe[r][k] = channel->rowsIm[r][k] = 1000 + k;
+            channel->qmfRe[r][k] = channel->qmfIm[r][k] = 1000 + k;
     }
     for (int k = 0; k < 32; ++k)
         channel->lppState.historyRe[0][k] = channel->lppState.historyIm[1][k] = 7;
@@ -81,10 +80,10 @@ TEST(SbrChannelSetUp, AHeaderThatMovesTheCrossoverRegroupsOrClearsTheMovedBands)
     for (int k = 0; k < kQmfBands; ++k) {
         const bool moved = k >= oldKx && k < newKx;
         // The same values at the new group's exponent in the rows of the last frame, none after them.
-        EXPECT_EQ(channel->rowsRe[1][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
-        EXPECT_EQ(channel->rowsIm[0][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
-        EXPECT_EQ(channel->rowsRe[2][k], moved ? 0 : 1000 + k) << k;
-        EXPECT_EQ(channel->rowsIm[kOverlapSlots - 1][k], moved ? 0 : 1000 + k) << k;
+        EXPECT_EQ(channel->qmfRe[1][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
+        EXPECT_EQ(channel->qmfIm[0][k], moved ? (1000 + k) * 32 : 1000 + k) << k;
+        EXPECT_EQ(channel->qmfRe[2][k], moved ? 0 : 1000 + k) << k;
+        EXPECT_EQ(channel->qmfIm[kOverlapSlots - 1][k], moved ? 0 : 1000 + k) << k;
         if (k < 32) {
             EXPECT_EQ(channel->lppState.historyIm[1][k], moved ? 0 : 7) << k;
         }

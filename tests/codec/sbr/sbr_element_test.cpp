@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -222,19 +224,92 @@ TEST(SbrElementDecoding, DelayedPayloadIsDecodedOneFrameLateWithItsOwnCrcFlag)
     EXPECT_EQ(e.header().status, kHeaderWaiting);
 }
 
-// A core rate whose SBR rate has no start channels (9600 Hz: 19200) keeps the element on the defaults:
-// the frames decode without SBR and without an error.
-TEST(SbrElementDecoding, ARateWithoutBandTablesStaysOnTheDefaults)
+// After a reset that sends a running element back to waiting for a header, the frames decode without
+// SBR at the old crossover: the core's bands above it sound again as they do without any header (and
+// the frame in which SBR stops gives no burst), instead of being cut there.
+TEST(SbrElementDecoding, AfterAResetTheCoreSoundsAboveTheOldCrossover)
+{
+    const SbrHeaderData tables = defaultTables(5);
+    test::BitWriter headerFrame;
+    putHeaderAndFrame(headerFrame, tables, {});
+    test::BitWriter frameOnly;
+    frameOnly.put(0, 1); // no header
+    putSingleFrame(frameOnly, tables, {});
+    // A core tone in the middle of the bands between the crossover and 32.
+    const double hz = (tables.lowSubband + 32) / 2.0 * kCoreRate / 64.0;
+    ASSERT_LT(tables.lowSubband, 28);
+    const auto tone = [&](int n) { return 4000.0 * std::sin(2 * std::numbers::pi * hz * n / kCoreRate); };
+    Decoder reset(5, false), plain(5, false);
+    std::vector<double> outReset, outPlain;
+    for (int f = 0; f < 12; ++f) {
+        for (Decoder* d : {&reset, &plain}) {
+            for (int n = 0; n < kFrameLength; ++n)
+                d->pcm[n] = static_cast<std::int16_t>(std::lround(tone(f * kFrameLength + n)));
+        }
+        if (f == 4)
+            SbrDecoder_ResetElements(reset.sbr);
+        EXPECT_EQ(reset.frame(f < 4 ? &headerFrame : &frameOnly, 0, 5), kSbrOk);
+        EXPECT_EQ(reset.header().status, f < 4 ? kHeaderRunning : kHeaderWaiting) << f;
+        EXPECT_EQ(plain.frame(nullptr, 0, 5), kSbrOk);
+        for (int n = 0; n < 2 * kFrameLength; ++n) {
+            outReset.push_back(reset.pcm[2 * n]);
+            outPlain.push_back(plain.pcm[2 * n]);
+        }
+    }
+    double loudest = 0;
+    for (int n = 4 * 2 * kFrameLength; n < 5 * 2 * kFrameLength; ++n)
+        loudest = std::max(loudest, std::abs(outReset[n]));
+    EXPECT_LT(loudest, 8000.0);
+    double signal = 0, error = 0;
+    for (std::size_t n = 6 * 2 * kFrameLength; n < outPlain.size(); ++n) {
+        signal += outPlain[n] * outPlain[n];
+        error += (outReset[n] - outPlain[n]) * (outReset[n] - outPlain[n]);
+    }
+    EXPECT_GT(signal, 1e6 * static_cast<double>(outPlain.size() - 6 * 2 * kFrameLength));
+    EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 40.0);
+}
+
+// A core rate whose SBR rate has no start channels (9600 Hz: 19200) keeps the element on the defaults,
+// whose tables fail too: each frame that brings them in (the first, and every refused header) reports it,
+// a frame without a payload waits quietly, and no header ever runs.
+TEST(SbrElementDecoding, ARateWithoutBandTablesStaysOnTheDefaultsAndSaysSo)
 {
     const SbrHeaderData tables = defaultTables(5);
     test::BitWriter w;
     putHeaderAndFrame(w, tables, {});
     Decoder d(5, false, 9600);
-    for (int frame = 0; frame < 3; ++frame) {
-        int channels = 0;
-        EXPECT_EQ(d.frame(&w, 0, 5, &channels), kSbrOk);
-        EXPECT_EQ(channels, 2);
+    for (const bool payload : {true, false, true}) {
+        EXPECT_EQ(d.frame(payload ? &w : nullptr, 0, 5), payload ? kSbrUnsupported : kSbrOk);
         EXPECT_EQ(d.header().status, kHeaderWaiting);
+    }
+    // At a rate with tables the defaults come in without an error.
+    Decoder fine(5, false);
+    EXPECT_EQ(fine.frame(&w, 0, 5), kSbrOk);
+    EXPECT_EQ(fine.header().status, kHeaderRunning);
+}
+
+// While the defaults wait for a header, a usable payload without one leaves the error state as it was; a
+// missing payload sets it, and a frame with a header decodes.
+TEST(SbrElementDecoding, AUsableFrameWithoutAHeaderLeavesTheErrorStateWhileWaiting)
+{
+    const SbrHeaderData tables = defaultTables(5);
+    test::BitWriter noHeader;
+    noHeader.put(0, 1); // bs_header_flag
+    putSingleFrame(noHeader, tables, {});
+    test::BitWriter withHeader;
+    putHeaderAndFrame(withHeader, tables, {});
+    struct Step {
+        const test::BitWriter* payload;
+        int status;
+        bool frameError;
+    };
+    Decoder d(5, false);
+    for (const Step& step : {Step{&noHeader, kHeaderWaiting, false}, Step{&noHeader, kHeaderWaiting, false},
+                             Step{nullptr, kHeaderWaiting, true}, Step{&noHeader, kHeaderWaiting, true},
+                             Step{&withHeader, kHeaderRunning, false}}) {
+        EXPECT_EQ(d.frame(step.payload, 0, 5), kSbrOk);
+        EXPECT_EQ(d.header().status, step.status);
+        EXPECT_EQ(d.header().frameError, step.frameError);
     }
 }
 
@@ -491,12 +566,8 @@ TEST(SbrInterface, TheHandleHoldsTheSharedSections)
     EXPECT_EQ(KsvTools_GetSectionEntry(1).referenceCount, before1 + 1);
     EXPECT_EQ(KsvTools_GetSectionEntry(0).size, 8192u);
     EXPECT_NE(sbr->section0Buffer, nullptr);
-    // Cursor within a section, and row pointers laid over a block at a fixed stride.
+    // Row pointers laid over a block at a fixed stride.
     auto* words = static_cast<std::int32_t*>(sbr->section1Buffer);
-    SbrDecoder_SetSectionCursor(1, words + 64, 8192 - 256);
-    std::uint32_t remaining = 0;
-    EXPECT_EQ(SbrDecoder_GetSectionCursor(1, &remaining), words + 64);
-    EXPECT_EQ(remaining, 8192u - 256u);
     std::int32_t* rows[4]{};
     SbrDecoder_SetRowPointers(rows, words, 4, 130);
     EXPECT_EQ(rows[0], words);

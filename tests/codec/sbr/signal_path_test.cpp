@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,10 @@ struct GeneratorFixture {
     GeneratorFixture()
     {
         SbrChannel_Init(channel.get());
+        for (int r = 0; r < kMaxSlotRows; ++r) {
+            std::fill_n(channel->qmfRe[r], kQmfBands, 0);
+            std::fill_n(channel->qmfIm[r], kQmfBands, 0);
+        }
         header.lowSubband = 20;
         header.highSubband = 24;
         header.numberTimeSlots = 16;
@@ -315,6 +320,46 @@ TEST(SbrSingleRate, TheCoreSignalComesOutAtItsOwnRate)
     EXPECT_GT(10 * std::log10(signal / error), 50.0);
     SbrDecoder_FreeBitstreamHolder(&holder);
     SbrDecoder_Close(&d);
+}
+
+// A frame without SBR data keeps the whole core: after a reset that keeps an old crossover (kx 16, usb
+// 40) its bands from kx up sound at their own level, as with the crossover of no header (kx = usb = 32),
+// however quiet the bands below kx are (their headroom shift is not the high band's).
+TEST(SbrWithoutData, TheCoreComesThroughAboveAnOldCrossover)
+{
+    constexpr int kCore = 1024;
+    const auto tone = [](int n) {
+        return 3000.0 * std::sin(2 * std::numbers::pi * 7000.0 * n / 24000.0) +
+               20.0 * std::sin(2 * std::numbers::pi * 1000.0 * n / 24000.0);
+    };
+    for (const bool lowPower : {false, true}) {
+        std::vector<std::int16_t> out[2];
+        for (int variant = 0; variant < 2; ++variant) {
+            auto channel = std::make_unique<SbrChannel>();
+            SbrChannel_Init(channel.get());
+            SbrHeaderData header;
+            header.numberTimeSlots = 16;
+            header.lowSubband = variant == 0 ? 16 : 32;
+            header.highSubband = variant == 0 ? 40 : 32;
+            SbrChannel_ResetForHeader(channel.get(), 32, header.lowSubband, header.highSubband);
+            const SbrFrameData frame;
+            for (int f = 0; f < 6; ++f) {
+                std::vector<std::int16_t> core(kCore), pcm(2 * kCore);
+                for (int n = 0; n < kCore; ++n)
+                    core[n] = static_cast<std::int16_t>(std::lround(tone(f * kCore + n)));
+                SbrChannel_ProcessFrame(channel.get(), core.data(), pcm.data(), nullptr, nullptr, 1, 1, &header, &frame,
+                                        nullptr, false, nullptr, false, lowPower);
+                out[variant].insert(out[variant].end(), pcm.begin(), pcm.end());
+            }
+        }
+        double signal = 0, error = 0;
+        for (std::size_t n = 4 * kCore; n < out[1].size(); ++n) {
+            signal += static_cast<double>(out[1][n]) * out[1][n];
+            error += static_cast<double>(out[0][n] - out[1][n]) * (out[0][n] - out[1][n]);
+        }
+        EXPECT_GT(signal, 1e6 * static_cast<double>(out[1].size() - 4 * kCore)) << lowPower;
+        EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 40.0) << (lowPower ? "real-valued" : "complex");
+    }
 }
 
 } // namespace

@@ -230,6 +230,54 @@ TEST(MpsDecoder, ABlockLongerThanTheSpatialFrameIsADownmixCopyOfTheWholeBlock)
     EXPECT_GT(10 * std::log10(signal / std::max(noise, 1.0)), 45.0);
 }
 
+TEST(MpsDecoder, AnOperatingModeOtherThanZeroPlaysOnTheRunningFrameWithoutTheBypass)
+{
+    // A 5-2-5 configuration of 36 slots whose spatial frame sets the left / left surround box to 0 dB: the block
+    // that carries it and the block after it (18 slots each) share one spatial frame. The operating mode changes
+    // between the two; mode 0 keeps it as a reference.
+    mpstest::Config config;
+    config.frameLength = 35;
+    config.matrixMode = 0;
+    config.gainSur = 0;
+    config.gainLfe = 0;
+    mpstest::BitWriter w;
+    w.put(0, 1); // fixed framing
+    w.put(0, 3); // one parameter set
+    w.put(1, 1); // independent
+    w.put(0, 2); // box 0 CLD: default
+    w.put(3, 2); // box 1 CLD: read
+    w.put(0, 1); // no pair
+    w.put(0, 1); // fine
+    w.put(3, 2); // stride 28
+    w.put(1, 1); // PCM
+    w.put(15, 5);
+    for (int element = 0; element < 6; ++element)
+        w.put(0, 2);
+    w.put(0, 2); // smoothing
+    w.align();
+    const std::vector<std::uint8_t> payload = mpstest::writeConfigPayload(config, w.bytes());
+    const std::vector<std::int16_t> first = noise(2, 1);
+    const std::vector<std::int16_t> second = noise(2, 2);
+    auto secondBlock = [&](int mode) {
+        Handle d;
+        std::vector<std::int16_t> out;
+        EXPECT_EQ(d.decode(payload, first, 2, &out), kMpsOk);
+        EXPECT_EQ(MpsDecoder_SetParam(d.h, kMpsParamOperatingMode, mode), kMpsOk);
+        EXPECT_EQ(d.decode({}, second, 2, &out), kMpsOk);
+        return out;
+    };
+    const std::vector<std::int16_t> reference = secondBlock(0);
+    double surround = 0;
+    for (int i = 0; i < kBlock; ++i)
+        surround += static_cast<double>(reference[static_cast<std::size_t>(6 * i + 4)]) *
+                    reference[static_cast<std::size_t>(6 * i + 4)];
+    EXPECT_GT(surround / kBlock, 1e6); // upmixed: left surround carries half the left input's power
+    for (const int mode : {1, 3, -1}) {
+        const std::vector<std::int16_t> out = secondBlock(mode);
+        EXPECT_TRUE(out == reference) << "mode " << mode;
+    }
+}
+
 TEST(MpsDecoder, AnswersItsParameters)
 {
     Handle d;

@@ -117,6 +117,33 @@ TEST(Decorrelator, DecorrelatesNoiseAndKeepsItsPower)
     }
 }
 
+TEST(Decorrelator, AFirstBandPastTheLastHybridBandLeavesTheSignalAndOnlyOneAbove134IsRefused)
+{
+    // A residual over every parameter band starts the decorrelator at hybrid band 71, past its 71 bands.
+    for (const bool realMode : {false, true}) {
+        SCOPED_TRACE(realMode ? "real" : "complex");
+        auto d = std::make_unique<MpsDecorrelator>();
+        ASSERT_EQ(MpsDecorrelator_Init(d.get(), 71, 0, false, 0, realMode), kMpsOk);
+        struct Case {
+            int firstBand;
+            std::int32_t result;
+        };
+        for (const Case c : {Case{71, kMpsOk}, Case{134, kMpsOk}, Case{135, kMpsDecorrelatorBand}}) {
+            SCOPED_TRACE(c.firstBand);
+            std::int32_t re[71], im[71];
+            for (int k = 0; k < 71; ++k) {
+                re[k] = (k + 1) * 1000;
+                im[k] = realMode && k >= 15 ? 0 : -(k + 1) * 1000;
+            }
+            const std::vector<std::int32_t> before(re, re + 71);
+            const std::vector<std::int32_t> beforeIm(im, im + 71);
+            EXPECT_EQ(MpsDecorrelator_Apply(d.get(), re, im, c.firstBand), c.result);
+            EXPECT_EQ(std::vector<std::int32_t>(re, re + 71), before);
+            EXPECT_EQ(std::vector<std::int32_t>(im, im + 71), beforeIm);
+        }
+    }
+}
+
 TEST(Decorrelator, DucksTheDecorrelatedSignalAfterATransientInRealValuedMode)
 {
     auto d = std::make_unique<MpsDecorrelator>();

@@ -50,4 +50,34 @@ TEST(GuidedEnvelopeShaping, RatioOneLeavesSteadyNoiseAndRatioTwoRaisesTheSlotByS
     EXPECT_NEAR(slot(0x7FFFFFFF), 6.02, 0.3);
 }
 
+TEST(GuidedEnvelopeShaping, TheFirstEnvelopesStartFromThePresetWeightedEnergy)
+{
+    // A fresh channel, one slot of constant bands 12..41: the weighted energy K is their energy, and the envelope
+    // sqrt(K / L) with L = alphaShort x preset + (1 - alphaShort) x K, the preset 2^30 at 2^-18 of the squared
+    // sample (downmix gain 1; a downmix gain of 2, shift 1, lowers it by 6 dB).
+    const double alphaShort = 0x7B707280 / 2147483648.0;
+    struct Case {
+        int gainDmx;
+        double preset;
+        double energy;
+    };
+    for (const Case c : {Case{0, 0x1p48, 0x1p48}, Case{0, 0x1p48, 0x1p42}, Case{4, 0x1p46, 0x1p46}}) {
+        SCOPED_TRACE(testing::Message() << c.gainDmx << " " << c.energy);
+        auto d = std::make_unique<MpsSpatialDecoder>();
+        SpatialSpecificConfig config{};
+        MpsConfig_SetDefault(&config, 48000, 32);
+        config.tempShapeConfig = 2;
+        config.fixedGainDmx = c.gainDmx;
+        ASSERT_EQ(MpsSpatialDecoder_Init(d.get(), config, 0, 0), kMpsOk);
+        std::int32_t re[71] = {}, im[71] = {};
+        const auto x = static_cast<std::int32_t>(std::sqrt(c.energy / 60));
+        for (int k = 12; k < 42; ++k)
+            re[k] = im[k] = x;
+        const double k = 60.0 * x * x;
+        const double expected = std::sqrt(k / (alphaShort * c.preset + (1 - alphaShort) * k));
+        const MpsFloat envelope = MpsGes_Envelope(&d->ges.channels[0], re, im, 71);
+        EXPECT_NEAR(MpsFloat_ToFixed(envelope, 24) / 16777216.0, expected, 0.01 * expected);
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -256,10 +257,10 @@ void writeIcs(mpstest::BitWriter& w, int globalGain, int line, int amplitude)
 constexpr int kSlots = 32;
 constexpr int kBlock = 64 * kSlots;
 
-/// A configuration with a residual over 8 parameter bands, one 32-slot residual frame per spatial frame at 24 kHz:
-/// 5-1-5 with it on box 0, or 5-2-5 with it on the two-to-three box; with residual false the same configuration
-/// without the residual extension.
-mpstest::Config residualConfig(bool residual, int tree)
+/// A configuration with a residual over `bands` parameter bands (28: all of them), one 32-slot residual frame per
+/// spatial frame at 24 kHz: 5-1-5 with it on box 0, or 5-2-5 with it on the two-to-three box; with residual false the
+/// same configuration without the residual extension.
+mpstest::Config residualConfig(bool residual, int tree, int bands = 8)
 {
     mpstest::Config c;
     c.treeConfig = tree;
@@ -274,7 +275,7 @@ mpstest::Config residualConfig(bool residual, int tree)
         for (int box = 0; box < boxes; ++box) {
             w.put(box == withResidual ? 1 : 0, 1);
             if (box == withResidual)
-                w.put(8, 5); // 8 parameter bands
+                w.put(static_cast<std::uint32_t>(bands), 5); // bsResidualBands
         }
         w.align();
         c.extensions.push_back({0, w.bytes()});
@@ -303,9 +304,9 @@ int defaultFrameBytes(const mpstest::Config& config)
 /// Six channels of blocks of input (mono for 5-1-5, stereo interleaved for 5-2-5) through the residual
 /// configuration; residual streams of the given pulse.
 std::vector<std::vector<double>> decodeResidual(bool residual, const std::vector<std::int16_t>& input, int realValued,
-                                                int amplitude, int tree = 0)
+                                                int amplitude, int tree = 0, int bands = 8)
 {
-    const mpstest::Config config = residualConfig(residual, tree);
+    const mpstest::Config config = residualConfig(residual, tree, bands);
     const int inputs = tree == 0 ? 1 : 2;
     std::vector<std::uint8_t> frame(static_cast<std::size_t>(defaultFrameBytes(residualConfig(false, tree))));
     if (residual) {
@@ -367,9 +368,11 @@ TEST(ResidualDecoding, ASilentResidualUpmixesLikeTheSameTreeWithoutOne)
     std::vector<std::int16_t> input(6 * kBlock);
     for (auto& x : input)
         x = static_cast<std::int16_t>(value(random));
-    for (const int realValued : {0, 1}) {
-        SCOPED_TRACE(realValued ? "real-valued" : "complex");
-        const auto with = decodeResidual(true, input, realValued, 0);
+    // 27 and 28 bands in complex processing: the residual covers all but the last and every parameter band; no
+    // decorrelator band is left in the second. (Real-valued processing limits residuals to 12 of 28 bands.)
+    for (const auto& [realValued, bands] : {std::pair{0, 8}, std::pair{1, 8}, std::pair{0, 27}, std::pair{0, 28}}) {
+        SCOPED_TRACE(testing::Message() << (realValued ? "real-valued, " : "complex, ") << bands << " bands");
+        const auto with = decodeResidual(true, input, realValued, 0, 0, bands);
         const auto without = decodeResidual(false, input, realValued, 0);
         const std::size_t from = 2 * kBlock;
         // Not the downmix copy: the mono downmix is spread to the front pair, not kept on the centre alone.
@@ -387,9 +390,9 @@ TEST(ResidualDecoding, ASilentResidualUpmixesLikeTheSameTreeWithoutOne)
 TEST(ResidualDecoding, ATransmittedResidualReachesBothBranchesOfItsBoxWithOppositeSigns)
 {
     const std::vector<std::int16_t> silence(6 * kBlock);
-    for (const int realValued : {0, 1}) {
-        SCOPED_TRACE(realValued ? "real-valued" : "complex");
-        const auto out = decodeResidual(true, silence, realValued, 15);
+    for (const auto& [realValued, bands] : {std::pair{0, 8}, std::pair{1, 8}, std::pair{0, 28}}) {
+        SCOPED_TRACE(testing::Message() << (realValued ? "real-valued, " : "complex, ") << bands << " bands");
+        const auto out = decodeResidual(true, silence, realValued, 15, 0, bands);
         const std::size_t from = 2 * kBlock;
         // Box 0 of the 5-1-5 tree parts the front (left, right, centre) from the surround pair.
         EXPECT_GT(power(out[0], from), 100.0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -159,6 +160,100 @@ TEST(MpegTransport, LibraryRecordGoesIntoTheFirstFreeSlot)
     EXPECT_STREQ(records[1].versionText, "1.9.5");
     EXPECT_EQ(records[1].flags, 16);
     EXPECT_EQ(MpegTransport_GetLibInfo(nullptr), kMpegTransportUnsupported);
+}
+
+} // namespace
+
+namespace {
+
+/// CRC-8 (polynomial 0x1D) of bits taken MSB first, one after the other, from a running value.
+std::uint8_t crc8(std::uint8_t value, const std::vector<int>& bits)
+{
+    for (const int bit : bits) {
+        const bool top = (value & 0x80) != 0;
+        value = static_cast<std::uint8_t>(value << 1);
+        if ((bit != 0) != top)
+            value ^= 0x1D;
+    }
+    return value;
+}
+
+/// Bits [from, from + count) of the bytes, then zeros up to `padded`.
+std::vector<int> regionBits(const std::vector<std::uint8_t>& bytes, int from, int count, int padded)
+{
+    std::vector<int> bits;
+    for (int i = 0; i < padded; ++i)
+        bits.push_back(i < count ? (bytes[static_cast<std::size_t>((from + i) / 8)] >> (7 - (from + i) % 8)) & 1 : 0);
+    return bits;
+}
+
+/// Reads a pair element's two channels of `first` and `second` bits through the DRM-style CRC regions of
+/// 192 and 128 bits; the slots and the check's result.
+struct PairRun {
+    int firstSlot;
+    int secondSlot;
+    int check;
+    std::int32_t bitsRead;
+};
+
+PairRun readPair(const std::vector<std::uint8_t>& bytes, int first, int second)
+{
+    MpegTransport* transport = MpegTransport_Open(kMpegTransportDrm);
+    KsvBitReader* reader = MpegTransport_GetBitReader(transport);
+    KsvTools_BitReaderInit(reader, bytes.data(), kKsvLinearBufferSize, static_cast<std::uint32_t>(8 * bytes.size()),
+                           kKsvBitRead);
+    std::int32_t bits = 0;
+    EXPECT_EQ(MpegTransport_ReadAccessUnit(transport, &bits), 0);
+    auto skip = [reader](int n) {
+        for (; n > 0; n -= 16)
+            KsvTools_BitReaderReadBits(reader, std::min(n, 16));
+    };
+    PairRun run{};
+    run.firstSlot = MpegTransport_CrcStartRegion(transport, 192);
+    skip(first);
+    run.secondSlot = MpegTransport_CrcStartRegion(transport, 128);
+    skip(second);
+    MpegTransport_CrcEndRegion(transport, run.secondSlot);
+    MpegTransport_CrcEndRegion(transport, run.firstSlot);
+    run.check = MpegTransport_CrcCheck(transport);
+    run.bitsRead = bits - KsvTools_BitReaderGetValidBits(reader);
+    MpegTransport_Close(&transport);
+    return run;
+}
+
+TEST(MpegTransport, TheDrmStyleCrcCoversBothRegionsOfAPairPaddedOrCutToTheirLengths)
+{
+    // The CRC byte, then the first channel (its region: 192 bits from the element's start) and the second
+    // (128 bits from its own start). The regions fold in the order they are closed: the second one first.
+    struct Case {
+        int first;
+        int second;
+    };
+    for (const Case& c : {Case{40, 30}, Case{200, 150}}) {
+        SCOPED_TRACE(c.first);
+        std::vector<std::uint8_t> bytes(64);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        const int firstBits = std::min(c.first + c.second, 192);
+        const int secondBits = std::min(c.second, 128);
+        std::uint8_t value = crc8(0xFF, regionBits(bytes, 8 + c.first, secondBits, 128));
+        value = crc8(value, regionBits(bytes, 8, firstBits, 192));
+        bytes[0] = static_cast<std::uint8_t>(value ^ 0xFF);
+
+        const PairRun run = readPair(bytes, c.first, c.second);
+        EXPECT_EQ(run.firstSlot, 0);
+        EXPECT_EQ(run.secondSlot, 1);
+        EXPECT_EQ(run.check, 0);
+        EXPECT_EQ(run.bitsRead, 8 + c.first + c.second); // one CRC byte for the element
+
+        // A flipped bit inside either region fails the check; one outside both does not.
+        for (const int bit : {8 + 3, 8 + c.first + 5, 8 + c.first + c.second - 1}) {
+            std::vector<std::uint8_t> damaged = bytes;
+            damaged[static_cast<std::size_t>(bit / 8)] ^= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+            const bool covered = bit < 8 + firstBits || (bit >= 8 + c.first && bit < 8 + c.first + secondBits);
+            EXPECT_EQ(readPair(damaged, c.first, c.second).check, covered ? kMpegTransportCrcError : 0) << bit;
+        }
+    }
 }
 
 } // namespace

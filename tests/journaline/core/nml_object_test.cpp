@@ -53,6 +53,31 @@ TEST(JournalineNml, MenuKeeps32ItemsAndSkipsIdBytesInSectionSearch)
     EXPECT_EQ(RUZ_RetrieveObject(timed.instance(), 50, timed.record()), RUZ_ERROR_OBJECT_TIMEOUT);
 }
 
+TEST(JournalineNml, MenuItemTextRunsToTheNextItemCode)
+{
+    // A 0x00 inside an item's text does not end the menu: the next 0x02 starts the next item.
+    Decoder d;
+    Bytes body{1, 'M'};
+    append(body, bytes({0x02, 0x00, 0x14, 'a', 0x00, 'b', 0x02, 0x00, 0x15, 'c'}));
+    ASSERT_EQ(store(d, object(51, kMenu, body)), 0);
+    std::uint16_t count = 0;
+    RUZ_GetNumberOfItems(d.record(), &count);
+    ASSERT_EQ(count, 2);
+    const struct {
+        std::uint16_t id;
+        std::string text;
+    } expected[] = {{0x14, std::string("a\0b", 3)}, {0x15, "c"}};
+    for (std::uint16_t i = 0; i < count; ++i) {
+        std::uint16_t id = 0;
+        const std::uint8_t* text = nullptr;
+        std::uint16_t length = 0;
+        RUZ_GetItemLinkId(d.record(), i, &id);
+        RUZ_GetItemText(d.record(), i, &text, &length);
+        EXPECT_EQ(id, expected[i].id) << i;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), expected[i].text) << i;
+    }
+}
+
 TEST(JournalineNml, SectionsPiecesAndImages)
 {
     Decoder d;

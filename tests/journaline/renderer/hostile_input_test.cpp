@@ -187,3 +187,40 @@ TEST_F(RendererTest, MalformedObjectsStillGiveAPage)
     EXPECT_NE(get("/100.html").text().find("Invalid Journaline Object"), std::string::npos);
     EXPECT_NE(get("/106.html").text().find("&#65533;&#8235;r&#8236;"), std::string::npos);
 }
+
+TEST_F(RendererTest, EveryImageNameOfAPageIsServedWithItsOwnPicture)
+{
+    auto embedded = [](const std::string& type, const Bytes& picture) {
+        Bytes data{0x03, static_cast<std::uint8_t>(picture.size() >> 8), static_cast<std::uint8_t>(picture.size()),
+                   static_cast<std::uint8_t>(type.size())};
+        append(data, type);
+        append(data, picture);
+        return section(0xC0, data);
+    };
+    const Bytes png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2};
+    const Bytes jpeg{0xFF, 0xD8, 0xFF, 0xD9};
+    Bytes b = plainBody(bytes({'P'}), bytes({'x'}));
+    // Declares 16 picture bytes and carries 2: the decoder keeps no image of it.
+    append(b, section(0xC0, bytes({0x03, 0x00, 0x10, 3, 'p', 'n', 'g', 1, 2})));
+    append(b, embedded("png", png));
+    append(b, embedded("jpeg", jpeg));
+    // After an end code the decoder looks for no more sections, so this image is not kept either.
+    b.push_back(0x0F);
+    append(b, embedded("gif", bytes({'G', 'I', 'F'})));
+    feed(objectGroup(object(9, kPlain, b)));
+    const std::string page = get("/9.html").text();
+    static const std::regex source("<img src='([^']*)'");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), source); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    ASSERT_EQ(names.size(), 2u) << page;
+    EXPECT_EQ(countOf(page, "ruz_image_box"), 4);
+    const std::pair<const char*, const Bytes*> expected[] = {{"image/png", &png}, {"image/jpeg", &jpeg}};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Reply picture = get("/" + QString::fromStdString(names[i]));
+        EXPECT_EQ(picture.type, expected[i].first) << names[i];
+        EXPECT_EQ(picture.body, QByteArray(reinterpret_cast<const char*>(expected[i].second->data()),
+                                           static_cast<int>(expected[i].second->size())))
+            << names[i];
+    }
+}

@@ -92,4 +92,37 @@ TEST_F(RendererTest, TemplateInstructionsAndPrepareCallback)
     EXPECT_TRUE(shown.contains(".template-instructions {"));
     page.refresh(false);
     EXPECT_EQ(page.render(false), "<html><head></head><body>{A}</body></html>");
+
+    // The table goes to the template's marker, or else right after the body tag, attributes or not.
+    const std::string table = "<center><table class='template-instructions'>\n<tr><th>A</th><td>:</td><td>x</td></tr>\n"
+                              "</table></center>\n";
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"<head>\n</head>\n<body class=\"nj_body\">\n{A}</body>", "<body class=\"nj_body\">" + table + "\nx</body>"},
+        {"<head></head><body class=\"nj_body\"><div></div>\n<!-- template instructions -->\n{A}</body>",
+         "<div></div>\n" + table + "\nx</body>"},
+        {"<head></head><body data-page=\"j\"><main>\n<!-- TEMPLATE_INSTRUCTIONS -->{A}</main></body>",
+         "<main>\n" + table + "x</main>"},
+    };
+    // The compiled-in header marks the place after its navigation bar.
+    feedDemo();
+    renderer->setShowTemplateInstructions(true);
+    const std::string menu = get("/0.html").text();
+    const std::size_t at = menu.find("<center><table class='template-instructions'>\n<tr><th>HISTORY</th>");
+    EXPECT_NE(at, std::string::npos) << menu;
+    EXPECT_GT(at, menu.find("<body class=\"nj_body\">"));
+    EXPECT_NE(menu.find("<tr><th>OBJECT_ID</th><td>:</td><td>0</td></tr>"), std::string::npos);
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "t/case" + std::to_string(n++) + ".html";
+        writeText(root / "style" / name, c.text);
+        HtmlTemplate doc(QString::fromStdString("/" + name), QString::fromStdString((root / "style").string()), "");
+        doc.setVariable("A", "x");
+        const std::string out = doc.render(true).toStdString();
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.text << "\n-> " << out;
+        EXPECT_EQ(countOf(out, "template-instructions'>"), 1) << out;
+        EXPECT_NE(out.find(".template-instructions {"), std::string::npos) << out;
+    }
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
@@ -67,7 +68,8 @@ TEST(JournalineSystemTools, TimeStampsAndMutexes)
     EXPECT_EQ(getIsoTimestamp(false, true, 946688400, 0), "2000-01-01T01:00:00Z");
     EXPECT_EQ(getIsoTimestamp(false, false, 946688400, 3), "20000101T010000Z");
     EXPECT_EQ(getIsoTimestamp(false, true, 0, 9).size(), 30u);
-    EXPECT_EQ(toAscTime(false, 315626635), "Wed Jan  2 02:03:55 1980");
+    EXPECT_EQ(toAscTime(false, 315626635), "Wed Jan 02 02:03:55 1980");
+    EXPECT_EQ(toAscTime(false, 946684799), "Fri Dec 31 23:59:59 1999");
     EXPECT_EQ(wrapDiff(1, 2), 0xFFFFFFFEu);
     const float r = randomFloat();
     EXPECT_GE(r, 0.0f);
@@ -240,9 +242,18 @@ TEST_F(RendererTest, DebugViewShowsCodesAndManagement)
     EXPECT_NE(page.find("<title>T [12]</title>"), std::string::npos);
     EXPECT_NE(page.find("a&#60;b<span class=\"nj_debug_nml_code\">0x10</span>"), std::string::npos);
     EXPECT_NE(page.find("Relative Timeout: 30minutes"), std::string::npos);
-    EXPECT_NE(page.find("Absolute Timeout: 2089-09-18T00:00:00Z (signalled: 0x30 0x0 0x0)"), std::string::npos);
+    // Quarter hours count from 1999-12-31 23:00 UTC, also past the 32-bit seconds.
+    EXPECT_NE(page.find("Absolute Timeout: 2089-09-17T23:00:00 (signalled: 0x30 0x0 0x0)"), std::string::npos);
     EXPECT_NE(page.find("Default Language: German"), std::string::npos);
     EXPECT_EQ(get("/12.html").text().find("Relative Timeout"), std::string::npos);
+    // An object whose timeout has passed is not shown, so the earliest time is checked on the record.
+    renderer->debug = true;
+    RUZStringTable strings;
+    const HtmlTemplate::Record info = renderer->additionalInfo(nullptr, 12, {{0x01, QByteArray("\0\0\4", 3)}}, strings);
+    const auto absolute = std::find_if(
+        info.begin(), info.end(), [](const HtmlTemplate::Field& f) { return f.name == "MANAGEMENT:absoluteTimeout"; });
+    ASSERT_NE(absolute, info.end());
+    EXPECT_EQ(absolute->value.toStdString(), "2000-01-01T00:00:00 (signalled: 0x0 0x0 0x4)");
 }
 
 TEST(JournalineNmlHtml, Conversions)

@@ -2,6 +2,7 @@
 #include "common/storage/journaline_cache.h"
 #include "common/storage/scheduler_cache.h"
 
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -252,13 +253,10 @@ TEST(DABEnsembleCache, AWriteThatNoLongerFitsOnTheDiskKeepsTheEarlierFile)
     file.close();
 
     // Writes past the limit fail as on a full disk; the first of them is taken in part.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit unlimited{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    const rlimit limit{2000, unlimited.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    test::FileSizeLimit limit(2000);
+    ASSERT_TRUE(limit.isSet());
     const bool written = Cache(folder(), QStringLiteral("DAB.default.ztv")).write(QStringLiteral("default"), {}, map);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    limit.lift();
     EXPECT_FALSE(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -291,7 +289,8 @@ TEST(DABEnsembleCache, LegacyDatabase)
     cache.read(name, keys, read);
     EXPECT_TRUE(name.isEmpty());
     ASSERT_EQ(read.size(), 1);
-    EXPECT_EQ(read[5]->label, QStringLiteral("kept"));
+    ASSERT_TRUE(read.contains(5));
+    EXPECT_EQ(read.value(5)->label, QStringLiteral("kept"));
     Cache::clear(keys, read);
 }
 

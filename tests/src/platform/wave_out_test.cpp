@@ -1,3 +1,4 @@
+#include <alsa/asoundlib.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -16,7 +17,8 @@ namespace {
 using Platform::WaveOutDevice;
 
 /// Points ALSA's default device at its file plugin over the null device, in the test's own HOME, so that
-/// what the device is given can be read back.
+/// what the device is given can be read back. ALSA keeps the configuration it read, with the HOME of that
+/// moment, for the whole process: the fixture drops it on both ends so that each test reads its own.
 class WaveOutTest : public testing::Test {
 protected:
     void SetUp() override
@@ -24,7 +26,9 @@ protected:
         capture_ = test::homePath() / "capture.raw";
         std::ofstream(test::homePath() / ".asoundrc")
             << "pcm.!default { type file slave.pcm \"null\" file \"" << capture_.string() << "\" format \"raw\" }\n";
+        snd_config_update_free_global();
     }
+    void TearDown() override { snd_config_update_free_global(); }
 
     std::vector<std::int16_t> captured() const
     {

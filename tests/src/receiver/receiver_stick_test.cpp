@@ -354,6 +354,7 @@ TEST(ReceiverStick, AScanWithoutServicesCoversBothBandsAndAsksToRestart)
         30000, [] { return true; });
     ASSERT_TRUE(finished);
     QCoreApplication::processEvents();
+    ASSERT_FALSE(visited.empty());
     EXPECT_EQ(*visited.rbegin(), 60);
     EXPECT_EQ(visited.size(), 62u) << "keys -1 and 0 to 60";
     EXPECT_TRUE(run.receiver().ensembles().isEmpty());

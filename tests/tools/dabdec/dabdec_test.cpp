@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +83,45 @@ TEST_F(Dabdec, RefusesWrongArgumentsAndFilesWithAMessage)
     for (const Case& c :
          {Case{"", "usage"}, Case{"64 " + sub, "usage"}, Case{"63 " + sub + " " + wav, "multiple of 8"},
           Case{"abc " + sub + " " + wav, "multiple of 8"}, Case{"64 " + sub + " " + wav + " --x", "usage"},
+          Case{"64 " + sub + " " + wav + " --complex --complex", "usage"},
+          Case{"64 " + sub + " " + wav + " --surround --x", "usage"},
           Case{"64 /nonexistent/in.sub " + wav, "cannot read"},
           Case{"64 " + sub + " /nonexistent/out.wav", "cannot write"}}) {
         const Result run = dabdec(c.arguments);
         EXPECT_NE(run.status, 0) << c.arguments;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << ": " << run.output;
     }
+}
+
+// --complex decodes HE-AAC with complex-valued SBR, which follows the reference decode sample by sample;
+// the default real-valued SBR of a stereo core matches its band energies only.
+TEST_F(Dabdec, ComplexProcessingFollowsTheReferenceWaveform)
+{
+    const std::string sub = test::dataPath("audio/dabplus-sbr-48k-stereo-64.sub").string();
+    const std::vector<std::int16_t> reference = test::referencePcm("dabplus-sbr-48k-stereo-64");
+    const auto snr = [&](const std::string& options) {
+        const Result run = dabdec("64 " + sub + " " + wav + options);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const test::Bytes bytes = test::readFile(wav);
+        // The best of the alignments one output frame (1920 samples) apart, from the first second on.
+        double best = -100;
+        for (const std::size_t lag : {std::size_t{0}, std::size_t{2 * 1920}}) {
+            double signal = 0, error = 0;
+            for (std::size_t i = 96000; i < reference.size() && 44 + 2 * (i + lag + 1) <= bytes.size(); ++i) {
+                const std::size_t j = 44 + 2 * (i + lag);
+                const double ours = static_cast<std::int16_t>(bytes[j] | (bytes[j + 1] << 8));
+                const double theirs = reference[i];
+                signal += theirs * theirs;
+                error += (ours - theirs) * (ours - theirs);
+            }
+            best = std::max(best, 10 * std::log10(signal / std::max(error, 1.0)));
+        }
+        return best;
+    };
+    const double complex = snr(" --complex");
+    const double realValued = snr("");
+    EXPECT_GT(complex, 45.0);
+    EXPECT_LT(realValued, 30.0);
 }
 
 } // namespace

@@ -92,7 +92,9 @@ void Layer2Decoder_Flush(Layer2Decoder* handle);
 /// Reads the next frames from the caller's bytes, without copying: they must stay unchanged until decoded.
 /// Only the byteCount bytes given are ever read. *byteCount becomes 0.
 void Layer2Decoder_Fill(Layer2Decoder* handle, const std::uint8_t* bytes, int bufferSize, int* byteCount);
-/// pcmCapacity in samples; *padBits receives 8 x the PAD bytes copied.
+/// pcmCapacity in samples; *padBits receives 8 x the PAD bytes copied. With surround on, every frame read sets
+/// *mpsPresent to 1 when its ancillary field carried side information and to 0 when it carried none; a concealed
+/// frame or a payload that fails its CRC leaves it as it was.
 std::uint32_t Layer2Decoder_DecodeFrame(Layer2Decoder* handle, std::int16_t* pcm, int pcmCapacity, int* samples,
                                         std::uint8_t* padBuffer, int padCapacity, int* padBits, int conceal,
                                         std::uint8_t* mpsPresent);

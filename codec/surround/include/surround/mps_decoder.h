@@ -37,7 +37,7 @@ enum MpsStatus : std::int32_t {
     kMpsMapError = -976,
     kMpsMapTooManyBands = -975,
     kMpsMatrixTree = -974,
-    kMpsDecorrelatorBand = -964, ///< a decorrelator asked to start past its hybrid bands
+    kMpsDecorrelatorBand = -964, ///< a decorrelator asked to start above hybrid band 134
     kMpsGroupedPcmError = -961,
     kMpsHuffmanError = -960,
 };

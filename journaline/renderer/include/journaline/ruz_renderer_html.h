@@ -21,10 +21,9 @@ struct RUZDataSection {
     QByteArray data;
 };
 
-/// The strings defined on one page (type-0x21 sections), and the count of images converted so far.
+/// The strings defined on one page (type-0x21 sections).
 struct RUZStringTable {
     std::map<std::uint8_t, QByteArray> strings;
-    int imageCount = 0;
 };
 
 class RUZRendererHTML : public RUZRenderer {

@@ -15,7 +15,7 @@ double getTimeInMilliseconds();
 void getTimeOfDay(int* seconds, int* nanoseconds);
 /// The broken-down time of t (now when t is 0) into `out`; false for an unrepresentable time.
 bool toStructTm(bool local, std::int64_t t, std::tm* out);
-/// The asctime text of that time without its newline.
+/// The asctime text of that time, day of the month with two digits, without its newline.
 std::string toAscTime(bool local, std::int64_t t);
 /// a - b when a >= b, else a - b - 1 (modulo 2^32).
 unsigned wrapDiff(unsigned a, unsigned b);

@@ -13,6 +13,7 @@
 
 #include "common/settings/settings.h"
 #include "dabplus/dabplus_decoder.h"
+#include "frame_writer.h"
 #include "services/audio/dab_audio_decoder.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -119,7 +120,27 @@ TEST_F(DabAudioDecoderTest, PacketsOfOneFrameDecodeLikeTheWholeStream)
     }
 }
 
-TEST_F(DabAudioDecoderTest, NoiseBeforeTheStreamIsSearchedThroughWithinOnePacket)
+TEST_F(DabAudioDecoderTest, NoiseInPacketsLongerThanAFrameNeverFillsTheBuffer)
+{
+    const int frame = 24 * 16;
+    test::Bytes noise;
+    for (int i = 0; i < 3 * frame; ++i)
+        noise.push_back(static_cast<std::uint8_t>((i * 7919) >> 3));
+    DabAudioDecoder decoder(mutex_);
+    ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
+    Collect sink;
+    int most = 0;
+    for (int p = 0; p < 400; ++p) {
+        ASSERT_TRUE(decoder.decodePacket(noise.data(), 3 * frame, sink));
+        most = std::max(most, decoder.bufferedBytes());
+    }
+    EXPECT_FALSE(decoder.isSynced());
+    EXPECT_GT(most, 200 * frame);
+    EXPECT_LE(most, 253 * frame);
+    EXPECT_EQ(decoder.bytesThrownAway() + decoder.bufferedBytes(), 400 * 3 * frame);
+}
+
+TEST_F(DabAudioDecoderTest, TheSearchDropsAtMostOneLogicalFramePerPacket)
 {
     const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
     const int frame = 24 * 16;
@@ -131,11 +152,22 @@ TEST_F(DabAudioDecoderTest, NoiseBeforeTheStreamIsSearchedThroughWithinOnePacket
     DabAudioDecoder decoder(mutex_);
     ASSERT_TRUE(decoder.openDecoder(16, false, true, -1));
     Collect sink;
-    // One large packet: the search must not leave the noise in the buffer.
-    ASSERT_TRUE(decoder.decodePacket(stream.data(), 46 * frame, sink));
+    // Five frames are only held; a large packet drops one frame of its noise, not all of it.
+    ASSERT_TRUE(decoder.decodePacket(stream.data(), 5 * frame, sink));
+    EXPECT_EQ(decoder.bytesThrownAway(), 0);
+    ASSERT_TRUE(decoder.decodePacket(stream.data() + 5 * frame, 41 * frame, sink));
+    EXPECT_FALSE(decoder.isSynced());
+    EXPECT_EQ(decoder.bytesThrownAway(), frame);
+    EXPECT_EQ(decoder.bufferedBytes(), 45 * frame);
+    // Then one frame a packet, until the stream's first superframe leads the buffer after 39 more packets.
+    for (int p = 0; p < 39; ++p) {
+        ASSERT_FALSE(decoder.isSynced()) << p;
+        ASSERT_TRUE(decoder.decodePacket(stream.data() + (46 + p) * frame, frame, sink));
+    }
+    EXPECT_EQ(decoder.bytesThrownAway(), 40 * frame);
+    ASSERT_TRUE(decoder.decodePacket(stream.data() + 85 * frame, static_cast<int>(stream.size()) - 85 * frame, sink));
     EXPECT_TRUE(decoder.isSynced());
     EXPECT_EQ(decoder.bytesThrownAway(), 40 * frame);
-    ASSERT_TRUE(decoder.decodePacket(stream.data() + 46 * frame, static_cast<int>(stream.size()) - 46 * frame, sink));
     EXPECT_EQ(sink.pcm.size(), straightDecode(input, 16).size());
 }
 
@@ -188,6 +220,26 @@ TEST_F(DabAudioDecoderTest, OpeningTwiceKeepsTheDecoderAndClosingForgetsTheStrea
     EXPECT_FALSE(decoder.openDecoder(0, false, true, -1));
     EXPECT_EQ(decoder.inputFrameSize(), 0);
     EXPECT_TRUE(decoder.decodePacket(input.data(), 100, sink));
+}
+
+TEST_F(DabAudioDecoderTest, ALayer2ServiceWhoseSurroundDataStopsLeavesTheSixChannels)
+{
+    // 48 kHz Layer II at 192 kbit/s: side information in the first 30 frames, none in the next 30.
+    const int n = 24;
+    const std::vector<std::uint8_t> input = l2test::surroundNoiseStream(60, 30);
+    DabAudioDecoder decoder(mutex_);
+    ASSERT_TRUE(decoder.openDecoder(n, true, false, -1));
+    ASSERT_TRUE(decoder.surroundActive());
+    Collect sink;
+    const int frame = 24 * n;
+    for (int f = 0; f < 20; ++f)
+        ASSERT_TRUE(decoder.decodePacket(input.data() + f * frame, frame, sink));
+    EXPECT_TRUE(decoder.surroundActive());
+    EXPECT_EQ(decoder.stream().numChannels, 6);
+    for (int f = 20; f < 60; ++f)
+        ASSERT_TRUE(decoder.decodePacket(input.data() + f * frame, frame, sink));
+    EXPECT_FALSE(decoder.surroundActive());
+    EXPECT_EQ(decoder.stream().numChannels, 2);
 }
 
 TEST(DabDecoderErrorText, KnownAndUnknownCodes)

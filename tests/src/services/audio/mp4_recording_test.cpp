@@ -20,6 +20,7 @@
 #include "services/audio/mp4_recording.h"
 #include "services/audio/recording_output.h"
 #include "services/audio/service_audio.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -380,16 +381,13 @@ TEST(Mp4RecordingFailure, AFullDiskEndsTheMovieWithWhatWasWrittenStillPlayable)
 TEST_F(Mp4RecordingTest, AFullDiskStopsTheRecordingWithANoticeAndAPlayableFile)
 {
     settings_->setIsAudioRecording(true);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit unlimited{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
-    const rlimit limit{30000, unlimited.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    test::FileSizeLimit limit(30000);
+    ASSERT_TRUE(limit.isSet());
     auto recorder = makeRecorder();
     bool flag = false;
     recorder->setRecordingFlag([&flag](bool on) { flag = on; });
     record(*recorder, "dabplus-lc-48k-stereo-128", 16);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &unlimited), 0); // for the decoders
+    limit.lift(); // for the decoders
 
     EXPECT_FALSE(settings_->isAudioRecording());
     EXPECT_FALSE(flag);

@@ -15,6 +15,7 @@
 #include "common/settings/settings.h"
 #include "services/audio/dab_audio_decoder.h"
 #include "services/audio/recording_output.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -40,7 +41,10 @@ struct RecordingSink : DabAudioDecoder::Listener {
         return type != ZTV::kAudioTypeUnknown && ZTV::Settings::global()->isAudioRecording() &&
                ZTV::Settings::global()->recordingFormat(type) == ZTV::RecordingRaw;
     }
-    void rawBytes(const QByteArray& bytes) override { recorder->writeRaw(bytes, decoder->stream()); }
+    void rawBytes(const QByteArray& bytes) override
+    {
+        recorder->writeRaw(bytes, decoder->stream(), decoder->recordingBytesStartUnit());
+    }
     bool frameDecoded(const AudioFrame& frame, bool changed) override
     {
         decoder->codecDescription();
@@ -75,8 +79,9 @@ protected:
 
     QStringList files() const { return QDir(directory_).entryList(QDir::Files, QDir::Name); }
 
-    // Plays the whole sub-channel through decoder and recorder, one logical frame per packet.
-    void record(AudioRecorder& recorder, const std::string& stream, int n)
+    // Plays the whole sub-channel through decoder and recorder, one logical frame per packet; with switchOnAt,
+    // recording is switched on before that packet.
+    void record(AudioRecorder& recorder, const std::string& stream, int n, int switchOnAt = -1)
     {
         QRecursiveMutex mutex;
         DabAudioDecoder decoder(mutex);
@@ -86,6 +91,8 @@ protected:
         sink.recorder = &recorder;
         const test::Bytes input = test::readFile(test::dataPath("audio/" + stream + ".sub"));
         for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t>(24 * n)) {
+            if (switchOnAt >= 0)
+                settings_->setIsAudioRecording(at >= static_cast<std::size_t>(switchOnAt * 24 * n));
             recorder.checkEnd();
             decoder.decodePacket(input.data() + at, 24 * n, sink);
             nowMs_ += 24;
@@ -212,6 +219,34 @@ TEST_F(RecordingTest, ARawRecordingHoldsTheSuperframesAsReceived)
                     .contains(QStringLiteral("449280 samples")));
 }
 
+TEST_F(RecordingTest, ARawRecordingSwitchedOnInsideAUnitBeginsAtTheNextOne)
+{
+    // Superframes of five logical frames, 24 kHz Layer II frames of two, 48 kHz Layer II frames of one.
+    struct Case {
+        const char* stream;
+        int n;
+        int switchOnAt;
+        int firstFrame;
+    };
+    for (const Case c : {Case{"dabplus-lc-48k-stereo-128", 16, 7, 10}, Case{"layer2-24k-joint-64", 8, 3, 4},
+                         Case{"layer2-48k-stereo-192", 24, 3, 3}}) {
+        SCOPED_TRACE(c.stream);
+        QDir(directory_).removeRecursively();
+        settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, ZTV::RecordingRaw);
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, ZTV::RecordingRaw);
+        AudioRecorder recorder = makeRecorder();
+        recorder.setLabel(QStringLiteral("Larkspur"));
+        record(recorder, c.stream, c.n, c.switchOnAt);
+        recorder.finish();
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1);
+        const test::Bytes recorded = test::readFile((test::homePath() / "rec" / names[0].toStdString()));
+        const test::Bytes input = test::readFile(test::dataPath(std::string("audio/") + c.stream + ".sub"));
+        EXPECT_TRUE(recorded == test::Bytes(input.begin() + c.firstFrame * 24 * c.n, input.end()))
+            << recorded.size() << " bytes of " << input.size();
+    }
+}
+
 TEST_F(RecordingTest, AWavRecordingGoesOnInANewFileBeforeItsSizesWrap)
 {
     settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, ZTV::RecordingWav);
@@ -240,9 +275,8 @@ TEST_F(RecordingTest, AFullDiskStopsTheRecordingAndKeepsWhatWasWritten)
 {
     settings_->setAudioRecordingFormat(ZTV::AudioDabPlus, ZTV::RecordingWav);
     settings_->setIsAudioRecording(true);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{200000, 200000};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const test::FileSizeLimit limit(200000);
+    ASSERT_TRUE(limit.isSet());
     AudioRecorder recorder = makeRecorder();
     recorder.setLabel(QStringLiteral("Full"));
     bool flag = false;

@@ -22,11 +22,13 @@ namespace {
 struct FakeSink : ZTV::AudioSink {
     int setups = 0;
     ZTV::AudioStreamConfig config;
+    std::vector<ZTV::AudioStreamConfig> configs; ///< of every setup
     std::vector<std::int16_t> pcm;
     bool setup(const ZTV::AudioStreamConfig& c) override
     {
         ++setups;
         config = c;
+        configs.push_back(c);
         return true;
     }
     void pushFrame(const ZTV::AudioFrame& frame) override
@@ -122,6 +124,55 @@ TEST_F(ServiceAudioTest, ThePlayingServiceHandsOnTheDecodersOutputWithoutAGap)
     EXPECT_FALSE(service->isPlaying());
     service->release();
     quiet->release();
+}
+
+TEST_F(ServiceAudioTest, ThePagesRefreshOnceForEachPacketThatReachedItsFrames)
+{
+    // A superframe start needs six frames: the first five packets of one frame each are only held. From then on
+    // every packet decodes, and the first stream configuration raises the counter once more.
+    const test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    int labels = 0; // a new dynamic label raises the counter too
+    QObject::connect(service, qOverload<>(&ZTV::ServiceProvider::newTextMessage), [&labels] { ++labels; });
+    service->play();
+    const int start = service->httpRefreshCycle();
+    for (int p = 0; p < 5; ++p)
+        service->newPacket(input.data() + p * 24 * 16, 24 * 16);
+    EXPECT_EQ(service->httpRefreshCycle(), start);
+    for (int p = 5; p < 200; ++p)
+        service->newPacket(input.data() + p * 24 * 16, 24 * 16);
+    EXPECT_GT(labels, 0);
+    EXPECT_EQ(service->httpRefreshCycle(), start + 195 + 1 + labels);
+    service->release();
+}
+
+TEST_F(ServiceAudioTest, OpeningTheDecoderAnewForgetsTheLastStream)
+{
+    const test::Bytes lc = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));
+    const test::Bytes layer2 = test::readFile(test::dataPath("audio/layer2-24k-joint-64.sub"));
+    ZTV::ServiceAudioDAB* service = makeService(16);
+    service->play();
+    feed(service, lc, 16);
+    ASSERT_TRUE(service->audioInfo().toString().contains(QStringLiteral("\"type\":\"Stereo\"")));
+    // The service moves to a 64 kbit/s Layer II sub-channel.
+    ASSERT_TRUE(service->openDecoder(8, false, false, -1));
+    const QString info = service->audioInfo().toString();
+    for (const char* member :
+         {"\"type\":\"\"", "\"codec\":\"\"", "\"sampleRate\":0,", "\"bitsPerSample\":16,", "\"numChannels\":0,"})
+        EXPECT_TRUE(info.contains(QLatin1String(member))) << member << " in " << info.toStdString();
+    EXPECT_TRUE(service->codecDescription().isEmpty());
+    const std::size_t before = sink_.configs.size();
+    feed(service, test::Bytes(layer2.begin(), layer2.begin() + 4 * 24 * 8), 8);
+    ASSERT_GT(sink_.configs.size(), before);
+    // The first setup after the opening: a valid configuration whose numbers wait for the new stream.
+    const ZTV::AudioStreamConfig& first = sink_.configs[before];
+    EXPECT_EQ(first.frameSize, 0);
+    EXPECT_EQ(first.sampleRate, 0);
+    EXPECT_EQ(first.numChannels, 0);
+    EXPECT_EQ(first.bitsPerSample, 16);
+    EXPECT_EQ(sink_.config.sampleRate, 24000);
+    EXPECT_EQ(sink_.config.numChannels, 2);
+    service->release();
 }
 
 TEST_F(ServiceAudioTest, ARecordingEndsWithTheFlagEvenWithoutAnotherPacket)

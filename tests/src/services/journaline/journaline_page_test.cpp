@@ -5,10 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "../service_manager_fixture.h"
+#include "journaline/ruz_renderer_html.h"
 #include "services/journaline/journaline_content_type.h"
 #include "services/journaline/journaline_page_values.h"
+#include "support/journaline_writer.h"
 
 namespace {
 
@@ -81,6 +85,62 @@ TEST(JournalinePageValues, BroadcastTextIsEscapedExactlyOnce)
               "[DAB Zentavio Desktop Edition][de][2500][true][false]"
               "[Up&quot;&amp;&#39;&lt;script&gt;&#123;SERVICE:requestPath}][A&amp;B][&lt;b&gt; 1 kHz]"
               "[/journaline-1/](&lt;i&gt;)");
+}
+
+class JournalineLinkTips : public test::ServiceManagerTest {};
+
+// Each kind of link carries the key of its tooltip, and the interface's text table, which the page script
+// reads in the interface language, holds every one of them.
+TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RUZRendererHTML renderer(false, false, dir.path().toStdString(), "");
+    renderer.pageRoot = QStringLiteral("/journaline-1/");
+    renderer.addHttpHeader = false;
+    ASSERT_EQ(renderer.initRenderer(true, 0), 0);
+    auto link = [](int kind, const std::string& target) {
+        jtest::Bytes data{static_cast<std::uint8_t>(kind)};
+        jtest::append(data, target);
+        data.push_back(0);
+        jtest::append(data, std::string("label"));
+        return jtest::section(0x03, data);
+    };
+    jtest::Bytes body = jtest::plainBody(jtest::bytes({'T'}), jtest::bytes({'x'}));
+    jtest::append(body, link(0, std::string("\x00\x07", 2)));
+    jtest::append(body, link(1, "dab:e1.c1a1"));
+    jtest::append(body, link(2, "https://news.example/"));
+    jtest::append(body, link(3, "+49301234"));
+    jtest::append(body, link(4, "+49301234+Hi"));
+    const jtest::Bytes group = jtest::objectGroup(jtest::object(40, jtest::kPlain, body));
+    renderer.processDataGroup(group.data(), static_cast<int>(group.size()));
+    QByteArray reply;
+    ASSERT_GT(renderer.handleRequest(QStringLiteral("GET /40.html HTTP/1.1\r\n\r\n"), reply), 0);
+    const QString page = QString::fromUtf8(reply);
+
+    const QJsonObject tips =
+        QJsonDocument::fromJson(manager_->stringTable().toUtf8()).object()[QStringLiteral("TOOLTIPS")].toObject();
+    const struct {
+        const char* suffix;
+        const char* key;
+        const char* english;
+    } kinds[] = {
+        {"journaline", "JOURNALINE_LINK_OBJECT", "Click here to jump to the indicated Journaline page"},
+        {"service", "JOURNALINE_LINK_DABDRMURI", "Click here to tune to the indicated broadcast service"},
+        {"url", "JOURNALINE_LINK_BLANK", "Will open up in default browser"},
+        {"phone", "JOURNALINE_LINK_PHONE", "Click here to initiate the phone call"},
+        {"sms", "JOURNALINE_LINK_SMS", "Click here to send an SMS text message"},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.suffix);
+        const QRegularExpression entry(QStringLiteral("<div class=\"nj_content_infobox_content_link "
+                                                      "nj_content_infobox_content_link_%1\"[^>]*>")
+                                           .arg(QLatin1String(kind.suffix)));
+        const QRegularExpressionMatch m = entry.match(page);
+        ASSERT_TRUE(m.hasMatch()) << page.toStdString();
+        EXPECT_THAT(m.captured(0).toStdString(), HasSubstr(std::string("data-label=\"TOOLTIPS.") + kind.key + "\""));
+        EXPECT_EQ(tips[QLatin1String(kind.key)].toString().toStdString(), kind.english);
+    }
 }
 
 } // namespace

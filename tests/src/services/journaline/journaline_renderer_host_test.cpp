@@ -106,6 +106,22 @@ TEST_F(JournalineHostTest, BothServicesOfTheRecordingShowEveryObject)
     }
 }
 
+TEST_F(JournalineHostTest, TemplateInstructionsShowWhereThePageMarksThem)
+{
+    JournalineRendererHost host;
+    JournalineRendererHost::Setup s = setup();
+    s.showTemplateInstructions = true;
+    ASSERT_EQ(host.start(s), JournalineRendererHost::Start::Ready);
+    feed(host, jservice::journalineBroadcast("Upland News").groups);
+    const std::string body = page(host, QStringLiteral("/0.html"));
+    const std::size_t table = body.find("<center><table class='template-instructions'>");
+    ASSERT_NE(table, std::string::npos) << body;
+    EXPECT_GT(table, body.find("<body"));
+    EXPECT_THAT(body, HasSubstr("<tr><th>OBJECT_ID</th><td>:</td><td>0</td></tr>"));
+    EXPECT_THAT(body, Not(HasSubstr("TEMPLATE_INSTRUCTIONS -->")));
+    EXPECT_THAT(page(host, QStringLiteral("/statistics")), HasSubstr("<table class='template-instructions'>"));
+}
+
 TEST_F(JournalineHostTest, ARestartHasTheNewsFromTheCacheWithoutData)
 {
     const jservice::Broadcast& broadcast = jservice::journalineBroadcast("Upland News");

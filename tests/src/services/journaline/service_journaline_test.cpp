@@ -33,12 +33,10 @@ struct Held {
 
 class ServiceJournalineTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ztvInitResources();
-        if (!ZTV::Settings::global())
-            ZTV::Settings::instance();
-    }
+    static void SetUpTestSuite() { ztvInitResources(); }
+    // The settings take the data folder from the test's own HOME.
+    void SetUp() override { ZTV::Settings::instance(); }
+    void TearDown() override { ZTV::Settings::destroyInstance(); }
 
     static Held create(const QString& label = QStringLiteral("Upland News"))
     {
