@@ -397,6 +397,14 @@
         <translation>DAB+-Audiodatei (.mp4, MPEG-4 HE-AAC)</translation>
     </message>
     <message>
+        <source>MPEG Audio Layer II (.mp2)</source>
+        <translation>MPEG-Audio Layer II (.mp2)</translation>
+    </message>
+    <message>
+        <source>DAB+ Subchannel (.dab)</source>
+        <translation>DAB+-Subkanal (.dab)</translation>
+    </message>
+    <message>
         <source>DRM audio file (AAC: .mp4; HVXC/CELP: .wav)</source>
         <translation>DRM-Audiodatei (AAC: .mp4; HVXC/CELP: .wav)</translation>
     </message>

@@ -397,6 +397,14 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>MPEG Audio Layer II (.mp2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DAB+ Subchannel (.dab)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>DRM audio file (AAC: .mp4; HVXC/CELP: .wav)</source>
         <translation type="unfinished"></translation>
     </message>

@@ -51,9 +51,9 @@ int& qtArguments(char* program)
     return gQtArgc;
 }
 
-void logApp(LogLevel level, const QString& text)
+void logApp(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogApp, text);
+    logAt(file, line, level, LogApp, text);
 }
 
 } // namespace

@@ -183,7 +183,6 @@ private:
 
     QPointer<QWidget> mainWindow_;
     Platform::TerminationSignals* terminationSignals_ = nullptr;
-    qint64 runningInstancePid_ = -1;
     int startupExitCode_ = StartupEnded;
     bool headless_ = false;
     bool terminating_ = false;

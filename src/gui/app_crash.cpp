@@ -3,6 +3,7 @@
 #include "common/log/logger.h"
 #include "common/tools/raw_deflate.h"
 #include "gui/app.h"
+#include "gui/crash_reporter_dialog.h"
 #include "gui/user_notice.h"
 #include "platform/crash_handler.h"
 #include "platform/processes.h"
@@ -11,8 +12,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -195,70 +194,15 @@ bool App::showCrashReporter(const QString& sessionFile, const QString& dumpFile)
     sessionFileName_ = sessionFile;
     dumpFileName_ = dumpFile;
 
-    QDialog dialog;
-    dialog.setWindowTitle(QObject::tr("Zentavio Crash Reporter"));
-    dialog.setMinimumSize(420, 360);
-    dialog.setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(&dialog);
-
-    auto* intro = new QLabel(
-        QObject::tr("<b>We're Sorry</b><br/><br/>The application had a problem and crashed.") +
-            QStringLiteral("<br/><br/>") +
-            QObject::tr("To help us diagnose and fix the problem, you can send us a crash report.") +
-            QStringLiteral("<br/><br/>") +
-            QObject::tr("Please note, that you will need an active internet connection for this to work. The uploaded "
-                        "minidump file can be large and it may take quite some time, depending on your internet "
-                        "connection (open Details for file size).<br/><br/>The uploading is in the background and "
-                        "will stop whenever the internet is no longer present."),
-        &dialog);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
-
-    auto* sendRow = new QHBoxLayout;
-    sendRow->setContentsMargins(6, 6, 6, 6);
-    auto* sendCheck = new QCheckBox(QObject::tr("Tell about this crash so we can fix it"), &dialog);
-    sendCheck->setChecked(true);
+    CrashReporterDialog dialog;
+    QCheckBox* sendCheck = dialog.sendCheck();
+    commentEdit_ = dialog.commentEdit();
+    contactCheck_ = dialog.contactCheck();
+    emailEdit_ = dialog.emailEdit();
     connect(sendCheck, &QCheckBox::stateChanged, this, &App::updateSendStatus);
-    sendRow->addWidget(sendCheck);
-    layout->addLayout(sendRow);
-
-    auto* details = new QVBoxLayout;
-    details->setContentsMargins(32, 0, 8, 4);
-    auto* detailsButton = new QPushButton(QObject::tr("Details"), &dialog);
-    connect(detailsButton, &QPushButton::clicked, this, &App::showCrashDetails);
-    details->addWidget(detailsButton, 0, Qt::AlignLeft);
-    details->addWidget(new QLabel(QObject::tr("Add a comment (optional):"), &dialog));
-    commentEdit_ = new QPlainTextEdit(&dialog);
-    commentEdit_->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    commentEdit_->setMinimumHeight(70);
-    details->addWidget(commentEdit_);
-    contactCheck_ = new QCheckBox(QObject::tr("Allow the developers to contact me about this report"), &dialog);
+    connect(dialog.detailsButton(), &QPushButton::clicked, this, &App::showCrashDetails);
     connect(contactCheck_, &QCheckBox::stateChanged, this, &App::updateEmailEdit);
-    details->addWidget(contactCheck_);
-    emailEdit_ = new QLineEdit(&dialog);
-    emailEdit_->setTextMargins(20, 0, 0, 0);
-    emailEdit_->setEnabled(false);
-    emailEdit_->setPlaceholderText(QObject::tr("Enter your email address here"));
-    details->addWidget(emailEdit_);
-    details->addWidget(
-        new QLabel(QObject::tr("Your crash report will be submitted before you quit or restart"), &dialog));
-    layout->addLayout(details);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* restart = new QPushButton(QObject::tr("Restart"), &dialog);
-    restart->setFixedWidth(120);
-    restart->setDefault(true);
-    restart->setFocus();
-    connect(restart, &QPushButton::clicked, &dialog, &QDialog::accept);
-    auto* quit = new QPushButton(QObject::tr("Quit"), &dialog);
-    quit->setFixedWidth(120);
-    connect(quit, &QPushButton::clicked, &dialog, &QDialog::reject);
-    buttons->addWidget(restart, 0, Qt::AlignRight);
-    buttons->addWidget(quit, 0, Qt::AlignRight);
-    layout->addLayout(buttons);
-
-    placeDialog(dialog, dialog.minimumHeight());
+    dialog.showPlaced();
     const bool accepted = dialog.exec() == QDialog::Accepted;
 
     if (sendCheck->isChecked()) {

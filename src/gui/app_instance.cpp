@@ -96,9 +96,6 @@ void App::sendMessage(const QString& serverName, const QByteArray& data, QByteAr
                     .arg(serverName, instanceKey_));
         return;
     }
-    // The process that listens is the one that "exit" asks to end, and the only one killZTV may end.
-    if (const qint64 pid = Platform::peerProcessId(socket.socketDescriptor()); pid > 0)
-        runningInstancePid_ = pid;
     socket.write(data);
     if (!socket.waitForBytesWritten(2000)) {
         ZTV_LOG(LogError, LogApp,
@@ -144,14 +141,23 @@ void App::newMessage()
 bool App::killZTV()
 {
     ZTV_LOG(LogNone, LogApp, QStringLiteral("App::killZTV() -> user requested to kill running ZTV applications"));
-    const qint64 pid = runningInstancePid_;
-    if (!Platform::isSameProgram(pid) || !Platform::processAlive(pid))
-        return true;
-    ZTV_LOG(LogDetail, LogApp,
-            QStringLiteral("App::killZTV() -> found Zentavio process: terminating (PID: %1, Name: %2)")
-                .arg(pid)
-                .arg(QCoreApplication::applicationFilePath()));
-    return Platform::terminateProcess(pid, kTerminateGraceMs);
+    // Found by the process list, not by the channel: an instance that no longer answers on it still holds
+    // the segment.
+    const auto processes = Platform::programProcesses();
+    if (!processes) {
+        ZTV_LOG(LogError, LogApp, QStringLiteral("App::killZTV() -> error: could not query process IDs"));
+        return false;
+    }
+    bool allEnded = true;
+    for (const Platform::ProgramProcess& process : *processes) {
+        ZTV_LOG(LogDetail, LogApp,
+                QStringLiteral("App::killZTV() -> found Zentavio process: terminating (PID: %1, Name: %2)")
+                    .arg(process.pid)
+                    .arg(process.name));
+        if (!Platform::terminateProcess(process.pid, kTerminateGraceMs))
+            allEnded = false;
+    }
+    return allEnded;
 }
 
 } // namespace ZTV

@@ -1,12 +1,12 @@
 #include "platform/processes.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +16,40 @@ namespace {
 
 QString executableOf(qint64 pid)
 {
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    // A program file replaced while it runs (an update) is still the same program.
+    QString path = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (path.endsWith(QLatin1String(" (deleted)")))
+        path.chop(10);
+    return path;
+}
+
+bool ownedByThisUser(qint64 pid)
+{
+    struct stat info {};
+    return ::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &info) == 0 &&
+           info.st_uid == ::getuid();
+}
+
+/// The temporary folder as the process's Qt finds it: TMPDIR of the environment it was started with, else /tmp.
+QString tempFolderFrom(const QByteArray& environment)
+{
+    QString folder;
+    for (const QByteArray& entry : environment.split('\0'))
+        if (entry.startsWith("TMPDIR="))
+            folder = QFile::decodeName(entry.mid(7));
+    if (folder.isEmpty())
+        folder = QStringLiteral("/tmp");
+    folder = QDir::cleanPath(folder);
+    const QString canonical = QDir(folder).canonicalPath();
+    return canonical.isEmpty() ? folder : canonical;
+}
+
+QString tempFolderOf(qint64 pid)
+{
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+    if (!environment.open(QIODevice::ReadOnly))
+        return {};
+    return tempFolderFrom(environment.readAll());
 }
 
 bool waitUntilGone(qint64 pid, int timeoutMs)
@@ -33,21 +66,27 @@ bool waitUntilGone(qint64 pid, int timeoutMs)
 
 } // namespace
 
-qint64 peerProcessId(qintptr socketDescriptor)
+std::optional<QList<ProgramProcess>> programProcesses()
 {
-    ucred credentials{};
-    socklen_t size = sizeof(credentials);
-    if (::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return -1;
-    return credentials.pid > 0 ? credentials.pid : -1;
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return std::nullopt;
+    const QString ownTempFolder = tempFolderOf(::getpid());
+    QList<ProgramProcess> found;
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || !isSameProgram(pid) || !processAlive(pid) || tempFolderOf(pid) != ownTempFolder)
+            continue;
+        found.append({pid, QFileInfo(executableOf(pid)).fileName()});
+    }
+    return found;
 }
 
 bool isSameProgram(qint64 pid)
 {
-    if (pid <= 0 || pid == ::getpid())
-        return false;
-    struct stat info {};
-    if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &info) != 0 || info.st_uid != ::getuid())
+    if (pid <= 0 || pid == ::getpid() || !ownedByThisUser(pid))
         return false;
     const QString own = executableOf(::getpid());
     return !own.isEmpty() && executableOf(pid) == own;

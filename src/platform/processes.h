@@ -1,12 +1,23 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace Platform {
 
-/// The process id at the other end of a connected local socket (SO_PEERCRED); -1 when unknown.
-qint64 peerProcessId(qintptr socketDescriptor);
+/// One running process of this program.
+struct ProgramProcess {
+    qint64 pid = -1;
+    QString name; ///< the file name of its executable
+};
+
+/// The other running processes of this program that share this process's single-instance guard: those of
+/// this user that run the same executable with the same temporary folder, in which the guard's segment
+/// and socket are named. None when the system's process list cannot be read.
+std::optional<QList<ProgramProcess>> programProcesses();
 
 /// True when the process belongs to this user and runs this program's executable.
 bool isSameProgram(qint64 pid);

@@ -70,9 +70,10 @@ void ServiceManager::logOutOfMemory(std::size_t bytes)
 
 ServiceManager* ServiceManager::instance()
 {
-    // Every part reaches the service manager through here, so a repeated call is no error.
-    if (ServiceManager* existing = global_.load())
+    if (ServiceManager* existing = global_.load()) {
+        ZTV_LOG(LogError, LogSingleton, QStringLiteral("ServiceManager::instance() -> already instantiated!"));
         return existing;
+    }
     auto* manager = new (std::nothrow) ServiceManager();
     if (manager == nullptr) {
         logOutOfMemory(sizeof(ServiceManager));
@@ -562,6 +563,8 @@ void ServiceManager::fillSettingsPage(const HttpRequest& request)
                     "effect and create a new recording file.")},
         {"STR_RECORDER_FORMAT_WAV", QT_TR_NOOP("Uncompressed Wave File (.wav)")},
         {"STR_RECORDER_FORMAT_DABplus_M4A", QT_TR_NOOP("DAB+ audio file (.mp4, MPEG-4 HE-AAC)")},
+        {"STR_RECORDER_FORMAT_DABclassic_RAW", QT_TR_NOOP("MPEG Audio Layer II (.mp2)")},
+        {"STR_RECORDER_FORMAT_DABplus_RAW", QT_TR_NOOP("DAB+ Subchannel (.dab)")},
         {"STR_RECORDER_FORMAT_DRM_M4A", QT_TR_NOOP("DRM audio file (AAC: .mp4; HVXC/CELP: .wav)")},
         {"STR_RECORDER_TIMELIMIT", QT_TR_NOOP("Timelimit of Recording Process")},
         {"STR_RECORDER_SETTINGS", QT_TR_NOOP("Recorder Settings")},

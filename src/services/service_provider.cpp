@@ -26,9 +26,9 @@ QString translateDab(const QString& text)
     return QCoreApplication::translate("DAB", text.toUtf8().constData()).trimmed();
 }
 
-void logBase(LogLevel level, const QString& text)
+void logBase(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogServiceBase, text);
+    logAt(file, line, level, LogServiceBase, text);
 }
 
 QString favouriteKey(int ensembleId, int serviceId)

@@ -23,9 +23,9 @@ constexpr int kCheckDelayMs = 250;
 constexpr int kXpadTypeSlideshow = 12;
 constexpr int kXpadTypeJournaline = 4;
 
-void logManager(LogLevel level, const QString& text)
+void logManager(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogServiceManager, text);
+    logAt(file, line, level, LogServiceManager, text);
 }
 
 /// The composite ids come from the service tree itself (the next free index under an existing parent), so

@@ -61,6 +61,8 @@ T = {
 "Recorder Format": ("Aufnahmeformat", "録音形式"),
 "Uncompressed Wave File (.wav)": ("Unkomprimierte Wave-Datei (.wav)", "非圧縮 WAVE ファイル (.wav)"),
 "DAB+ audio file (.mp4, MPEG-4 HE-AAC)": ("DAB+-Audiodatei (.mp4, MPEG-4 HE-AAC)", "DAB+ オーディオファイル (.mp4, MPEG-4 HE-AAC)"),
+"MPEG Audio Layer II (.mp2)": ("MPEG-Audio Layer II (.mp2)", "MPEG オーディオ レイヤー II (.mp2)"),
+"DAB+ Subchannel (.dab)": ("DAB+-Subkanal (.dab)", "DAB+ サブチャンネル (.dab)"),
 "DRM audio file (AAC: .mp4; HVXC/CELP: .wav)": ("DRM-Audiodatei (AAC: .mp4; HVXC/CELP: .wav)", "DRM オーディオファイル (AAC: .mp4; HVXC/CELP: .wav)"),
 "Timelimit of Recording Process": ("Zeitbegrenzung der Aufnahme", "録音の時間制限"),
 "Recorder Settings": ("Aufnahme", "録音の設定"),

@@ -104,6 +104,15 @@ private:
     static std::atomic<UserNotice> notice_;
 };
 
+/// Logs through the process-wide logger when there is one, naming the given place of the source. A module's
+/// log helper takes __builtin_FILE() and __builtin_LINE() as default arguments and passes them on, so that
+/// its entries name the line that called it.
+inline void logAt(const char* sourceFile, int line, LogLevel level, LogCategory category, const QString& text)
+{
+    if (Logger* logger = Logger::global())
+        logger->log(sourceFile, line, logFlags(level, category), text);
+}
+
 /// Logs through the process-wide logger when there is one.
 #define ZTV_LOG(level, category, text)                                                                                 \
     do {                                                                                                               \

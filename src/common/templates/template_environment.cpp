@@ -52,9 +52,9 @@ QString templateResourcePath(const TemplateEnvironment& environment, const QStri
     return Common::Tools::resolveResourcePath(environment.styleRoot, environment.themePath, name);
 }
 
-void templateLog(int level, const QString& text)
+void templateLog(int level, const QString& text, const char* file, int line)
 {
-    ZTV_LOG(static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates, text);
+    logAt(file, line, static_cast<LogLevel>(static_cast<unsigned>(level)), LogTemplates, text);
 }
 
 } // namespace ZTV

@@ -27,7 +27,7 @@ void setTemplateApplicationValues(const QString& language, const QString& fullNa
 QString templateResourcePath(const TemplateEnvironment& environment, const QString& name);
 
 constexpr int kTemplateLogError = 0x40000000;
-/// Logs in the category of the template engine.
-void templateLog(int level, const QString& text);
+/// Logs in the category of the template engine; the entry names the caller's file and line.
+void templateLog(int level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 } // namespace ZTV

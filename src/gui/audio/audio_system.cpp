@@ -170,7 +170,9 @@ JsonValue AudioSystem::deviceList() const
     JsonValue list(QStringLiteral("devices"), JsonValue::Array);
     const auto devices = Platform::WaveOutDevice::devices();
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        QString name = QString::fromStdString(devices[i].name);
+        // The product name; ALSA's identifier ("default", "hw:CARD=...") only for a device without one.
+        QString name =
+            QString::fromStdString(devices[i].description.empty() ? devices[i].name : devices[i].description);
         if (name.size() > kMaxNameLength)
             name = name.left(kShownNameLength) + QStringLiteral("..)");
         JsonValue entry(JsonValue::Object);

@@ -23,6 +23,7 @@
 #include "common/templates/template_environment.h"
 #include "common/tools/format_duration.h"
 #include "gui/app.h"
+#include "gui/window/touch_scroll.h"
 #include "gui/window/web_page.h"
 #include "platform/media_keys.h"
 #include "services/service_manager.h"
@@ -51,9 +52,9 @@ const QString kTrayInfoShownLastKey = QStringLiteral("MainWindow/trayInfoShownLa
 // The surround decoder mode that the binaural switch restores.
 int savedDecoderMode = 2;
 
-void logWindow(const QString& text)
+void logWindow(const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(LogNone, LogMainWindow, text);
+    logAt(file, line, LogNone, LogMainWindow, text);
 }
 
 App* application()
@@ -98,6 +99,8 @@ WebView::WebView(QWidget* parent)
         app->setMainWindow(this);
     }
     setAttribute(Qt::WA_AcceptTouchEvents);
+    touchScroll_ = new TouchScroll(this);
+    installEventFilter(touchScroll_);
     setAcceptDrops(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -270,8 +273,12 @@ void WebView::watchFocusProxy()
     QWidget* proxy = focusProxy();
     if (!proxy || proxy == watchedProxy_)
         return;
-    if (watchedProxy_)
+    if (watchedProxy_) {
         watchedProxy_->removeEventFilter(this);
+        watchedProxy_->removeEventFilter(touchScroll_);
+    }
+    // The engine's widget receives the touches; its wheel events scroll the page.
+    proxy->installEventFilter(touchScroll_);
     proxy->installEventFilter(this);
     watchedProxy_ = proxy;
 }

@@ -15,6 +15,7 @@ namespace ZTV {
 
 class MediaKeys;
 class Settings;
+class TouchScroll;
 class WebPage;
 
 /// The program's window: the pages of the local server in a web view, with a tray icon and its menu,
@@ -86,6 +87,7 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     QTimer trayTimer_;
     MediaKeys* mediaKeys_ = nullptr;
+    TouchScroll* touchScroll_ = nullptr;
     QPointer<QObject> watchedProxy_;
     QHash<quint32, std::pair<int, Qt::KeyboardModifiers>> pressedKeys_; // by scan code, until released
     bool closeConfirmed_ = false;

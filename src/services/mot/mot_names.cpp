@@ -36,14 +36,6 @@ QString motRequestedName(const QString& requested)
     return motFileName(QUrl::fromPercentEncoding(requested.toUtf8()));
 }
 
-bool isHtmlObject(const QString& mimeType, const QString& fileName)
-{
-    if (mimeType.startsWith(QLatin1String("text/html"), Qt::CaseInsensitive))
-        return true;
-    return fileName.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
-           fileName.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive);
-}
-
 QByteArray rewriteLinks(const QByteArray& html, const QString& prefix)
 {
     // Latin-1 maps every byte to one character and back, so the bytes outside the links stay as they were.

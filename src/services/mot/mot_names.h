@@ -12,8 +12,6 @@ QString motFileName(const QString& contentName);
 QString motRequestedName(const QString& requested);
 /// Drops "." and ".." segments and empty segments of a slash-separated name.
 QString withoutDotSegments(const QString& name);
-/// The object is HTML by its MIME type or by its name ending in .htm or .html.
-bool isHtmlObject(const QString& mimeType, const QString& fileName);
 /// Rewrites the quoted absolute values of href and src attributes so that they start with prefix; works on
 /// the bytes as they are, so any character encoding survives.
 QByteArray rewriteLinks(const QByteArray& html, const QString& prefix);

@@ -15,9 +15,9 @@ namespace ZTV {
 
 namespace {
 
-void logMot(LogLevel level, const QString& text)
+void logMot(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogMot, text);
+    logAt(file, line, level, LogMot, text);
 }
 
 int motObjectCallback(const std::uint8_t* data, std::uint32_t size, const DABMOT_WLD_Header* header, void* user)
@@ -207,7 +207,8 @@ bool ServiceMOT::finishObject(const std::uint8_t* data, std::uint32_t length, co
         unpacked.truncate(static_cast<qsizetype>(unpackedSize));
         body = unpacked;
     }
-    if (isHtmlObject(object->mimeType, object->fileName))
+    // Everything served as text/html, which includes every unknown file-name ending.
+    if (object->contentType == HttpContent::Html)
         body = rewriteLinks(body, requestPath());
     object->data = body;
     object->completion = ++completions_;

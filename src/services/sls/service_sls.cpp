@@ -30,9 +30,9 @@ constexpr int kPreviewWidth = 160;
 constexpr int kPreviewHeight = 120;
 const QString kPlaceholder = QStringLiteral("/img/preview/sls.png");
 
-void logSls(LogLevel level, const QString& text)
+void logSls(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogSlideshow, text);
+    logAt(file, line, level, LogSlideshow, text);
 }
 
 int pictureCallback(const std::uint8_t* data, std::uint32_t size, const DABMOT_WLD_Header* header, void* user)
@@ -60,6 +60,12 @@ const char* imageFormat(HttpContentType type)
     }
 }
 
+/// The type a preview of a picture of this type is written in: Qt writes no GIF, so such previews are PNG.
+HttpContentType previewType(HttpContentType type)
+{
+    return type == HttpContent::Gif ? HttpContent::Png : type;
+}
+
 QByteArray makePreview(const QByteArray& data, HttpContentType type)
 {
     QImage image;
@@ -70,9 +76,7 @@ QByteArray makePreview(const QByteArray& data, HttpContentType type)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    // Qt writes no GIF; such previews are PNG.
-    const char* format = type == HttpContent::Gif ? "png" : imageFormat(type);
-    if (!small.save(&buffer, format))
+    if (!small.save(&buffer, imageFormat(type)))
         return {};
     return bytes;
 }
@@ -205,7 +209,8 @@ int ServiceSLS::savePicture(const std::uint8_t* data, std::uint32_t length, cons
                                                  static_cast<qsizetype>(header->mimeTypeLength));
     slide->data = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
     slide->contentType = slideContentType(slide->mimeType, fileName, slide->data);
-    slide->preview = makePreview(slide->data, slide->contentType);
+    slide->previewType = previewType(slide->contentType);
+    slide->preview = makePreview(slide->data, slide->previewType);
     slide->transportId = header->transportId;
     slide->fileName = fileName;
     slide->received = QDateTime::currentDateTime();
@@ -301,7 +306,7 @@ bool ServiceSLS::handle(const HttpRequest& request, HttpResponse& response)
     if (preview || (activeSlide_ && !local.isEmpty() && activeSlide_->fileName.endsWith(local))) {
         response.status = 200;
         if (activeSlide_) {
-            response.contentType = activeSlide_->contentType;
+            response.contentType = preview ? activeSlide_->previewType : activeSlide_->contentType;
             response.body = preview ? activeSlide_->preview : activeSlide_->data;
             return true;
         }

@@ -26,7 +26,8 @@ struct Slide {
     QString mimeType;
     HttpContentType contentType = HttpContent::Jpeg; ///< always an image type
     QByteArray data;
-    QByteArray preview; ///< 160 x 120, in the type the slide is served as
+    QByteArray preview;                              ///< 160 x 120
+    HttpContentType previewType = HttpContent::Jpeg; ///< the type of the preview's bytes
     QDateTime received;
     QDateTime triggerTime; ///< invalid: show at once
     QDateTime expireTime;  ///< invalid: never expires

@@ -206,6 +206,7 @@ SETTINGS_TEXTS = {
     "STR_RECORDER_STEREO_SURROUND_WARNING": "For 5.1 Surround transmissions the wave file will carry 6 channels.",
     "STR_RECORDER_NOTIFICATION": "ATTENTION: Recording is currently in progress. Changing these settings will immediately take effect and create a new recording file.",
     "STR_RECORDER_FORMAT_WAV": "Uncompressed Wave File (.wav)", "STR_RECORDER_FORMAT_DABplus_M4A": "DAB+ audio file (.mp4, MPEG-4 HE-AAC)",
+    "STR_RECORDER_FORMAT_DABclassic_RAW": "MPEG Audio Layer II (.mp2)", "STR_RECORDER_FORMAT_DABplus_RAW": "DAB+ Subchannel (.dab)",
     "STR_RECORDER_FORMAT_DRM_M4A": "DRM audio file (AAC: .mp4; HVXC/CELP: .wav)", "STR_RECORDER_TIMELIMIT": "Timelimit of Recording Process",
     "STR_RECORDER_SETTINGS": "Recorder Settings", "STR_RECORDER_DIRECTORY_REMOTE_NOTE": "The recording directory can only be changed locally at the moment.",
     "STR_DECODER_SETTINGS": "Decoder Settings", "STR_VOLUME_SETTINGS": "Volume Settings", "STR_AUDIO_DECODER_STEREO": "Mono and Stereo playback only",

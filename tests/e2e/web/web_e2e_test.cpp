@@ -153,6 +153,28 @@ TEST(WebEndToEnd, FillsTheSettingsPage)
     EXPECT_THAT(page, testing::Not(HasSubstr("Zoom In")));
 }
 
+TEST(WebEndToEnd, TheSettingsPageTranslatesTheRawRecordingFormats)
+{
+    const struct {
+        const char* language;
+        const char* layer2;
+        const char* subchannel;
+    } cases[] = {
+        {"de", "MPEG-Audio Layer II (.mp2)", "DAB+-Subkanal (.dab)"},
+        // Last, so that the language stored for later starts is English again.
+        {"en", "MPEG Audio Layer II (.mp2)", "DAB+ Subchannel (.dab)"},
+    };
+    for (const auto& c : cases) {
+        const quint16 port = freePort();
+        Program program(
+            {QStringLiteral("-hp"), QString::number(port), QStringLiteral("-l"), QString::fromLatin1(c.language)});
+        ASSERT_TRUE(program.waitForPort(port)) << c.language;
+        const std::string page = body(port, "/?settings").toStdString();
+        EXPECT_THAT(page, HasSubstr(std::string("> <span>") + c.layer2 + "</span></label>")) << c.language;
+        EXPECT_THAT(page, HasSubstr(std::string("> <span>") + c.subchannel + "</span></label>")) << c.language;
+    }
+}
+
 TEST(WebEndToEnd, FollowsAPortChangeInTheConfigurationFile)
 {
     const quint16 first = freePort();

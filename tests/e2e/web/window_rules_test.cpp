@@ -1,8 +1,12 @@
 #include <QNetworkCookie>
 #include <QSettings>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
 #include <gmock/gmock.h>
 
 #include "gui/window/cookie_jar.h"
+#include "gui/window/touch_scroll.h"
 #include "gui/window/web_page.h"
 
 namespace {
@@ -65,6 +69,73 @@ TEST(CookieJar, KeepsEveryCookieAcrossRuns)
     EXPECT_EQ(ZTV::CookieJar::serialize(ZTV::CookieJar::parse(saved)), saved);
     EXPECT_TRUE(ZTV::CookieJar::parse("").isEmpty());
     EXPECT_EQ(ZTV::CookieJar::serialize({}), QByteArray());
+}
+
+/// A widget that keeps the wheel events it receives: vertical delta and position.
+class WheelTarget : public QWidget {
+public:
+    std::vector<std::pair<int, QPoint>> wheels;
+
+protected:
+    // Like the engine's widget, it takes the touches, so that a touch's updates come to it.
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate ||
+            event->type() == QEvent::TouchEnd) {
+            event->accept();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        wheels.emplace_back(event->angleDelta().y(), event->position().toPoint());
+        EXPECT_EQ(event->angleDelta().x(), 0);
+        EXPECT_EQ(event->buttons(), Qt::NoButton);
+        EXPECT_EQ(event->modifiers(), Qt::NoModifier);
+    }
+};
+
+TEST(TouchScroll, AFingerDragBecomesWheelStepsOfTwoAndAHalfTimesItsVerticalMovement)
+{
+    WheelTarget target;
+    target.setAttribute(Qt::WA_AcceptTouchEvents);
+    target.resize(400, 400);
+    ZTV::TouchScroll scroll;
+    target.installEventFilter(&scroll);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    QPointingDevice* screen = QTest::createTouchDevice();
+    const auto delivered = [&] {
+        QCoreApplication::processEvents();
+        auto wheels = target.wheels;
+        target.wheels.clear();
+        return wheels;
+    };
+
+    QTest::touchEvent(&target, screen).press(0, QPoint(100, 100));
+    EXPECT_TRUE(delivered().empty());
+    QTest::touchEvent(&target, screen).move(0, QPoint(100, 140));
+    EXPECT_EQ(delivered(), (std::vector<std::pair<int, QPoint>>{{100, QPoint(100, 140)}}));
+    // A horizontal move, and one of a pixel upwards: -2.5 is truncated to -2.
+    QTest::touchEvent(&target, screen).move(0, QPoint(180, 140));
+    EXPECT_TRUE(delivered().empty());
+    QTest::touchEvent(&target, screen).move(0, QPoint(180, 139));
+    EXPECT_EQ(delivered(), (std::vector<std::pair<int, QPoint>>{{-2, QPoint(180, 139)}}));
+    // Every point that is not stationary counts from wherever a point last moved, a second finger too.
+    QTest::touchEvent(&target, screen).stationary(0).press(1, QPoint(300, 300));
+    EXPECT_EQ(delivered(), (std::vector<std::pair<int, QPoint>>{{402, QPoint(300, 300)}}));
+    QTest::touchEvent(&target, screen).stationary(0).move(1, QPoint(300, 310));
+    EXPECT_EQ(delivered(), (std::vector<std::pair<int, QPoint>>{{25, QPoint(300, 310)}}));
+    QTest::touchEvent(&target, screen).release(0, QPoint(180, 139)).release(1, QPoint(300, 310));
+    delivered();
+
+    // After the end nothing scrolls until the next begin.
+    QTest::touchEvent(&target, screen).press(0, QPoint(50, 50));
+    QTest::touchEvent(&target, screen).move(0, QPoint(50, 30));
+    EXPECT_EQ(delivered(), (std::vector<std::pair<int, QPoint>>{{-50, QPoint(50, 30)}}));
+    QTest::touchEvent(&target, screen).release(0, QPoint(50, 30));
+    delivered();
 }
 
 } // namespace

@@ -33,13 +33,8 @@ TEST(MotNamesTest, SlideNamesKeepDashesAndLoseBackslashesAndDotSegments)
     EXPECT_EQ(ZTV::slideFileName(QStringLiteral("..\\..\\x.jpg")), QStringLiteral("x.jpg"));
 }
 
-TEST(MotNamesTest, OnlyHtmlObjectsHaveTheirAbsoluteLinksRewrittenByteForByte)
+TEST(MotNamesTest, AbsoluteLinksAreRewrittenByteForByte)
 {
-    EXPECT_TRUE(ZTV::isHtmlObject(QStringLiteral("text/html"), QStringLiteral("x")));
-    EXPECT_TRUE(ZTV::isHtmlObject(QString(), QStringLiteral("a/b.HTM")));
-    EXPECT_FALSE(ZTV::isHtmlObject(QString(), QStringLiteral("data.bin")));
-    EXPECT_FALSE(ZTV::isHtmlObject(QStringLiteral("image/png"), QStringLiteral("x.png")));
-
     const QByteArray page = "<a href=\"/news/index.html\">\xE9t\xE9</a><img src='pic.png'>"
                             "<a href = '/a-b.html'><b href=\"//other/x\">";
     EXPECT_EQ(ZTV::rewriteLinks(page, QStringLiteral("/bws-3/")),

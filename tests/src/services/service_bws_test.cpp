@@ -124,6 +124,34 @@ TEST_F(BwsTest, ServesTheCarouselWithLinksBelowItsPathAndDataUntouched)
     EXPECT_EQ(names, (QStringList{"index.html", "a_b.html", "data.bin", "empty.txt"}));
 }
 
+TEST_F(BwsTest, LinksAreRewrittenInEveryObjectServedAsHtml)
+{
+    const QByteArray page = "<a href='/news/x.php'><img src=\"/logo.png\">";
+    const QByteArray below = "<a href='" + service_->requestPath().toLatin1() + "news/x.php'><img src=\"" +
+                             service_->requestPath().toLatin1() + "logo.png\">";
+    const struct {
+        const char* name;
+        const char* mime;
+        HttpContentType served;
+    } cases[] = {
+        {"index.html", "", HttpContent::Html},     {"page.php", "", HttpContent::Html},
+        {"index.shtml", "", HttpContent::Html},    {"news", "", HttpContent::Html},
+        {"a.dat", "text/html", HttpContent::Html}, {"style.css", "", HttpContent::Css},
+        {"app.js", "", HttpContent::JavaScript},   {"b.html", "text/css", HttpContent::Css},
+        {"feed.xml", "", HttpContent::Xml},
+    };
+    QVector<Object> objects;
+    quint16 transportId = 1;
+    for (const auto& c : cases)
+        objects.append({transportId++, c.name, c.mime, page});
+    carousel(100, objects);
+    for (const auto& c : cases) {
+        const HttpResponse response = get(QString::fromLatin1(c.name));
+        EXPECT_EQ(response.contentType, c.served) << c.name;
+        EXPECT_EQ(response.body, c.served == HttpContent::Html ? below : page) << c.name;
+    }
+}
+
 TEST_F(BwsTest, TheNewestVersionOfANameReplacesTheOlder)
 {
     carousel(100, {{1, "index.html", "text/html", "i"}, {2, "page.html", "text/html", "old"}});

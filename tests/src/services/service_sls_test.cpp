@@ -1,5 +1,7 @@
 // The slideshow service fed with header-mode MOT objects: which slide is on show, and when.
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -129,6 +131,49 @@ TEST_F(SlsTest, ExpiredSlidesNeverShowAndTriggeredOnesWaitForTheirTime)
     EXPECT_EQ(get(QStringLiteral("later.png")).contentType, HttpContent::Png);
     // A stale slide URL gets the page, not an image.
     EXPECT_EQ(get(QStringLiteral("a.png")).contentType, HttpContent::Html);
+}
+
+/// A picture of the format as Qt writes it.
+QByteArray encoded(const char* format)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+TEST_F(SlsTest, APreviewIsAnsweredWithTheTypeOfItsOwnBytes)
+{
+    // One white pixel (GIF89a); Qt reads GIF but writes none, so its preview is made as PNG.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+                         "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                         43);
+    const struct {
+        const char* name;
+        QByteArray body;
+        HttpContentType image;
+        HttpContentType preview;
+        QByteArray previewStart;
+    } cases[] = {
+        {"a.gif", gif, HttpContent::Gif, HttpContent::Png, "\x89PNG"},
+        {"b.png", encoded("png"), HttpContent::Png, HttpContent::Png, "\x89PNG"},
+        {"c.jpg", encoded("jpeg"), HttpContent::Jpeg, HttpContent::Jpeg, "\xFF\xD8\xFF"},
+    };
+    quint16 transportId = 1;
+    for (const auto& c : cases) {
+        send({transportId++, c.name, c.body});
+        ASSERT_EQ(shown(), QString::fromLatin1(c.name));
+        const HttpResponse image = get(QString::fromLatin1(c.name));
+        EXPECT_EQ(image.contentType, c.image) << c.name;
+        EXPECT_EQ(image.body, c.body) << c.name;
+        const HttpResponse preview = get(QStringLiteral("?preview"));
+        EXPECT_EQ(preview.contentType, c.preview) << c.name;
+        EXPECT_TRUE(preview.body.startsWith(c.previewStart)) << c.name;
+        EXPECT_EQ(QImage::fromData(preview.body).size(), QSize(160, 120)) << c.name;
+    }
 }
 
 } // namespace

@@ -1,14 +1,20 @@
 // The application object inside the test: language, theme, calls handed to the main thread, dump compression.
 #include "common/settings/settings.h"
 #include "gui/app.h"
+#include "gui/crash_reporter_dialog.h"
 
 #include "support/files.h"
 #include "support/sandbox.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSettings>
+#include <QSizeGrip>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -146,6 +152,50 @@ TEST_F(AppTest, LanguageInAReReadConfigurationFileSwitchesAtTheNextTick)
     app_->flushEvents(); // starts it
     runEvents(50);
     EXPECT_EQ(app_->language(), QStringLiteral("de"));
+}
+
+/// The height a widget needs at its width to show all of itself.
+int neededHeight(const QWidget& widget)
+{
+    if (widget.hasHeightForWidth())
+        return widget.heightForWidth(widget.width());
+    return std::max(widget.minimumSizeHint().height(), widget.minimumHeight());
+}
+
+TEST_F(AppTest, TheCrashReporterShowsEveryTextWholeAndNoFieldCoversAnother)
+{
+    ASSERT_TRUE(started_);
+    CrashReporterDialog dialog;
+    dialog.showPlaced();
+    runEvents(50);
+    const QRect area = dialog.rect();
+    EXPECT_GE(area.width(), CrashReporterDialog::kMinimumWidth);
+    EXPECT_GE(area.height(), CrashReporterDialog::kMinimumHeight);
+    EXPECT_EQ(area.height(), dialog.minimumHeight());
+    EXPECT_GE(dialog.commentEdit()->height(), CrashReporterDialog::kMinimumCommentHeight);
+
+    QList<QWidget*> shown;
+    for (QWidget* child : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && qobject_cast<QSizeGrip*>(child) == nullptr)
+            shown.append(child);
+    ASSERT_EQ(shown.size(), 10);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QWidget& widget = *shown[i];
+        const std::string name =
+            widget.metaObject()->className() + std::string(" ") +
+            (qobject_cast<const QLabel*>(&widget)            ? qobject_cast<const QLabel*>(&widget)->text()
+             : qobject_cast<const QAbstractButton*>(&widget) ? qobject_cast<const QAbstractButton*>(&widget)->text()
+                                                             : QString())
+                .left(30)
+                .toStdString();
+        EXPECT_TRUE(area.contains(widget.geometry())) << name;
+        EXPECT_GE(widget.height(), neededHeight(widget)) << name << " is cut";
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(widget.geometry().intersects(shown[j]->geometry()))
+                << name << " overlaps " << shown[j]->metaObject()->className();
+    }
+    if (const QByteArray folder = qgetenv("ZTV_SCREENSHOTS"); !folder.isEmpty())
+        dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/crash-reporter.png"));
 }
 
 TEST(AppDump, CompressesInPlaceAsRawDeflateAndKeepsWhatDoesNotShrink)

@@ -1,5 +1,8 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QThread>
 #include <QtEndian>
@@ -229,6 +232,27 @@ TEST_F(AudioSystemTest, DeviceChoiceIsStoredAndIgnoredWhenOutOfRange)
     AudioSystem again;
     EXPECT_EQ(again.device(), 3);
     EXPECT_TRUE(again.isMuted()) << "stored at destruction";
+}
+
+TEST_F(AudioSystemTest, DevicesAreListedByTheirDescription)
+{
+    // Two sound devices that the user's ALSA configuration describes, beside the default one.
+    std::ofstream(test::homePath() / ".asoundrc", std::ios::app)
+        << "pcm.deskphones { type null hint { show on description \"USB Desk Headphones\" } }\n"
+           "pcm.longname { type null hint { show on description "
+           "\"Analog Output of the Second Sound Card in the Rack\" } }\n";
+    const AudioSystem audio;
+    const QJsonArray devices =
+        QJsonDocument::fromJson(audio.deviceList().toString().toUtf8()).object()[QStringLiteral("devices")].toArray();
+    QStringList names;
+    for (const auto& device : devices)
+        names << device.toObject()[QStringLiteral("name")].toString();
+    // Names longer than 30 characters are cut after 31 and marked.
+    EXPECT_TRUE(names.contains(QStringLiteral("USB Desk Headphones"))) << names.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Analog Output of the Second Sou..)")))
+        << names.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("deskphones")));
+    EXPECT_FALSE(names.contains(QStringLiteral("longname")));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <filesystem>
 
 using test::ZentavioProcess;
 using testing::HasSubstr;
@@ -335,6 +336,118 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     ASSERT_TRUE(test::sendInstanceMessage("exit"));
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
+}
+
+/// The source line that the log entry holding text names, or an empty text when there is none. The build
+/// names the sources relative to its own folder.
+std::string loggedSourceLine(const QString& log, const QString& text)
+{
+    const QRegularExpression entry(QStringLiteral("\\(([^()\\r\\n]+):(\\d+)\\):\r\n --- ") +
+                                   QRegularExpression::escape(text));
+    const QRegularExpressionMatch match = entry.match(log);
+    if (!match.hasMatch())
+        return {};
+    std::filesystem::path file = match.captured(1).toStdString();
+    if (file.is_relative())
+        file = test::binPath("zentavio").parent_path().parent_path() / file;
+    QFile source(QString::fromStdString(file.string()));
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = source.readAll().split('\n');
+    const qsizetype line = match.captured(2).toLongLong();
+    return line >= 1 && line <= lines.size() ? lines[line - 1].toStdString() : std::string();
+}
+
+TEST(Program, LogEntriesNameTheLineThatWroteThem)
+{
+    const test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    ZentavioProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    program.process().setProcessEnvironment(environment);
+    program.start(kNoStick);
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("WebView::readSettings()"), 60000));
+    const QString log = ZentavioProcess::newestLog();
+    // Entries of the application, the template engine and the window, each written through its own helper.
+    const std::pair<const char*, const char*> entries[] = {
+        {"installing exception handler..", "QStringLiteral(\"installing exception handler..\")"},
+        {"finished initialising process.", "QStringLiteral(\"finished initialising process.\")"},
+        {"HtmlTemplate::load() (templateName: '/templates/index.html')", "QStringLiteral(\"HtmlTemplate::load()"},
+        {"WebView::WebView()", "logWindow(QStringLiteral(\"WebView::WebView()\"))"},
+        {"WebView::readSettings()", "logWindow(QStringLiteral(\"WebView::readSettings()\"))"},
+    };
+    for (const auto& [text, call] : entries)
+        EXPECT_THAT(loggedSourceLine(log, QString::fromLatin1(text)), HasSubstr(call)) << text;
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(program.waitForExit());
+}
+
+TEST(Program, SecondStartOnADisplayEndsAnInstanceThatLostItsChannelAndNoOther)
+{
+    const test::VirtualDisplay display;
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    ZentavioProcess deaf;
+    deaf.start(kNoStick);
+    const qint64 deafPid = deaf.pid();
+    ASSERT_TRUE(deaf.waitForLog(QStringLiteral("finished initialising process.")));
+    // It still holds the segment, but nobody reaches it over the channel any more.
+    ASSERT_TRUE(QFile::remove(QDir::tempPath() + QStringLiteral("/RIRUZI-DUDADODA")));
+    ASSERT_FALSE(test::sendInstanceMessage("info x"));
+
+    // An instance of the program with a guard of its own, in another temporary folder and home.
+    const QString elsewhere = QString::fromStdString((test::homePath() / "elsewhere").string());
+    QDir().mkpath(elsewhere + QStringLiteral("/tmp"));
+    QProcess other;
+    QProcessEnvironment otherEnvironment = QProcessEnvironment::systemEnvironment();
+    otherEnvironment.insert(QStringLiteral("HOME"), elsewhere);
+    otherEnvironment.insert(QStringLiteral("TMPDIR"), elsewhere + QStringLiteral("/tmp"));
+    other.setProcessEnvironment(otherEnvironment);
+    other.start(ZentavioProcess::program(), kNoStick);
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return QFile::exists(elsewhere + QStringLiteral("/tmp/RIRUZI-DUDADODA")); }, 20000));
+
+    const QString before = ZentavioProcess::newestLog();
+    ZentavioProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    second.process().setProcessEnvironment(environment);
+    second.start(kNoStick);
+    QByteArray question;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            question = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                               QStringLiteral("Already running")});
+            return !question.isEmpty();
+        },
+        20000));
+    display.run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QString::fromLatin1(question.split('\n')[0])});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+
+    ASSERT_TRUE(deaf.waitForExit(20000));
+    ASSERT_TRUE(second.waitForLog(QStringLiteral("finished initialising process.")));
+    // Runs in the same minute share one log file: only what this run wrote counts.
+    QString log = ZentavioProcess::newestLog();
+    if (log.startsWith(before))
+        log.remove(0, before.size());
+    EXPECT_THAT(log.toStdString(), HasSubstr("found Zentavio process: terminating (PID: " + std::to_string(deafPid) +
+                                             ", Name: zentavio)"));
+    EXPECT_EQ(log.count(QStringLiteral("found Zentavio process")), 1);
+    EXPECT_EQ(other.state(), QProcess::Running);
+    ASSERT_TRUE(test::sendInstanceMessage("exit"));
+    ASSERT_TRUE(second.waitForExit());
+    other.terminate();
+    EXPECT_TRUE(other.waitForFinished(20000));
 }
 
 TEST(Program, VersionWindowOnADisplayCarriesTheThemesApplicationName)
