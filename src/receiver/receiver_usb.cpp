@@ -54,9 +54,9 @@ QString stickName()
     return QString::fromLatin1(kStickName);
 }
 
-void logFatal(const QString& text)
+void logFatal(const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(LogFatal, LogStick, text);
+    logAt(file, line, LogFatal, LogStick, text);
 }
 
 /// Theme of a stick model code.

@@ -158,9 +158,10 @@ bool Settings::parseConfigFile()
         const QMutexLocker locker(&stringsMutex_);
         return configFailedTime_.isValid() && configFailedTime_ == modified;
     }();
-    const auto fail = [&](LogLevel level, const QString& text) {
+    const auto fail = [&](LogLevel level, const QString& text, const char* file = __builtin_FILE(),
+                          int line = __builtin_LINE()) {
         if (!reported)
-            ZTV_LOG(level, LogSettings, text);
+            logAt(file, line, level, LogSettings, text);
         const QMutexLocker locker(&stringsMutex_);
         configFailedTime_ = modified;
         return false;

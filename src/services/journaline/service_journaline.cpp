@@ -26,9 +26,9 @@ QMutex& requestMutex()
 }
 std::atomic<const ServiceJournaline*> gCurrentService{nullptr}; // set and cleared under requestMutex()
 
-void log(LogLevel level, const QString& text)
+void log(LogLevel level, const QString& text, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    ZTV_LOG(level, LogJournaline, text);
+    logAt(file, line, level, LogJournaline, text);
 }
 
 QString settingsText(QString (Settings::*reader)() const)
