@@ -122,6 +122,17 @@ TEST(SbrDamagedStreams, TheHighBandFadesWithItsCoreAfterALostSuperframe)
             EXPECT_NEAR(db(restored[1], after[1]), 0.0, 1.0) << c.name << " channel " << ch;
             std::printf("%s channel %d: blocks %zu to %zu, below 4 kHz %.1f dB, above %.0f Hz %.1f dB\n", c.name, ch,
                         first, last, low, 0.3 * rate, high);
+            // Block by block: the worst block of those whose band below 4 kHz is 3 dB down.
+            std::size_t worst = first;
+            for (std::size_t i = first; i <= last; ++i) {
+                const auto excess = [&](std::size_t k) {
+                    return db(b[k].second, a[k].second) - db(b[k].first, a[k].first);
+                };
+                if (db(b[i].first, a[i].first) < -3.0 && excess(i) > excess(worst))
+                    worst = i;
+            }
+            std::printf("  worst block %zu: below 4 kHz %.1f dB, above %.0f Hz %.1f dB\n", worst,
+                        db(b[worst].first, a[worst].first), 0.3 * rate, db(b[worst].second, a[worst].second));
             EXPECT_LT(high - low, 3.0) << c.name << " channel " << ch;
         }
     }
