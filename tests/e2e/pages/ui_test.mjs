@@ -332,8 +332,12 @@ try {
   const last = (await json('getServerInfo')).serverConfig.autoServiceId;
   await page.goto(base + '/');
   await until('the service played last is selected again', async () => (await json('getServerInfo')).selectedSID === last);
-  await frame().goto(base + '/?selection');
-  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  // The page may still go on to the service played last (a news service's own page) after the test has
+  // asked for the list: the list is asked for again until it shows.
+  await until('the list is back', async () => {
+    if (!frame().url().includes('?selection')) await frame().goto(base + '/?selection');
+    return (await frame().$$('.svc')).length >= 5;
+  });
   await box('Tidewater Pop').locator('.name button').click();
   await until('the station is chosen', async () => (await box('Tidewater Pop').getAttribute('class')).includes('selected'));
   const chosen = (await json('getServerInfo')).selectedSID;
