@@ -4,6 +4,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <gmock/gmock.h>
+#include <memory>
 
 #include "gui/window/cookie_jar.h"
 #include "gui/window/touch_scroll.h"
@@ -105,7 +106,9 @@ TEST(TouchScroll, AFingerDragBecomesWheelStepsOfTwoAndAHalfTimesItsVerticalMovem
     target.installEventFilter(&scroll);
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
-    QPointingDevice* screen = QTest::createTouchDevice();
+    // The test's own device, given back at the end.
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
+    QPointingDevice* screen = device.get();
     const auto delivered = [&] {
         QCoreApplication::processEvents();
         auto wheels = target.wheels;
