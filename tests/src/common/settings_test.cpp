@@ -3,11 +3,11 @@
 #include "common/settings/settings.h"
 
 #include "support/files.h"
+#include "support/log_source.h"
 #include "support/sandbox.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -202,16 +202,9 @@ TEST_F(SettingsTest, BrokenFilesChangeNothingAndAreLoggedOncePerModification)
     EXPECT_EQ(log().count(QStringLiteral("could not parse xml doc structure")), 1);
     EXPECT_EQ(settings_->serverPort(), -1);
     // The entry names the line that reported the failure, not the line of the reporting helper.
-    const QRegularExpressionMatch place =
-        QRegularExpression(QStringLiteral("settings_config_file\\.cpp:(\\d+)\\):\r\n --- [^\r\n]*could not parse"))
-            .match(log());
-    ASSERT_TRUE(place.hasMatch());
-    QFile source(QString::fromStdString(test::dataPath("../../src/common/settings/settings_config_file.cpp").string()));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = source.readAll().split('\n');
-    const int line = place.captured(1).toInt();
-    ASSERT_TRUE(line >= 1 && line <= lines.size());
-    EXPECT_TRUE(lines[line - 1].contains("return fail(")) << lines[line - 1].toStdString();
+    const std::string place = test::loggedSourceLine(
+        log(), QStringLiteral("Settings::parseConfigFile() -> error: could not parse xml doc structure"));
+    EXPECT_NE(place.find("return fail("), std::string::npos) << place;
 
     writeText(config, "<other><serverPort>99</serverPort></other>");
     touch(config, 5);

@@ -13,6 +13,7 @@
 #include "services/service_manager.h"
 #include "services/sls/service_sls.h"
 #include "support/files.h"
+#include "support/log_source.h"
 #include "support/sandbox.h"
 #include "ztv_resources.h"
 
@@ -43,24 +44,6 @@ TEST(ServiceManagerInstance, ASecondCallLogsAndGivesTheSameObject)
     const QString log = QString::fromUtf8(file.readAll());
     EXPECT_EQ(log.count(QStringLiteral("ServiceManager::instance() -> already instantiated!")), 1);
     EXPECT_EQ(log.count(QStringLiteral("trying to destroy non-existing object!")), 1);
-}
-
-/// The text of the source line that a log entry names; the build names its sources relative to its folder.
-std::string sourceLineOf(const QString& log, const QString& text)
-{
-    const QRegularExpression entry(QStringLiteral("\\(([^()\\r\\n]+):(\\d+)\\):\r\n --- ") +
-                                   QRegularExpression::escape(text));
-    const QRegularExpressionMatch found = entry.match(log);
-    if (!found.hasMatch())
-        return "no entry";
-    std::filesystem::path path = found.captured(1).toStdString();
-    if (path.is_relative())
-        path = test::binPath("zentavio").parent_path().parent_path() / path;
-    std::ifstream source(path);
-    std::string line;
-    for (int number = found.captured(2).toInt(); number > 0 && std::getline(source, line);)
-        --number;
-    return line;
 }
 
 TEST(ServiceLogs, EntriesNameTheLineThatWroteThem)
@@ -100,7 +83,7 @@ TEST(ServiceLogs, EntriesNameTheLineThatWroteThem)
         {"ServiceMOT::ServiceMOT()", "logMot(LogNone, QStringLiteral(\"ServiceMOT::ServiceMOT()\"))"},
     };
     for (const auto& [text, call] : entries)
-        EXPECT_THAT(sourceLineOf(log, QString::fromLatin1(text)), testing::HasSubstr(call)) << text;
+        EXPECT_THAT(test::loggedSourceLine(log, QString::fromLatin1(text)), testing::HasSubstr(call)) << text;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "zentavio_process.h"
 
 #include "support/files.h"
+#include "support/log_source.h"
 #include "support/sandbox.h"
 
 #include <QDataStream>
@@ -29,6 +30,39 @@ namespace {
 using test::freePort;
 
 const QStringList kNoStick = {QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")};
+
+/// The environment of a program shown on the display. The web engine's sandbox cannot start for root; in
+/// sanitizer builds the web engine and the desktop libraries keep memory to the end (the windowless tests
+/// check the program's own).
+QProcessEnvironment displayEnvironment(const test::VirtualDisplay& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+    if (::geteuid() == 0)
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
+    return environment;
+}
+
+/// The id of the first window whose name holds name, waited for up to 20 s; empty when none came.
+QString waitForWindow(const test::VirtualDisplay& display, const QString& name)
+{
+    QByteArray found;
+    test::waitUntil(
+        [&] {
+            found = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), name});
+            return !found.isEmpty();
+        },
+        20000);
+    return QString::fromLatin1(found.split('\n')[0]);
+}
+
+/// Focuses the window and presses Return in it: the default button answers.
+void pressReturn(const test::VirtualDisplay& display, const QString& window)
+{
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window});
+    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+}
 
 QStringList sessionFiles()
 {
@@ -306,26 +340,11 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     ::kill(static_cast<pid_t>(hangingPid), SIGSTOP);
 
     ZentavioProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    if (::geteuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    // In sanitizer builds: the web engine and the desktop libraries keep memory to the end; the windowless
-    // tests check the program's own.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
-    second.process().setProcessEnvironment(environment);
+    second.process().setProcessEnvironment(displayEnvironment(display));
     second.start(kNoStick);
-    QByteArray question;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            question = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                               QStringLiteral("Already running")});
-            return !question.isEmpty();
-        },
-        20000));
-    display.run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowfocus"), QString::fromLatin1(question.split('\n')[0])});
-    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QString question = waitForWindow(display, QStringLiteral("Already running"));
+    ASSERT_FALSE(question.isEmpty());
+    pressReturn(display, question);
 
     // "exit" cannot reach a stopped process: after two seconds it is ended by its process id.
     ASSERT_TRUE(hanging.waitForExit(20000));
@@ -338,38 +357,13 @@ TEST(Program, SecondStartOnADisplayEndsAHangingInstanceByItsProcessAndStarts)
     EXPECT_EQ(second.exitCode(), 0) << second.output().right(3000).toStdString();
 }
 
-/// The source line that the log entry holding text names, or an empty text when there is none. The build
-/// names the sources relative to its own folder.
-std::string loggedSourceLine(const QString& log, const QString& text)
-{
-    const QRegularExpression entry(QStringLiteral("\\(([^()\\r\\n]+):(\\d+)\\):\r\n --- ") +
-                                   QRegularExpression::escape(text));
-    const QRegularExpressionMatch match = entry.match(log);
-    if (!match.hasMatch())
-        return {};
-    std::filesystem::path file = match.captured(1).toStdString();
-    if (file.is_relative())
-        file = test::binPath("zentavio").parent_path().parent_path() / file;
-    QFile source(QString::fromStdString(file.string()));
-    if (!source.open(QIODevice::ReadOnly))
-        return {};
-    const QList<QByteArray> lines = source.readAll().split('\n');
-    const qsizetype line = match.captured(2).toLongLong();
-    return line >= 1 && line <= lines.size() ? lines[line - 1].toStdString() : std::string();
-}
-
 TEST(Program, LogEntriesNameTheLineThatWroteThem)
 {
     const test::VirtualDisplay display;
     if (display.name().isEmpty())
         GTEST_SKIP() << "needs Xvfb and xdotool";
     ZentavioProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    if (::geteuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
-    program.process().setProcessEnvironment(environment);
+    program.process().setProcessEnvironment(displayEnvironment(display));
     program.start(kNoStick);
     ASSERT_TRUE(program.waitForLog(QStringLiteral("WebView::readSettings()"), 60000));
     const QString log = ZentavioProcess::newestLog();
@@ -382,7 +376,7 @@ TEST(Program, LogEntriesNameTheLineThatWroteThem)
         {"WebView::readSettings()", "logWindow(QStringLiteral(\"WebView::readSettings()\"))"},
     };
     for (const auto& [text, call] : entries)
-        EXPECT_THAT(loggedSourceLine(log, QString::fromLatin1(text)), HasSubstr(call)) << text;
+        EXPECT_THAT(test::loggedSourceLine(log, QString::fromLatin1(text)), HasSubstr(call)) << text;
     ASSERT_TRUE(test::sendInstanceMessage("exit"));
     ASSERT_TRUE(program.waitForExit());
 }
@@ -415,24 +409,11 @@ TEST(Program, SecondStartOnADisplayEndsAnInstanceThatLostItsChannelAndNoOther)
 
     const QString before = ZentavioProcess::newestLog();
     ZentavioProcess second;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    if (::geteuid() == 0)
-        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
-    second.process().setProcessEnvironment(environment);
+    second.process().setProcessEnvironment(displayEnvironment(display));
     second.start(kNoStick);
-    QByteArray question;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            question = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                               QStringLiteral("Already running")});
-            return !question.isEmpty();
-        },
-        20000));
-    display.run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowfocus"), QString::fromLatin1(question.split('\n')[0])});
-    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QString question = waitForWindow(display, QStringLiteral("Already running"));
+    ASSERT_FALSE(question.isEmpty());
+    pressReturn(display, question);
 
     ASSERT_TRUE(deaf.waitForExit(20000));
     ASSERT_TRUE(second.waitForLog(QStringLiteral("finished initialising process.")));
@@ -456,26 +437,13 @@ TEST(Program, VersionWindowOnADisplayCarriesTheThemesApplicationName)
     if (display.name().isEmpty())
         GTEST_SKIP() << "needs Xvfb and xdotool";
     ZentavioProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
-    program.process().setProcessEnvironment(environment);
+    program.process().setProcessEnvironment(displayEnvironment(display));
     program.start({QStringLiteral("-t"), QStringLiteral("KV"), QStringLiteral("-v")});
-    QByteArray box;
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            box = display.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                          QStringLiteral("KV DAB Sonavell - ")});
-            return !box.isEmpty();
-        },
-        20000));
-    EXPECT_EQ(
-        display
-            .run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::fromLatin1(box.split('\n')[0])})
-            .trimmed(),
-        QByteArray("KV DAB Sonavell - Version"));
-    display.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QString::fromLatin1(box.split('\n')[0])});
-    display.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    const QString box = waitForWindow(display, QStringLiteral("KV DAB Sonavell - "));
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_EQ(display.run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), box}).trimmed(),
+              QByteArray("KV DAB Sonavell - Version"));
+    pressReturn(display, box);
     ASSERT_TRUE(program.waitForExit());
     EXPECT_EQ(program.exitCode(), 0);
 }
