@@ -1,10 +1,9 @@
 // The service manager's singleton, and what the service layer's log entries say about their origin.
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <gmock/gmock.h>
 
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "common/log/logger.h"
@@ -19,44 +18,52 @@
 
 namespace {
 
-TEST(ServiceManagerInstance, ASecondCallLogsAndGivesTheSameObject)
-{
-    const QString folder = QString::fromStdString((test::homePath() / "instance-log").string());
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/log.it")).open(QIODevice::WriteOnly);
-    Logger logger(folder);
-    Logger::setGlobal(&logger);
-    ZTV::Settings* settings = ZTV::Settings::instance();
-    settings->parseCommandLine(
-        {QStringLiteral("zentavio"), QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")});
+/// A logger that writes to a file of the test's HOME, and the settings of a program without a stick. The
+/// test reads the log once it has ended the service manager; the fixture ends the rest.
+class ServiceManagerLog : public testing::Test {
+protected:
+    ServiceManagerLog()
+    {
+        const QString folder = QString::fromStdString((test::homePath() / "log").string());
+        QDir().mkpath(folder);
+        QFile(folder + QStringLiteral("/log.it")).open(QIODevice::WriteOnly);
+        logger_ = std::make_unique<Logger>(folder);
+        Logger::setGlobal(logger_.get());
+        ZTV::Settings::instance()->parseCommandLine(
+            {QStringLiteral("zentavio"), QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")});
+    }
+    ~ServiceManagerLog() override
+    {
+        ZTV::Settings::destroyInstance();
+        Logger::setGlobal(nullptr);
+    }
 
+    QString log() const
+    {
+        QFile file(logger_->fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<Logger> logger_;
+};
+
+TEST_F(ServiceManagerLog, ASecondInstanceCallLogsAndGivesTheSameObject)
+{
     ZTV::ServiceManager* first = ZTV::ServiceManager::instance();
     ZTV::ServiceManager* second = ZTV::ServiceManager::instance();
     ZTV::ServiceManager::destroyInstance();
     ZTV::ServiceManager::destroyInstance();
-    ZTV::Settings::destroyInstance();
-    Logger::setGlobal(nullptr);
 
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(second, first);
-    QFile file(logger.fileName());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = ServiceManagerLog::log();
     EXPECT_EQ(log.count(QStringLiteral("ServiceManager::instance() -> already instantiated!")), 1);
     EXPECT_EQ(log.count(QStringLiteral("trying to destroy non-existing object!")), 1);
 }
 
-TEST(ServiceLogs, EntriesNameTheLineThatWroteThem)
+TEST_F(ServiceManagerLog, EntriesNameTheLineThatWroteThem)
 {
     ztvInitResources();
-    const QString folder = QString::fromStdString((test::homePath() / "service-log").string());
-    QDir().mkpath(folder);
-    QFile(folder + QStringLiteral("/log.it")).open(QIODevice::WriteOnly);
-    Logger logger(folder);
-    Logger::setGlobal(&logger);
-    ZTV::Settings* settings = ZTV::Settings::instance();
-    settings->parseCommandLine(
-        {QStringLiteral("zentavio"), QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("OFF")});
     ZTV::ServiceManager* manager = ZTV::ServiceManager::instance();
     EXPECT_TRUE(manager->init());
     for (const bool slideshow : {true, false}) {
@@ -68,12 +75,8 @@ TEST(ServiceLogs, EntriesNameTheLineThatWroteThem)
         service->release();
     }
     ZTV::ServiceManager::destroyInstance();
-    ZTV::Settings::destroyInstance();
-    Logger::setGlobal(nullptr);
 
-    QFile file(logger.fileName());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
+    const QString log = ServiceManagerLog::log();
     // One entry of each helper: the service manager's, the service base class's, the MOT and the slideshow
     // service's.
     const std::pair<const char*, const char*> entries[] = {
