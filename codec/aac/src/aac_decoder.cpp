@@ -35,6 +35,7 @@ int initSbr(AacDecoder* d)
         return 0x2009;
     d->restartPending = false;
     SbrDecoder_SetParam(d->sbrDecoder, kSbrParamDelayPayload, d->delaySwitch);
+    SbrDecoder_SetCoreLevel(d->sbrDecoder, d->sbrCoreLevel);
     return 0;
 }
 
@@ -100,6 +101,7 @@ int AacDecoder_ConfigChanged(AacDecoder* d, const MpegTransportConfig* config)
     else
         d->lowPowerInUse = d->lowPowerRequested;
     d->sbr = SbrPayloadHolder{};
+    d->lastCoreLevel = 32767;
     SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
     if (config->sbrPresent == 0)
         return 0;
@@ -262,15 +264,27 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     d->info.sampleRate = d->info.coreSampleRate;
     d->info.frameSize = d->info.coreFrameLength;
     d->sbrHandedOver = false;
-    // SBR conceals with its core: a faulty or concealed frame, or a core that is fading out, muted or fading
-    // in again, gives it no valid frame, so that its high band fades with the core's bands and never sounds
-    // at its transmitted level over a core still held down.
+    // SBR conceals with its core. A faulty or concealed frame, or a core that is fading out or muted, gives
+    // it no valid frame: fading out, its envelope concealment falls one 3 dB step a frame as the core does.
+    // Where the core's level parts from that, the high band takes the core's level: silent while the core
+    // is muted, and fading in with the core, so that valid SBR frames do not restore the highs over a core
+    // that is still held down.
+    const bool frameGood = d->frameValid && status == 0 && (flags & kAacFlagConceal) == 0;
     const ConcealState* conceal = d->persistent[0] != nullptr ? d->persistent[0]->conceal.get() : nullptr;
+    std::int32_t coreLevel = 32767;
+    if (conceal != nullptr && (conceal->state == kConcealMuted || conceal->state == kConcealFadingIn))
+        coreLevel = AacDecoder_ConcealOutputLevel(conceal);
     const bool coreHeldDown =
-        conceal != nullptr &&
-        (conceal->state == kConcealMuted || conceal->state == kConcealFadingOut || conceal->state == kConcealFadingIn);
-    if (status != 0 || (flags & kAacFlagConceal) != 0 || coreHeldDown)
+        conceal != nullptr && (conceal->state == kConcealMuted || conceal->state == kConcealFadingOut);
+    if (!frameGood || coreHeldDown)
         d->frameValid = false;
+    // The core's output takes a new level over this frame and the next (the overlap-add, then the QMF
+    // analysis delay), while the high band takes it at once: it keeps the lower of this frame's and the
+    // last frame's levels. A restart begins afresh.
+    if ((flags & kAacFlagRestart) != 0)
+        d->lastCoreLevel = 32767;
+    d->sbrCoreLevel = std::min(coreLevel, d->lastCoreLevel);
+    d->lastCoreLevel = coreLevel;
     if (applySbr(d, pcm, flags) != 0)
         return kAacOutOfMemory;
     d->info.surroundFlag = 0;

@@ -254,16 +254,10 @@ void AacDecoder_ConcealInterpolating(ConcealState* s, ChannelStream* channel, No
             AacDecoder_InterpolateBands(s, channel);
         randomiseSigns(s, channel);
     }
-    const ConcealParams* p = s->params;
     switch (s->state) {
-    case kConcealFadingOut: {
-        const std::int16_t factor = p->fadeOut[std::clamp(s->fadeIndex, 0, 15)];
-        for (int i = 0; i < kFrameLength; ++i)
-            channel->spectrum[i] = scaleQ15(channel->spectrum[i], factor);
-        break;
-    }
+    case kConcealFadingOut:
     case kConcealFadingIn: {
-        const std::int16_t factor = p->fadeIn[std::clamp(s->fadeIndex, 0, 15)];
+        const std::int16_t factor = AacDecoder_ConcealOutputLevel(s);
         for (int i = 0; i < kFrameLength; ++i)
             channel->spectrum[i] = scaleQ15(channel->spectrum[i], factor);
         break;
@@ -291,6 +285,21 @@ void AacDecoder_ConcealInterpolating(ConcealState* s, ChannelStream* channel, No
 }
 
 } // namespace
+
+std::int16_t AacDecoder_ConcealOutputLevel(const ConcealState* s)
+{
+    const ConcealParams* p = s->params;
+    switch (s->state) {
+    case kConcealFadingOut:
+        return p->fadeOut[std::clamp(s->fadeIndex, 0, 15)];
+    case kConcealFadingIn:
+        return p->fadeIn[std::clamp(s->fadeIndex, 0, 15)];
+    case kConcealMuted:
+        return 0;
+    default:
+        return 32767;
+    }
+}
 
 void AacDecoder_ConcealDefaults(ConcealParams* params)
 {

@@ -396,7 +396,13 @@ void measureEnvelope(const SbrHeaderData* h, const SbrFrameData* frame, const Sb
             for (int j = low; j < high; ++j)
                 levels.eCurr[j] = average;
         }
-        const SbrLevel envelopeLevel = SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
+        SbrLevel envelopeLevel = SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
+        if (state.coreLevel < 32767) {
+            // A core held down by its concealment holds its high band down with it: gains, noise floor and
+            // sinusoids all follow the transmitted energy.
+            const SbrLevel level = fraction(state.coreLevel * 65536);
+            envelopeLevel = SbrLevel_Multiply(envelopeLevel, SbrLevel_Multiply(level, level));
+        }
         for (int j = low; j < high; ++j) {
             levels.eOrig[j] = envelopeLevel;
             levels.sMapped[j] = anySine;

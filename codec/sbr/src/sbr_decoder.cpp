@@ -321,6 +321,7 @@ int codec::sbr::SbrDecoder_DecodeElement(SbrDecoder* d, SbrPayloadSlot slot, std
     for (int c = 0; c < inChannels; ++c) {
         std::int16_t* base = pcm + (c == 0 ? offset0 : offset1);
         const bool withPs = c == 0 && psRuns;
+        e->channel[c]->envCalc.coreLevel = d->coreLevel;
         SbrChannel_ProcessFrame(e->channel[c], base, base, withPs ? e->channel[1] : nullptr, pcm + offset1, inStride,
                                 outStride, &h, &frames[c], &e->lppSettings, applySbr, c == 0 ? ps : nullptr, withPs,
                                 lowPower);
@@ -456,6 +457,12 @@ int SbrDecoder_SetParam(SbrDecoder* d, int id, std::int32_t value)
     default:
         return kSbrInvalidParameter;
     }
+}
+
+void SbrDecoder_SetCoreLevel(SbrDecoder* d, std::int32_t level)
+{
+    if (d != nullptr)
+        d->coreLevel = std::clamp<std::int32_t>(level, 0, 32767);
 }
 
 void SbrDecoder_ResetElements(SbrDecoder* d)

@@ -185,6 +185,28 @@ TEST(SbrEnvelopeAdjuster, TheHighBandTakesTheTransmittedEnergy)
         EXPECT_NEAR(10 * std::log10(fx.energy(k) / std::ldexp(64.0, 20)), 0.0, 0.1) << k;
 }
 
+TEST(SbrEnvelopeAdjuster, TheHighBandTakesTheLevelOfItsCore)
+{
+    // Gains, noise floor (Q = 1) and a sinusoid all follow the core's level: its square scales the energy.
+    const auto highBandEnergy = [](std::int32_t level) {
+        AdjusterFixture fx;
+        fx.channel->envCalc.coreLevel = level;
+        fx.fill(100.0);
+        SbrFrameData f = fx.frame(20, 6, -1);
+        f.addHarmonic[2] = 1;
+        fx.adjust(f);
+        double sum = 0;
+        for (int k = fx.header.lowSubband; k < fx.header.highSubband; ++k)
+            sum += fx.energy(k);
+        return sum;
+    };
+    const double full = highBandEnergy(32767);
+    ASSERT_GT(full, 0.0);
+    EXPECT_NEAR(10 * std::log10(highBandEnergy(16384) / full), -6.02, 0.1);
+    EXPECT_NEAR(10 * std::log10(highBandEnergy(5791) / full), -15.05, 0.1);
+    EXPECT_EQ(highBandEnergy(0), 0.0);
+}
+
 TEST(SbrEnvelopeAdjuster, ATransientAtTheEndSilencesTheNextFramesNoise)
 {
     // A silent high band: only the noise floor sounds, unless the envelope adds no noise.
