@@ -101,7 +101,7 @@ int AacDecoder_ConfigChanged(AacDecoder* d, const MpegTransportConfig* config)
     else
         d->lowPowerInUse = d->lowPowerRequested;
     d->sbr = SbrPayloadHolder{};
-    d->lastCoreLevel = 32767;
+    d->lastCoreLevel = kSbrFullCoreLevel;
     SbrDecoder_ResetBitstreamHolder(d->sbrHolder);
     if (config->sbrPresent == 0)
         return 0;
@@ -271,7 +271,7 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     // that is still held down.
     const bool frameGood = d->frameValid && status == 0 && (flags & kAacFlagConceal) == 0;
     const ConcealState* conceal = d->persistent[0] != nullptr ? d->persistent[0]->conceal.get() : nullptr;
-    std::int32_t coreLevel = 32767;
+    std::int32_t coreLevel = kSbrFullCoreLevel;
     if (conceal != nullptr && (conceal->state == kConcealMuted || conceal->state == kConcealFadingIn))
         coreLevel = AacDecoder_ConcealOutputLevel(conceal);
     const bool coreHeldDown =
@@ -282,7 +282,7 @@ int AacDecoder_DecodeFrame(AacDecoder* d, std::int16_t* pcm, int flags)
     // analysis delay), while the high band takes it at once: it keeps the lower of this frame's and the
     // last frame's levels. A restart begins afresh.
     if ((flags & kAacFlagRestart) != 0)
-        d->lastCoreLevel = 32767;
+        d->lastCoreLevel = kSbrFullCoreLevel;
     d->sbrCoreLevel = std::min(coreLevel, d->lastCoreLevel);
     d->lastCoreLevel = coreLevel;
     if (applySbr(d, pcm, flags) != 0)

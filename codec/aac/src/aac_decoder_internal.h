@@ -121,8 +121,8 @@ struct AacDecoder {
     int surroundMode = 0;
     /// SBR left this frame's QMF-domain output in the surround decoder's rows (no PCM written).
     bool sbrHandedOver = false;
-    std::int32_t sbrCoreLevel = 32767;  ///< Q15: the core's concealment level that SBR's high band takes
-    std::int32_t lastCoreLevel = 32767; ///< Q15: the core's concealment level of the frame before
+    std::int32_t sbrCoreLevel = kSbrFullCoreLevel;  ///< Q15: the core's concealment level that SBR's high band takes
+    std::int32_t lastCoreLevel = kSbrFullCoreLevel; ///< Q15: the core's concealment level of the frame before
     bool surroundDoubleBuffering = true;
     int surroundBufferIndex = 0;
     codec::aac::AncillaryCollector ancillary;

@@ -297,7 +297,7 @@ std::int16_t AacDecoder_ConcealOutputLevel(const ConcealState* s)
     case kConcealMuted:
         return 0;
     default:
-        return 32767;
+        return kConcealFullLevel;
     }
 }
 

@@ -56,8 +56,11 @@ int AacDecoder_SetConcealParams(ConcealParams* params, int method, int fadeOut, 
 /// Sets the fade tables from attenuations in quarter decibels (0..255); either may be null.
 int AacDecoder_SetFadeTables(ConcealParams* params, const std::int16_t* fadeOut, const std::int16_t* fadeIn);
 int AacDecoder_GetConcealMethod(const ConcealParams* params);
-/// The factor (Q15) the concealment gives the frame it outputs now: 32767 in the normal state, the fade
-/// factor while fading out or in, 0 while muted.
+/// The concealment's factor for a frame it does not attenuate (Q15 one).
+constexpr std::int16_t kConcealFullLevel = 32767;
+
+/// The factor (Q15) the concealment gives the frame it outputs now: kConcealFullLevel in the normal state,
+/// the fade factor while fading out or in, 0 while muted.
 std::int16_t AacDecoder_ConcealOutputLevel(const ConcealState* state);
 /// Runs every output channel of every frame; returns 1 when the output was concealed.
 int AacDecoder_Conceal(ConcealState* state, ChannelStream* channel, NoiseState* noise, bool frameGood);

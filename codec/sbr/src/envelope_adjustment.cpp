@@ -397,10 +397,10 @@ void measureEnvelope(const SbrHeaderData* h, const SbrFrameData* frame, const Sb
                 levels.eCurr[j] = average;
         }
         SbrLevel envelopeLevel = SbrEnv_UnpackLevel(frame->iEnvelope[envelopeOffset + b], kPackedEnvelopeBias);
-        if (state.coreLevel < 32767) {
+        if (state.coreLevel < kSbrFullCoreLevel) {
             // A core held down by its concealment holds its high band down with it: gains, noise floor and
             // sinusoids all follow the transmitted energy.
-            const SbrLevel level = fraction(state.coreLevel * 65536);
+            const SbrLevel level = fraction(state.coreLevel << 16); // Q15 to Q31
             envelopeLevel = SbrLevel_Multiply(envelopeLevel, SbrLevel_Multiply(level, level));
         }
         for (int j = low; j < high; ++j) {

@@ -462,7 +462,7 @@ int SbrDecoder_SetParam(SbrDecoder* d, int id, std::int32_t value)
 void SbrDecoder_SetCoreLevel(SbrDecoder* d, std::int32_t level)
 {
     if (d != nullptr)
-        d->coreLevel = std::clamp<std::int32_t>(level, 0, 32767);
+        d->coreLevel = std::clamp<std::int32_t>(level, 0, kSbrFullCoreLevel);
 }
 
 void SbrDecoder_ResetElements(SbrDecoder* d)

@@ -157,9 +157,9 @@ struct SbrEnvCalc {
     /// 0 when the previous frame's transient envelope was its last: this frame's envelope 0 adds no noise.
     int tranEnvCarry = -1;
     std::uint8_t sinePrev[kMaxHighBands]{};
-    /// Q15: the level of the core frame under this frame's high band; below 32767 its energies are scaled
-    /// by the square.
-    std::int32_t coreLevel = 32767;
+    /// Q15: the level of the core frame under this frame's high band; below the full level its energies
+    /// are scaled by the square.
+    std::int32_t coreLevel = kSbrFullCoreLevel;
 };
 
 /// The transposer's state of one channel: chirp factors and the low band of the two slots before row 0.
@@ -265,7 +265,7 @@ struct SbrDecoder {
     int rateMode = 1;
     int lowPower = 0;
     bool initialised = false;
-    std::int32_t coreLevel = 32767; ///< Q15: the level of the core frame being processed
+    std::int32_t coreLevel = kSbrFullCoreLevel; ///< Q15: the level of the core frame being processed
 };
 
 namespace codec::sbr {

@@ -63,9 +63,20 @@ TEST(SbrDamagedStreams, ConcealWithoutABurstOfNoise)
 
 /// About one core frame of the output.
 constexpr int kBlock = 2048;
+constexpr double kLowBandTopHz = 4000;
+/// The high band starts at this fraction of the sampling rate.
+constexpr double kHighBandStart = 0.3;
+/// A band this many dB down against the clean decode is fading.
+constexpr double kFadingDb = -3.0;
 
 /// Band energies of one block: {below 4 kHz, above 0.3 x the rate}.
-using BlockEnergies = std::vector<std::pair<double, double>>;
+using BandPair = std::pair<double, double>;
+using BlockEnergies = std::vector<BandPair>;
+
+double db(double a, double b)
+{
+    return 10 * std::log10(std::max(a, 1e-3) / std::max(b, 1e-3));
+}
 
 /// The output's blocks, per channel of a channel pair; a mono core (and parametric stereo made from one)
 /// as the sum of both channels, since the parametric-stereo panning of its bands is not the core's level.
@@ -73,7 +84,8 @@ std::vector<BlockEnergies> coreBlocks(const test::DecodedStream& s, bool monoCor
 {
     std::vector<BlockEnergies> out;
     for (int ch = 0; ch < s.channels; ++ch) {
-        auto e = test::blockBandEnergies(s.pcm, s.channels, ch, s.sampleRate, kBlock, 4000, 0.3 * s.sampleRate);
+        auto e = test::blockBandEnergies(s.pcm, s.channels, ch, s.sampleRate, kBlock, kLowBandTopHz,
+                                         kHighBandStart * s.sampleRate);
         if (monoCore && !out.empty()) {
             for (std::size_t i = 0; i < e.size(); ++i) {
                 out[0][i].first += e[i].first;
@@ -84,6 +96,88 @@ std::vector<BlockEnergies> coreBlocks(const test::DecodedStream& s, bool monoCor
         }
     }
     return out;
+}
+
+/// The sums of both bands over blocks [from, to) (to cut at the end).
+BandPair sumOver(const BlockEnergies& e, std::size_t from, std::size_t to)
+{
+    BandPair sum{0, 0};
+    for (std::size_t i = from; i < to && i < e.size(); ++i) {
+        sum.first += e[i].first;
+        sum.second += e[i].second;
+    }
+    return sum;
+}
+
+/// The concealment: from the first block whose band below 4 kHz is fading to the last one within about a
+/// second; the muted block lies in the middle (five frames fading out, one muted, five fading in).
+struct Episode {
+    std::size_t first = 0, last = 0, muted = 0;
+    bool found = false;
+};
+
+Episode findEpisode(const BlockEnergies& clean, const BlockEnergies& decoded)
+{
+    constexpr std::size_t kLongest = 24;
+    Episode e;
+    for (std::size_t i = 0; i < clean.size(); ++i) {
+        if (db(decoded[i].first, clean[i].first) < kFadingDb && (!e.found || i < e.first + kLongest)) {
+            e.first = e.found ? e.first : i;
+            e.last = i;
+            e.found = true;
+        }
+    }
+    e.muted = (e.first + e.last + 1) / 2;
+    return e;
+}
+
+/// The high band's excess over the low band, block by block, each held against what it stands for.
+struct Excess {
+    double worst = -100; ///< dB, over blocks whose high band is above the rounding noise
+    std::size_t worstBlock = 0;
+    double worstAgainstClean = -100; ///< dB, the same blocks held against the same clean blocks
+    double fadingIn = 0;             ///< dB, the mean over the blocks after the muted one
+};
+
+Excess measureExcess(const BlockEnergies& clean, const BlockEnergies& decoded, const Episode& e, const BandPair& before,
+                     double silentHighBand)
+{
+    Excess x;
+    x.worstBlock = e.first;
+    for (std::size_t i = e.first; i <= e.last; ++i) {
+        const BandPair& held = i <= e.muted ? before : clean[i];
+        const double excess = db(decoded[i].second, held.second) - db(decoded[i].first, held.first);
+        if (i > e.muted)
+            x.fadingIn += excess / static_cast<double>(e.last - e.muted);
+        if (decoded[i].second < silentHighBand)
+            continue;
+        x.worstAgainstClean = std::max(x.worstAgainstClean,
+                                       db(decoded[i].second, clean[i].second) - db(decoded[i].first, clean[i].first));
+        if (excess > x.worst) {
+            x.worst = excess;
+            x.worstBlock = i;
+        }
+    }
+    return x;
+}
+
+/// 16-bit rounding noise (1/12 per sample) in the high band of a Hann-windowed block, per channel summed;
+/// a high band within 3 dB of it counts as silent.
+double silentHighBand(int channelsSummed)
+{
+    constexpr double kHannPower = 0.375;
+    const double bins = kBlock / 2 - std::ceil(kHighBandStart * kBlock);
+    return 2 * channelsSummed * bins * kBlock * kHannPower / 12;
+}
+
+/// The stream with its tenth superframe (five logical frames) overwritten.
+std::vector<std::uint8_t> withALostSuperframe(std::vector<std::uint8_t> stream, int kbps)
+{
+    const std::size_t frame = static_cast<std::size_t>(kbps) * 3;
+    std::mt19937 random(11);
+    for (std::size_t i = 50 * frame; i < 55 * frame; ++i)
+        stream[i] = static_cast<std::uint8_t>(random());
+    return stream;
 }
 
 // One lost superframe: the core fades out, mutes and fades back in, and SBR's high band follows it.
@@ -107,90 +201,47 @@ TEST(SbrDamagedStreams, TheHighBandFadesWithItsCoreAfterALostSuperframe)
                           {"dabplus-sbr-32k-stereo-48", 48, false},
                           {"dabplus-ps-48k-stereo-40", 40, true},
                           {"dabplus-ps-32k-stereo-24", 24, true}};
-    const auto db = [](double a, double b) { return 10 * std::log10(std::max(a, 1e-3) / std::max(b, 1e-3)); };
+    constexpr double kMostExcessDb = 3.0;
+    constexpr double kLeastFadingInDb = -6.0;
     for (const Case& c : cases) {
         const auto clean = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
         const test::DecodedStream reference = test::decodeSubChannelBytes(clean, c.kbps);
-        auto damaged = clean;
-        // The tenth superframe (five logical frames) is lost.
-        const std::size_t frame = static_cast<std::size_t>(c.kbps) * 3;
-        std::mt19937 random(11);
-        for (std::size_t i = 50 * frame; i < 55 * frame; ++i)
-            damaged[i] = static_cast<std::uint8_t>(random());
-        const test::DecodedStream decoded = test::decodeSubChannelBytes(damaged, c.kbps);
+        const test::DecodedStream decoded = test::decodeSubChannelBytes(withALostSuperframe(clean, c.kbps), c.kbps);
         ASSERT_EQ(decoded.pcm.size(), reference.pcm.size()) << c.name;
-        // 16-bit rounding noise in the high band of a Hann-windowed block of 1024: 1/12 per sample.
-        const double bins = kBlock / 2 - std::ceil(0.3 * kBlock);
-        const double roundingNoise = (c.monoCore ? 2 : 1) * bins * kBlock * 0.375 / 12;
         const auto cleanBlocks = coreBlocks(reference, c.monoCore);
         const auto decodedBlocks = coreBlocks(decoded, c.monoCore);
         for (std::size_t ch = 0; ch < cleanBlocks.size(); ++ch) {
             const BlockEnergies& a = cleanBlocks[ch];
             const BlockEnergies& b = decodedBlocks[ch];
             const std::string where = std::string(c.name) + " channel " + std::to_string(ch);
-            // The concealment: from the first block whose band below 4 kHz is 3 dB down to the last one
-            // within a second; the muted block is its lowest.
-            std::size_t first = a.size(), last = a.size();
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                if (db(b[i].first, a[i].first) < -3.0 && (first == a.size() || i < first + 24)) {
-                    first = std::min(first, i);
-                    last = i;
-                }
-            }
-            const std::size_t muted = (first + last + 1) / 2;
-            ASSERT_LT(first, a.size()) << where << ": the loss did not reach the audio";
-            ASSERT_GE(first, 4U) << where;
+            const Episode e = findEpisode(a, b);
+            ASSERT_TRUE(e.found) << where << ": the loss did not reach the audio";
+            ASSERT_GE(e.first, 4U) << where;
             // Before the loss: the clean decode's blocks ending a frame before the first faded one, since the
             // high band, without the core's overlap, takes a new level about a frame earlier.
-            std::pair<double, double> before{0, 0};
-            for (std::size_t i = first - 4; i < first - 2; ++i) {
-                before.first += a[i].first / 2;
-                before.second += a[i].second / 2;
-            }
-            // (The same, held against the same block of the clean decode throughout, is printed too.)
-            double worst = -100, worstAgainstClean = -100, fadingIn = 0;
-            std::size_t worstBlock = first;
-            for (std::size_t i = first; i <= last; ++i) {
-                const std::pair<double, double> held = i <= muted ? before : a[i];
-                const double excess = db(b[i].second, held.second) - db(b[i].first, held.first);
-                if (i > muted)
-                    fadingIn += excess / static_cast<double>(last - muted);
-                if (b[i].second < 2 * roundingNoise)
-                    continue;
-                worstAgainstClean =
-                    std::max(worstAgainstClean, db(b[i].second, a[i].second) - db(b[i].first, a[i].first));
-                if (excess > worst) {
-                    worst = excess;
-                    worstBlock = i;
-                }
-            }
+            BandPair before = sumOver(a, e.first - 4, e.first - 2);
+            before.first /= 2;
+            before.second /= 2;
+            const Excess x = measureExcess(a, b, e, before, silentHighBand(c.monoCore ? 2 : 1));
             std::printf("%s: blocks %zu to %zu, muted %zu; worst block %zu: high band %+.1f dB against the low "
                         "band (%+.1f dB against the same clean blocks); fading in %+.1f dB\n",
-                        where.c_str(), first, last, muted, worstBlock, worst, worstAgainstClean, fadingIn);
-            EXPECT_LT(worst, 3.0) << where << ", block " << worstBlock;
+                        where.c_str(), e.first, e.last, e.muted, x.worstBlock, x.worst, x.worstAgainstClean,
+                        x.fadingIn);
+            EXPECT_LT(x.worst, kMostExcessDb) << where << ", block " << x.worstBlock;
             // Fading in, the highs come back with the core and do not wait until it is back.
-            EXPECT_GT(fadingIn, -6.0) << where;
+            EXPECT_GT(x.fadingIn, kLeastFadingInDb) << where;
 
-            double faded[2] = {0, 0}, cleanSum[2] = {0, 0};
-            for (std::size_t i = first; i <= last; ++i) {
-                cleanSum[0] += a[i].first;
-                cleanSum[1] += a[i].second;
-                faded[0] += b[i].first;
-                faded[1] += b[i].second;
-            }
-            const double low = db(faded[0], cleanSum[0]);
-            const double high = db(faded[1], cleanSum[1]);
+            const BandPair cleanSum = sumOver(a, e.first, e.last + 1);
+            const BandPair faded = sumOver(b, e.first, e.last + 1);
+            const double low = db(faded.first, cleanSum.first);
+            const double high = db(faded.second, cleanSum.second);
             std::printf("  over the episode: below 4 kHz %.1f dB, above %.1f dB\n", low, high);
-            EXPECT_LT(high - low, 3.0) << where;
-            double after[2] = {0, 0}, restored[2] = {0, 0};
-            for (std::size_t i = last + 12; i < last + 24 && i < a.size(); ++i) {
-                after[0] += a[i].first;
-                after[1] += a[i].second;
-                restored[0] += b[i].first;
-                restored[1] += b[i].second;
-            }
-            EXPECT_NEAR(db(restored[0], after[0]), 0.0, 1.0) << where;
-            EXPECT_NEAR(db(restored[1], after[1]), 0.0, 1.0) << where;
+            EXPECT_LT(high - low, kMostExcessDb) << where;
+            // Half a second after the episode.
+            const BandPair after = sumOver(a, e.last + 12, e.last + 24);
+            const BandPair restored = sumOver(b, e.last + 12, e.last + 24);
+            EXPECT_NEAR(db(restored.first, after.first), 0.0, 1.0) << where;
+            EXPECT_NEAR(db(restored.second, after.second), 0.0, 1.0) << where;
         }
     }
 }

@@ -200,7 +200,7 @@ TEST(SbrEnvelopeAdjuster, TheHighBandTakesTheLevelOfItsCore)
             sum += fx.energy(k);
         return sum;
     };
-    const double full = highBandEnergy(32767);
+    const double full = highBandEnergy(kSbrFullCoreLevel);
     ASSERT_GT(full, 0.0);
     EXPECT_NEAR(10 * std::log10(highBandEnergy(16384) / full), -6.02, 0.1);
     EXPECT_NEAR(10 * std::log10(highBandEnergy(5791) / full), -15.05, 0.1);

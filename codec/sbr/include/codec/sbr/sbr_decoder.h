@@ -43,9 +43,12 @@ int SbrDecoder_InitElement(SbrDecoder* handle, std::uint32_t coreSampleRate, std
 
 int SbrDecoder_SetParam(SbrDecoder* handle, int id, std::int32_t value);
 
-/// The level (Q15, 0..32767) at which the core outputs the frame that the next SbrDecoder_Apply processes:
-/// the high band's energies are scaled by its square, so that the high band follows a core that its
-/// concealment has muted or is fading in again. 32767, the level after opening, leaves them as they are.
+/// The core's level when its concealment holds nothing down (Q15 one).
+inline constexpr std::int32_t kSbrFullCoreLevel = 32767;
+
+/// The level (Q15, 0..kSbrFullCoreLevel) at which the core outputs the frame that the next SbrDecoder_Apply
+/// processes: the high band's energies are scaled by its square, so that the high band follows a core that
+/// its concealment has muted or is fading in again. The full level, set at opening, leaves them as they are.
 void SbrDecoder_SetCoreLevel(SbrDecoder* handle, std::int32_t level);
 
 /// Every element waits for a new header again and conceals until it comes.
