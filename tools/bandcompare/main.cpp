@@ -76,7 +76,7 @@ void usage()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
+    if (argc < 3 || (argc - 3) % 2 != 0) {
         usage();
         return kExitUsage;
     }
