@@ -208,6 +208,75 @@ TEST(SbrHfGeneration, TheDegreeOfAliasingFindsAToneAtABandEdgeAndNotNoise)
     EXPECT_LT(largest, 0.5);
 }
 
+// What the aliasing reduction of real-valued mode aims at: a tone near the edge of bands 11 and 12, the
+// two bands scaled by 1 and 0.5 between analysis and synthesis. The complex bank renders it at the mean of
+// the two amplitude gains weighted by the bands' shares w of its energy, w 1 + (1 - w) 0.5; the
+// real-valued bank, its alias included, at the root of the mean of the energy gains, w 1 + (1 - w) 0.25,
+// which is louder.
+TEST(SbrQmfBanks, AComponentThatTwoBandsShareTakesTheMeanOfTheirAmplitudeGains)
+{
+    constexpr int kSlots = 32;
+    constexpr int kFrames = 6;
+    constexpr int kSettled = 3; // frames before the measurement
+    struct Rendering {
+        double gain;       ///< output amplitude against input
+        double lowerShare; ///< of band 11 in the analysed energy of both bands
+    };
+    const auto render = [](double position, bool real) {
+        const std::uint32_t flags = real ? kKsvQmfRealValued : 0;
+        KsvQmfBank analysis, synthesis;
+        std::vector<std::int16_t> analysisStates(320);
+        std::vector<std::int32_t> synthesisStates(9 * 64);
+        KsvTools_QmfInitAnalysis(&analysis, analysisStates.data(), kSlots, 32, 32, 32, flags);
+        KsvTools_QmfInitSynthesis(&synthesis, synthesisStates.data(), kSlots, 32, 32, 32, flags);
+        std::vector<std::int16_t> in(kFrames * kSlots * 32), out(in.size());
+        for (std::size_t n = 0; n < in.size(); ++n)
+            in[n] = static_cast<std::int16_t>(std::lround(4000 * std::cos(2 * std::numbers::pi * position / 64 * n)));
+        std::vector<std::int32_t> re(kSlots * kQmfBands), im(kSlots * kQmfBands), work(4 * kQmfBands);
+        std::vector<std::int32_t*> reRows, imRows;
+        for (int l = 0; l < kSlots; ++l) {
+            reRows.push_back(re.data() + l * kQmfBands);
+            imRows.push_back(im.data() + l * kQmfBands);
+        }
+        double lower = 0, upper = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            SbrQmfScale scale;
+            KsvTools_QmfAnalysis(&analysis, reRows.data(), real ? nullptr : imRows.data(), &scale,
+                                 in.data() + f * kSlots * 32, 1, work.data());
+            for (int l = 0; l < kSlots; ++l) {
+                std::int32_t* x[2] = {reRows[static_cast<std::size_t>(l)], imRows[static_cast<std::size_t>(l)]};
+                for (int part = 0; part < (real ? 1 : 2); ++part) {
+                    if (f >= kSettled) {
+                        lower += static_cast<double>(x[part][11]) * x[part][11];
+                        upper += static_cast<double>(x[part][12]) * x[part][12];
+                    }
+                    x[part][12] /= 2;
+                }
+            }
+            scale.ovLbScale = scale.hbScale = scale.ovHbScale = scale.lbScale;
+            KsvTools_QmfSynthesis(&synthesis, reRows.data(), real ? nullptr : imRows.data(), &scale, 0,
+                                  out.data() + f * kSlots * 32, 1, work.data());
+        }
+        double energyIn = 0, energyOut = 0;
+        for (std::size_t n = kSettled * kSlots * 32; n < in.size(); ++n) {
+            energyIn += static_cast<double>(in[n]) * in[n];
+            energyOut += static_cast<double>(out[n]) * out[n];
+        }
+        return Rendering{std::sqrt(energyOut / energyIn), lower / (lower + upper)};
+    };
+    for (const double position : {11.9, 11.97, 12.03, 12.1}) {
+        const Rendering complex = render(position, false);
+        EXPECT_GT(complex.lowerShare, 0.2) << position;
+        EXPECT_LT(complex.lowerShare, 0.8) << position;
+        const double w = complex.lowerShare;
+        EXPECT_NEAR(complex.gain, w + (1 - w) * 0.5, 0.005) << position;
+        const Rendering real = render(position, true);
+        const double v = real.lowerShare;
+        EXPECT_NEAR(real.gain, std::sqrt(v + (1 - v) * 0.25), 0.015) << position;
+        EXPECT_GT(real.gain, complex.gain + 0.02) << position;
+    }
+}
+
 // A frame handed over to the surround decoder writes no PCM; its rows, synthesised with the default
 // output scale, give the very PCM of the ordinary path, and a later frame without a hand-over writes PCM
 // again.
