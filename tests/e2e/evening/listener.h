@@ -18,6 +18,12 @@
 
 namespace evening {
 
+/// The ground truth of a demo ensemble ("5C" or "11D"), and of one of its services by label.
+QJsonObject truth(const char* ensemble);
+QJsonObject truthOf(const char* ensemble, const QString& label);
+/// The dynamic label texts that the broadcast sends for the service.
+QStringList dynamicLabels(const QString& label);
+
 /// A file of the test's home, such as ".ztv/DAB.default.ztv".
 QString homeFile(const QString& name);
 /// The settings file, the ensemble database and the schedule.
