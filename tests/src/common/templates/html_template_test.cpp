@@ -189,28 +189,39 @@ TEST_F(TemplateTest, ToJsonFindsPageVariables)
     EXPECT_EQ(page.toJson(QString()).toString(), QStringLiteral("{\"content\":{\"a\":1,\"L\":[{\"f\":\"007\"}]}}"));
 }
 
-TEST(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
-{
-    QTemporaryDir root;
-    const QString config = root.path() + QStringLiteral("/ztv.cfg");
+/// The settings with the template instructions switched on by a configuration file, and the style root in
+/// a folder of the test's own.
+class TemplateInstructions : public testing::Test {
+protected:
+    void SetUp() override
     {
+        ASSERT_TRUE(root_.isValid());
+        const QString config = root_.path() + QStringLiteral("/ztv.cfg");
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<ztv><httpShowTemplateInstructions/></ztv>");
-        QFile page(root.path() + QStringLiteral("/i.html"));
+        file.close();
+        ZTV::Settings::instance()->parseCommandLine(
+            {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root_.path()});
+        ASSERT_TRUE(ZTV::Settings::instance()->showTemplateInstructions());
+    }
+    void TearDown() override { ZTV::Settings::destroyInstance(); }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
+{
+    {
+        QFile page(root_.path() + QStringLiteral("/i.html"));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html><head></head><body>{A}<!-- TEMPLATE_INSTRUCTIONS --></body></html>");
     }
-    ZTV::Settings* settings = ZTV::Settings::instance();
-    settings->parseCommandLine(
-        {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root.path()});
-    ASSERT_TRUE(settings->showTemplateInstructions());
     HtmlTemplate page(QStringLiteral("/i.html"));
     page.refresh();
     page.setOutsideText(QStringLiteral("A"), QStringLiteral("<x>"));
     page.setList(QStringLiteral("L"), {});
     const QString text = QString::fromUtf8(page.content());
-    ZTV::Settings::destroyInstance();
     EXPECT_TRUE(text.startsWith(QStringLiteral("<html><head>\n<style")));
     EXPECT_TRUE(text.contains(QStringLiteral("<body>&lt;x&gt;<center><table class='template-instructions'>\n"
                                              "<tr><th>A</th><td>:</td><td>&lt;x&gt;</td></tr>\n"
@@ -221,18 +232,8 @@ TEST(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
 
 // The style and the table go where the page's own markup has its head and body: a "<body>" or "<head>"
 // inside a script, an attribute value or a comment is text, and a frameset page has no body to show them.
-TEST(TemplateInstructions, GoWhereTheMarkupHasItsHeadAndBody)
+TEST_F(TemplateInstructions, GoWhereTheMarkupHasItsHeadAndBody)
 {
-    QTemporaryDir root;
-    const QString config = root.path() + QStringLiteral("/ztv.cfg");
-    {
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<ztv><httpShowTemplateInstructions/></ztv>");
-    }
-    ZTV::Settings* settings = ZTV::Settings::instance();
-    settings->parseCommandLine(
-        {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root.path()});
     const QString script = QStringLiteral("<script>var parsed = new DOMParser().parseFromString(\"<body>\" + m + "
                                           "\"</body>\", \"text/html\"); var h = '<head></head>';</script>");
     struct Case {
@@ -259,7 +260,7 @@ TEST(TemplateInstructions, GoWhereTheMarkupHasItsHeadAndBody)
                         "{}</style></head><body data-x=\"a>b\">")},
     };
     for (const Case& c : cases) {
-        QFile file(root.path() + QStringLiteral("/p.html"));
+        QFile file(root_.path() + QStringLiteral("/p.html"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.page.toUtf8());
         file.close();
@@ -281,7 +282,6 @@ TEST(TemplateInstructions, GoWhereTheMarkupHasItsHeadAndBody)
         EXPECT_EQ(style, c.styleAfter.isEmpty() ? -1 : c.styleAfter.size()) << c.name;
         EXPECT_EQ(table, c.tableAfter.isEmpty() ? -1 : c.tableAfter.size()) << c.name;
     }
-    ZTV::Settings::destroyInstance();
 }
 
 } // namespace
