@@ -155,6 +155,13 @@
     </message>
 </context>
 <context>
+    <name>AudioSystem</name>
+    <message>
+        <source>Default device</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ZTV::ServiceManager</name>
     <message>
         <source>Change Recording Directory</source>

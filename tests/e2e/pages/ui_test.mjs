@@ -36,8 +36,8 @@ if (slowness > 1) {
 delete env.DISPLAY;
 delete env.WAYLAND_DISPLAY;
 let output = '';
-function startProgram() {
-  const started = spawn(program, ['-hp', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+function startProgram(options = []) {
+  const started = spawn(program, ['-hp', String(port), ...options], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   started.stdout.on('data', (d) => { output += d; });
   started.stderr.on('data', (d) => { output += d; });
   return started;
@@ -107,6 +107,7 @@ async function readNews(news) {
   await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
   await frame().locator('.svc', { hasText: news.label }).first().locator('.sub').first().click();
   await until(`the page of ${news.label} opens`, async () => /\/journaline-\d+\/$/.test(frame().url()));
+  const newsRoot = new URL(frame().url()).pathname;
   await until(`the main menu of ${news.label} arrives`, async () => (await title()) === objects.get(0).title, 90000);
   let complete = true;
   const shown = new Set();
@@ -150,6 +151,13 @@ async function readNews(news) {
     moved = await until(`${where} shows "${expected}"`, async () => (await title()) === expected, 20000) && moved;
   }
   check(moved, `${news.label}: previous, up and next move through the menu`);
+
+  // A news address with its history, opened on its own (a bookmark, a pasted address, a new tab), shows in
+  // the frameset at that address.
+  const address = `${newsRoot}${root.links[0].id}.html?hist=0,${root.links[0].id}`;
+  await page.goto(base + address);
+  const opened = await until(`${address} opens on its own`, async () => frame().url() === base + address && (await title()) === names[0], 20000);
+  check(opened && page.url() === base + "/", `${news.label}: a news address with its history opens where it points`);
 }
 
 try {
@@ -230,6 +238,14 @@ try {
   // Journaline: every object of both news services, reached through the menus, with the history bar and
   // the header's previous, up and next; every page has the interface's header and the news footer.
   for (const news of newsServices) await readNews(news);
+  // An address behind "#" that could lead away from the program's server is not opened: the list shows.
+  for (const hostile of ['//example.invalid/', '/\\example.invalid/', '/\\/example.invalid/', 'javascript:alert(1)', 'http://example.invalid/']) {
+    await page.goto('about:blank');
+    await page.goto(base + '/#' + hostile);
+    await until('the list shows', async () => (await frame().$$('.svc')).length >= 5);
+    await new Promise((r) => setTimeout(r, 500));
+    check(frame().url() === base + '/?selection', `the address ${hostile} behind "#" is refused`);
+  }
 
   // The recording scheduler, when the program has one: a notice for a recording in the past, then an
   // entry added and removed with the question.
@@ -348,6 +364,32 @@ try {
   check(problems.length === 0, 'no console error after the restart:\n  ' + problems.join('\n  '));
   await json('shutDownApplication');
   check(await exited(child) === 0, 'the restarted program ends cleanly');
+
+  // With the template instructions switched on, the frameset still runs its script and opens the address
+  // asked for, and the pages show their variable tables without an error.
+  const instructions = path.join(work, 'instructions.xml');
+  fs.writeFileSync(instructions, '<ztv><httpShowTemplateInstructions/></ztv>');
+  child = startProgram(['-cfg', instructions]);
+  await until('the program listens with the instructions on', async () => { try { return (await json('getServerInfo')).success; } catch (e) { return false; } }, 30000);
+  const newsRoot = await until('the news service is registered', async () =>
+    (await json('getServiceList')).services.find((x) => x.label === newsServices[0].label)?.SUB?.find((x) => x.shortname === 'journaline')?.requestPath, 30000);
+  // The first page after a start goes on to the service played last, once; that is let pass first.
+  const played = (await json('getServerInfo')).serverConfig.autoServiceId;
+  await page.goto(base + '/');
+  await until('the service played last is selected', async () => (await json('getServerInfo')).selectedSID === played);
+  await new Promise((r) => setTimeout(r, 3000));
+  await page.goto('about:blank');
+  problems.length = 0;
+  for (const address of ['/?settings', newsRoot + '0.html?hist=0']) {
+    await page.goto(base + '/#' + address);
+    const host = await until('the frameset runs its script', () => page.evaluate(() => window.ztvIsHost === true && typeof ztv.refreshCurrentPage === 'function'), 10000);
+    const opened = await until(`${address} opens`, async () => frame().url() === base + address && frame().$('table.template-instructions'), 20000);
+    check(host && opened, `with the template instructions on, ${address} opens in the frameset with its variable table`);
+    await page.goto('about:blank');
+  }
+  check(problems.length === 0, 'no console error with the template instructions on:\n  ' + problems.join('\n  '));
+  await json('shutDownApplication');
+  check(await exited(child) === 0, 'the program with the instructions on ends cleanly');
 } catch (e) {
   failures++;
   console.log('FAIL ' + (e && e.stack ? e.stack : e));
