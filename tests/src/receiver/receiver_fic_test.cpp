@@ -243,11 +243,13 @@ TEST(ReceiverFic, TheProgrammeTypeIsTheStaticCodeWhenSentAndElseTheDynamicOne)
     fibs.push_back(FicBuilder::fib({programmeType(true, 10)}));
     // FIG 0/17 moves no change counter: a routine pass, at most four seconds later, takes it.
     play(run.receiver(), fibs, 100);
-    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName, programmeTypeName(10));
+    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName.toStdString(),
+              programmeTypeName(10).toStdString());
 
     fibs.back() = FicBuilder::fib({programmeType(true, 10), programmeType(false, 14)});
     play(run.receiver(), fibs, 100);
-    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName, programmeTypeName(14));
+    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName.toStdString(),
+              programmeTypeName(14).toStdString());
 }
 
 } // namespace

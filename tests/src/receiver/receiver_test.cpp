@@ -78,7 +78,7 @@ void expectGroundTruth(const QVector<Ensemble>& ensembles, const std::string& ch
         // Audio services send FIG 0/17; the data services of 11D send none.
         const QString programmeType =
             expected["pty"].is_null() ? QString() : programmeTypeName(expected["pty"].get<int>());
-        EXPECT_EQ(service->programmeTypeName, programmeType);
+        EXPECT_EQ(service->programmeTypeName.toStdString(), programmeType.toStdString());
         int secondaries = 0;
         for (const json& part : expected["components"]) {
             const bool primary = part["primary"].get<bool>();

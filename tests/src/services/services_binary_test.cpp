@@ -74,7 +74,8 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
         ASSERT_EQ(rows.size(), labels.size());
         for (const QString& label : labels) {
             EXPECT_FALSE(rowOf(rows, label).isEmpty()) << label.toStdString();
-            EXPECT_EQ(rowOf(rows, label)[QStringLiteral("type")].toString(), programmeTypes.value(label))
+            EXPECT_EQ(rowOf(rows, label)[QStringLiteral("type")].toString().toStdString(),
+                      programmeTypes.value(label).toStdString())
                 << label.toStdString();
         }
         // Ordered by programme type, and by label within one type.
@@ -89,7 +90,7 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
         QStringList listed;
         for (const auto& row : ajax(port, QStringLiteral("/ajax?getServiceList"))[QStringLiteral("services")].toArray())
             listed << row.toObject()[QStringLiteral("label")].toString();
-        EXPECT_EQ(listed, byType);
+        EXPECT_EQ(listed.join(QStringLiteral(", ")).toStdString(), byType.join(QStringLiteral(", ")).toStdString());
         ajax(port, QStringLiteral("/ajax?setSortType=0"));
         const QJsonObject larkspur = rowOf(rows, QStringLiteral("Larkspur Classic"));
         EXPECT_EQ(larkspur[QStringLiteral("shortId")].toInt(), 16);
