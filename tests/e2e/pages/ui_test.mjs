@@ -1,5 +1,5 @@
 // The interface of the real program on the demo ensembles, in Debian's Chromium: play, label and slide,
-// favourite and order, record, schedule, settings, language and site, without a console error.
+// favourite and order, record, schedule, settings, language, site and rescan, without a console error.
 // Exit code 77 means skipped (no browser, no Playwright library).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -179,6 +179,16 @@ try {
   await until('the demo services are listed', async () => (await frame().$$('.svc')).length >= 5, 90000);
   const labels = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent));
   check(labels.includes('Tidewater Pop'), 'a station of the demo ensembles shows by its label');
+  // Every audio service of both ensembles sends its programme type, and its box names it.
+  const typed = [ensemble, JSON.parse(fs.readFileSync(new URL('../../data/ensembles/5C.json', import.meta.url)))]
+    .flatMap((e) => e.services).filter((s) => s.pty !== null).map((s) => s.label);
+  const rows = (await json('getServiceList')).services;
+  const shown = await Promise.all(typed.map(async (label) => {
+    const type = rows.find((r) => r.label === label)?.type;
+    const meta = await frame().locator('.svc', { hasText: label }).first().locator('.meta').textContent();
+    return !!type && meta.includes(type);
+  }));
+  check(shown.every((x) => x), 'each station shows its programme type');
 
   // One click plays a station; its box becomes the selected one, and its label arrives in place.
   const box = (name) => frame().locator('.svc', { hasText: name }).first();
@@ -361,6 +371,24 @@ try {
   await until('the interface is back', async () => (await frame().$$('.svc')).length >= 5);
   await new Promise((r) => setTimeout(r, 3000));
   check((await json('getServerInfo')).selectedSID === chosen, 'a reload keeps the station the listener chose');
+  // Without a window the signal bars ask before a rescan, in the page's own question: No keeps the list and
+  // the station; Yes starts the scan, which empties the list until it has found the services again.
+  const listed = (await json('getServiceList')).services.length;
+  await frame().click('#ztv-signal');
+  const asked = await until('the rescan is asked first', () => frame().$('#ztv-question'), 10000);
+  // The interface is German by now: the question is the program's pending one, in the page's box.
+  const pending = (await json('getServerInfo')).confirm || '';
+  if (asked) check(pending.includes('Senderliste') && (await asked.textContent()).includes(pending.replace(/<[^>]*>/g, '')),
+    'the page shows the program\'s rescan question');
+  await frame().click('#ztv-question .dlg-foot .btn:not(.primary)');
+  await new Promise((r) => setTimeout(r, 3000));
+  const kept = await json('getServerInfo');
+  check((await json('getServiceList')).services.length === listed && kept.selectedSID === chosen && !('confirm' in kept),
+    'No keeps the list and the station');
+  await frame().click('#ztv-signal');
+  await until('the rescan is asked again', () => frame().$('#ztv-question'), 10000);
+  await frame().click('#ztv-question .dlg-foot .btn.primary');
+  await until('Yes starts the rescan', async () => (await json('getServiceList')).services.length === 0, 15000);
   check(problems.length === 0, 'no console error after the restart:\n  ' + problems.join('\n  '));
   await json('shutDownApplication');
   check(await exited(child) === 0, 'the restarted program ends cleanly');
