@@ -16,6 +16,9 @@ namespace ZTV {
 
 namespace {
 
+// What a recording file holds before its first sample: "ftyp" with its brands, "wide" and the "mdat" header.
+constexpr std::uint64_t kMaxHeaderBytes = 4096;
+
 /// The recording file as the library writes it once more. Until finishing, what it writes is in the file
 /// already: the header is kept to be compared with the file's, the samples are only counted. From
 /// finishing on, every write goes to the file: the movie box after the data, and the patched "mdat" size.
@@ -117,6 +120,40 @@ std::uint64_t chunksInFile(const Mp4Index::Contents& journal, std::uint64_t file
     return end;
 }
 
+/// Gives the movie the journal's tracks and writes the chunks' samples (placeholders of their sizes, as the
+/// bytes are in the file) one chunk each, as the recording's writer wrote them; counts them into the result.
+bool replayChunks(ISOMovie& movie, const Mp4Index::Contents& journal, const std::vector<const Mp4Index::Chunk*>& chunks,
+                  InterruptedRecordings::Result& result)
+{
+    std::vector<ISOTrackWriter*> writers;
+    for (const ISOSampleDescriptionParams& params : journal.tracks) {
+        // A recording has MPEG-4 audio tracks only, each with its sample rate as its time scale.
+        if (params.type != kISOTypeMP4Audio || params.sampleRate <= 0)
+            return false;
+        ISOTrack* track = movie.AddTrack(0);
+        if (track == nullptr)
+            return false;
+        track->AddSampleDescription(&params);
+        writers.push_back(track->GetWriter());
+        if (writers.back() == nullptr)
+            return false;
+    }
+    std::vector<std::uint8_t> placeholder;
+    for (const Mp4Index::Chunk* chunk : chunks) {
+        ISOTrackWriter& writer = *writers[chunk->track];
+        const auto rate = static_cast<std::uint32_t>(std::max(journal.tracks[chunk->track].sampleRate, 0));
+        writer.SetMaxSamplesPerChunk(static_cast<std::uint32_t>(chunk->samples.size()));
+        for (const Mp4Index::Sample& sample : chunk->samples) {
+            placeholder.resize(std::max<std::size_t>(placeholder.size(), sample.size));
+            writer.WriteSample(placeholder.data(), sample.size, sample.duration, 0, 0, nullptr);
+            ++result.samples;
+            if (rate > 0)
+                result.seconds += static_cast<double>(sample.duration) / rate;
+        }
+    }
+    return true;
+}
+
 struct MovieRelease {
     void operator()(ISOMovie* movie) const { ISOMovie_Release(movie); }
 };
@@ -142,6 +179,8 @@ InterruptedRecordings::Result InterruptedRecordings::mend(const Mp4Index::Conten
         return result;
     }
     result.outcome = Result::Foreign;
+    if (journal.dataStart > kMaxHeaderBytes || journal.dataStart > static_cast<std::uint64_t>(file.size()))
+        return result;
     std::vector<const Mp4Index::Chunk*> chunks;
     const std::uint64_t dataEnd = chunksInFile(journal, static_cast<std::uint64_t>(file.size()),
                                                !bootId.isEmpty() && bootId == journal.bootId, chunks);
@@ -157,33 +196,11 @@ InterruptedRecordings::Result InterruptedRecordings::mend(const Mp4Index::Conten
         !std::equal(stream.header().begin(), stream.header().end(), header.begin(),
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }))
         return result;
-    std::vector<ISOTrackWriter*> writers;
-    for (const ISOSampleDescriptionParams& params : journal.tracks) {
-        ISOTrack* track = movie->AddTrack(0);
-        if (track == nullptr)
-            return result;
-        track->AddSampleDescription(&params);
-        writers.push_back(track->GetWriter());
-        if (writers.back() == nullptr)
-            return result;
-    }
-    std::vector<std::uint8_t> placeholder;
     try {
-        for (const Mp4Index::Chunk* chunk : chunks) {
-            ISOTrackWriter& writer = *writers[chunk->track];
-            const std::uint32_t rate = static_cast<std::uint32_t>(std::max(journal.tracks[chunk->track].sampleRate, 0));
-            // One chunk each, as the recording's writer wrote them.
-            writer.SetMaxSamplesPerChunk(static_cast<std::uint32_t>(chunk->samples.size()));
-            for (const Mp4Index::Sample& sample : chunk->samples) {
-                placeholder.resize(std::max<std::size_t>(placeholder.size(), sample.size));
-                writer.WriteSample(placeholder.data(), sample.size, sample.duration, 0, 0, nullptr);
-                ++result.samples;
-                if (rate > 0)
-                    result.seconds += static_cast<double>(sample.duration) / rate;
-            }
-        }
+        if (!replayChunks(*movie, journal, chunks, result))
+            return result;
     } catch (const CISOException&) {
-        return result;
+        return result; // a sample description the library refuses
     }
     if (stream.GetPosition() != dataEnd)
         return result;
