@@ -196,6 +196,12 @@ bool Listener::shutDown()
     return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
+bool Listener::endBySignal(int signal)
+{
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
+    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
+
 void Listener::kill()
 {
     process_.kill();

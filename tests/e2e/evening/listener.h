@@ -67,6 +67,8 @@ public:
     /// The ordinary way out, as the pages' quit button: true when it ended with 0.
     bool shutDown();
     void kill();
+    /// Sends the signal and waits: true when the program then ended with 0.
+    bool endBySignal(int signal);
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     qint64 pid() const { return process_.processId(); }
     QByteArray output();
