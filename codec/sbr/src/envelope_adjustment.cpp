@@ -115,11 +115,11 @@ SbrLevel bandEnergy(std::int32_t* const* re, std::int32_t* const* im, int k, int
 }
 
 /// Real-valued mode: the amplitude gains of neighbouring bands that alias into each other are drawn
-/// towards their mean weighted by the measured energies, and the group keeps that weighted sum (ISO/IEC
-/// 14496-3, 4.6.18.7.5, whose gains are amplitudes). The complex bank renders one component that two bands
-/// share at just that mean, w1 g1 + w2 g2 with w the bands' shares of its energy; the mean of the energy
-/// gains, or a kept energy, would render it louder by the spread of the gains, and move energy between
-/// bands whose contents are unrelated.
+/// towards their mean weighted by the measured energies, and the group keeps that weighted sum (low-power
+/// SBR, ISO/IEC 14496-3, 4.6.18.7.5). Amplitudes, not energies, because the complex bank renders one
+/// component that two bands share at just that mean, w1 g1 + w2 g2 with w the bands' shares of its energy; the mean of
+/// the energy gains, or a kept energy, would render it louder by the spread of the gains, and move energy between bands
+/// whose contents are unrelated.
 void reduceAliasing(const std::int32_t* deg, int kx, int m, const SbrLevel* eCurr, const bool* hasSine, SbrLevel* gain)
 {
     const auto degreeAt = [&](int k) { return k < kQmfBands ? deg[k] : 0; };
