@@ -27,12 +27,14 @@
 
   /* The address of a page of this server, or null: a path from the root, without what would name another
      host ("//", a backslash, which the browser reads as "/") or what the browser drops from an address
-     (blanks, control characters), and that still resolves to this server. */
+     (blanks, control characters), and that still resolves to this server. The path is checked again once
+     resolved: dot segments ("/..//host", "/.//host", also percent-encoded) collapse to a leading "//". */
   function ownAddress(wanted) {
-    if (!/^\/(?![\/\\])/.test(wanted) || /[\\\s\u0000-\u001f\u007f]/.test(wanted)) return null;
+    var plainPath = /^\/(?![\/\\])/;
+    if (!plainPath.test(wanted) || /[\\\s\u0000-\u001f\u007f]/.test(wanted)) return null;
     var url;
     try { url = new URL(wanted, window.location.href); } catch (e) { return null; }
-    if (url.origin !== window.location.origin) return null;
+    if (url.origin !== window.location.origin || !plainPath.test(url.pathname)) return null;
     return url.pathname + url.search + url.hash;
   }
 

@@ -249,7 +249,9 @@ try {
   // the header's previous, up and next; every page has the interface's header and the news footer.
   for (const news of newsServices) await readNews(news);
   // An address behind "#" that could lead away from the program's server is not opened: the list shows.
-  for (const hostile of ['//example.invalid/', '/\\example.invalid/', '/\\/example.invalid/', 'javascript:alert(1)', 'http://example.invalid/']) {
+  // Dot segments that collapse to "//" once resolved count as such too.
+  for (const hostile of ['//example.invalid/', '/\\example.invalid/', '/\\/example.invalid/', '/..//example.invalid/', '/%2e//example.invalid/',
+    'javascript:alert(1)', 'http://example.invalid/']) {
     await page.goto('about:blank');
     await page.goto(base + '/#' + hostile);
     await until('the list shows', async () => (await frame().$$('.svc')).length >= 5);
