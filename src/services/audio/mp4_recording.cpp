@@ -199,6 +199,21 @@ bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& 
     }
 }
 
+bool Mp4Recording::hasUnitsToWrite(DABplusDecoder* decoder)
+{
+    const DABplusAUTable* table = nullptr;
+    std::int32_t decoded = 0;
+    if (decoder == nullptr || DABplusDecoder_GetAUTable(decoder, &table, &decoded) != kDABplusOk || table == nullptr ||
+        decoded != 1)
+        return false;
+    const int count = std::clamp<int>(table->count, 0, kDABplusMaxAus);
+    for (int i = 0; i < count; ++i) {
+        if (table->length[i] > 0 && table->au[i] != nullptr)
+            return true;
+    }
+    return false;
+}
+
 std::optional<std::uint64_t> Mp4Recording::takeFileEnd()
 {
     if (movie_ || !stream_.isAttached())

@@ -80,6 +80,8 @@ public:
     /// unit was decoded, and nothing at any other call. False when the data could not be written: the movie is
     /// then finished with what was written before and released.
     bool writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& info);
+    /// True when writeUnits would write access units now.
+    static bool hasUnitsToWrite(DABplusDecoder* decoder);
 
     /// Writes the movie box after the media data and releases the movie; false when that failed (the movie
     /// is released all the same). True without a movie.

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <utility>
+
 #include "common/audio/wave_writer.h"
 #include "common/log/logger.h"
 #include "common/settings/settings.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int kMaxNameBytes = 255; // a file name component on the usual file systems
 constexpr int kSuffixReserve = 8;  // room for "-" and a counter
 constexpr int kMaxSuffix = 9999;
+// The bytes of one unit (a superframe of five logical frames at most 1152 bytes each), with room for a second.
+constexpr qsizetype kMaxPendingRawBytes = 2 * 5 * 1152;
 
 qint64 monotonicMs()
 {
@@ -166,10 +170,12 @@ void AudioRecorder::finish()
 void AudioRecorder::endRecording()
 {
     const int duration = startMs_ >= 0 ? static_cast<int>((clock_() - startMs_) / 1000) : 0;
+    const bool started = std::exchange(started_, false);
     directory_.clear();
     closeRecordingOutput();
+    pendingRaw_.clear();
     format_ = RecordingNone;
-    if (manual_ && notify_)
+    if (started && manual_ && notify_)
         notify_(tr("<b>Stopped manual recording</b><br/>%1 (duration: %2)")
                     .arg(label_.toHtmlEscaped(), Common::Tools::formatDuration(duration)),
                 QStringLiteral("recording-stop"), -1, true);
@@ -182,6 +188,22 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
         return;
     format_ = settings_->recordingFormat(stream.audioType);
     directory_ = settings_->recordingDirectory();
+    if (format_ != RecordingRaw)
+        pendingRaw_.clear();
+    fileWanted_ = true;
+}
+
+bool AudioRecorder::ensureFile(const DecodedStream& stream)
+{
+    if (output_.isOpen())
+        return true;
+    if (!std::exchange(fileWanted_, false))
+        return false;
+    return createFile(stream);
+}
+
+bool AudioRecorder::createFile(const DecodedStream& stream)
+{
     QDir().mkpath(directory_);
     const QString description = schedule_.currentDescription ? schedule_.currentDescription() : QString();
     const QDateTime now = wallClock_();
@@ -193,33 +215,32 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
         ZTV_LOG(LogFatal, LogAudioServices, tr("Fatal Error: Could not open file for recording output!"));
         format_ = RecordingNone;
         directory_.clear();
+        pendingRaw_.clear();
         settings_->setIsAudioRecording(false);
         QCoreApplication::exit(-1);
-        return;
+        return false;
     }
     if (format_ == RecordingWav &&
         !output_.writeWaveHeader(stream.sampleRate, stream.numChannels, stream.bitsPerSample)) {
         writeFailed();
-        return;
+        return false;
     }
     if (format_ == RecordingMp4 && !output_.createMovie()) {
         writeFailed();
-        return;
+        return false;
     }
-    if (continuing_) {
-        startMs_ = clock_();
-        if (recordingFlag_)
-            recordingFlag_(true);
-        return;
+    if (!continuing_) {
+        manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
+        if (manual_ && notify_)
+            notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
+                        .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
+                    QStringLiteral("recording-start"), -1, true);
     }
-    manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
-    if (manual_ && notify_)
-        notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
-                    .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
-                QStringLiteral("recording-start"), -1, true);
+    started_ = true;
     startMs_ = clock_();
     if (recordingFlag_)
         recordingFlag_(true);
+    return true;
 }
 
 void AudioRecorder::closeRecordingOutput()
@@ -227,6 +248,7 @@ void AudioRecorder::closeRecordingOutput()
     if (recordingFlag_ && output_.isOpen())
         recordingFlag_(false);
     startMs_ = -1;
+    fileWanted_ = false;
     output_.close();
 }
 
@@ -236,11 +258,32 @@ void AudioRecorder::writeRaw(const QByteArray& bytes, const DecodedStream& strea
         return;
     const bool reopen =
         format_ != settings_->recordingFormat(stream.audioType) || directory_ != settings_->recordingDirectory();
-    if (!startsUnit && (reopen || (output_.isOpen() && output_.size() == 0)))
-        return;
-    if (reopen)
+    if (reopen) {
+        if (!startsUnit)
+            return;
         openRecordingOutput(stream);
-    if (output_.isOpen() && !output_.write(bytes))
+    }
+    if (output_.isOpen()) {
+        if (!output_.write(bytes))
+            writeFailed();
+        return;
+    }
+    if (!fileWanted_ || format_ != RecordingRaw)
+        return;
+    if (startsUnit)
+        pendingRaw_ = bytes;
+    else if (!pendingRaw_.isEmpty())
+        pendingRaw_ += bytes;
+    if (pendingRaw_.size() > kMaxPendingRawBytes)
+        pendingRaw_.clear(); // no frame came of that unit
+}
+
+void AudioRecorder::frameDecoded(const DecodedStream& stream)
+{
+    if (format_ != RecordingRaw || pendingRaw_.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(pendingRaw_, QByteArray());
+    if (ensureFile(stream) && !output_.write(bytes))
         writeFailed();
 }
 
@@ -250,15 +293,16 @@ void AudioRecorder::writeWav(const AudioFrame& frame, const DecodedStream& strea
         return;
     if (format_ != RecordingWav || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
-    if (!output_.isOpen())
+    if (!ensureFile(stream))
         return;
     if (output_.size() + 2 * qint64{frame.sampleCount} > maxWaveBytes_) {
         const qint64 started = startMs_;
         continuing_ = true;
         openRecordingOutput(stream);
+        const bool open = ensureFile(stream);
         continuing_ = false;
         startMs_ = started; // the time limit counts from the first file
-        if (!output_.isOpen())
+        if (!open)
             return;
     }
     if (!output_.writeWaveFrame(frame, stream.numChannels)) {
@@ -275,6 +319,10 @@ void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* i
         return;
     if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
+    if (!output_.isOpen() && !Mp4Recording::hasUnitsToWrite(decoder))
+        return; // the file waits for access units
+    if (!ensureFile(stream))
+        return;
     if (output_.mp4().isOpen() && !output_.mp4().writeUnits(decoder, *info))
         writeFailed();
 }
@@ -287,6 +335,8 @@ void AudioRecorder::writeFailed()
     closeRecordingOutput();
     format_ = RecordingNone;
     directory_.clear();
+    started_ = false;
+    pendingRaw_.clear();
     if (settings_ != nullptr)
         settings_->setIsAudioRecording(false);
     if (notify_)
