@@ -96,6 +96,9 @@ private:
         void operator()(ISOMovie* movie) const { ISOMovie_Release(movie); }
     };
 
+    static ISOSampleDescriptionParams describe(const DABplusStreamInfo& info);
+    /// The current track's sample description fits the stream.
+    bool describes(const DABplusStreamInfo& info) const;
     bool startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter);
     /// Room for the movie box with one more sample of that size, and for the samples the writer holds back.
     void reserveFor(std::uint32_t length);

@@ -193,6 +193,18 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
     fileWanted_ = true;
 }
 
+void AudioRecorder::streamChanged(const DecodedStream& stream)
+{
+    const bool sameFile =
+        output_.isOpen() && settings_ != nullptr && settings_->isAudioRecording() && fileFormat_ == format_ &&
+        stream.audioType == fileStream_.audioType && settings_->recordingFormat(stream.audioType) == format_ &&
+        stream.fileExtension == fileStream_.fileExtension && stream.sampleRate == fileStream_.sampleRate &&
+        stream.numChannels == fileStream_.numChannels && stream.frameSize == fileStream_.frameSize &&
+        stream.bitsPerSample == fileStream_.bitsPerSample;
+    if (!sameFile)
+        openRecordingOutput(stream);
+}
+
 bool AudioRecorder::ensureFile(const DecodedStream& stream)
 {
     if (output_.isOpen())
@@ -237,6 +249,8 @@ bool AudioRecorder::createFile(const DecodedStream& stream)
                     QStringLiteral("recording-start"), -1, true);
     }
     started_ = true;
+    fileFormat_ = format_;
+    fileStream_ = stream;
     startMs_ = clock_();
     if (recordingFlag_)
         recordingFlag_(true);

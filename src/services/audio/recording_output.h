@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "common/audio/audio_frame.h"
+#include "services/audio/dab_audio_decoder.h"
 #include "services/audio/mp4_recording.h"
 
 namespace ZTV {
 
 class Settings;
-struct DecodedStream;
 
 /// Recording formats of the settings.
 enum RecordingFormat : int { RecordingNone = -1, RecordingRaw = 0, RecordingWav = 1, RecordingMp4 = 2 };
@@ -99,6 +99,10 @@ public:
     /// Closes the current file; when recording is on and the audio type known, the next file is created with
     /// the next decoded frame written.
     void openRecordingOutput(const DecodedStream& stream);
+    /// A new stream configuration from the decoder: the recording goes on in a new file when what its file is
+    /// made for changes (codec, sample rate, channels, frame size); a resynchronisation or a reconfiguration
+    /// that changes none of them keeps the file.
+    void streamChanged(const DecodedStream& stream);
     void closeRecordingOutput();
 
     /// The raw bytes of a frame: reopens first when the format or directory setting changed. A raw file holds
@@ -138,11 +142,13 @@ private:
     RecordingOutput output_;
     int format_ = RecordingNone;
     bool manual_ = true;
-    bool continuing_ = false; ///< a WAV recording goes on in a further file
-    bool fileWanted_ = false; ///< recording on: the next decoded frame creates the file
-    bool started_ = false;    ///< a file of this recording was created (and, when manual, announced)
-    QByteArray pendingRaw_;   ///< a raw recording without its file yet: the bytes of the unit under way
-    qint64 startMs_ = -1;     ///< of clock_; -1 while no recording is open
+    bool continuing_ = false;        ///< a WAV recording goes on in a further file
+    bool fileWanted_ = false;        ///< recording on: the next decoded frame creates the file
+    bool started_ = false;           ///< a file of this recording was created (and, when manual, announced)
+    QByteArray pendingRaw_;          ///< a raw recording without its file yet: the bytes of the unit under way
+    int fileFormat_ = RecordingNone; ///< of the open file, with the stream it was made for
+    DecodedStream fileStream_;
+    qint64 startMs_ = -1; ///< of clock_; -1 while no recording is open
     QString directory_;
 };
 

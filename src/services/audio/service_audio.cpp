@@ -493,7 +493,7 @@ bool ServiceAudioDAB::frameDecoded(const AudioFrame& frame, bool configurationCh
         describeStream();
         const DecodedStream stream = decoder_.stream();
         openRawOutput(stream, decoder_.inputFrameSize());
-        recorder_.openRecordingOutput(stream);
+        recorder_.streamChanged(stream);
         increaseRefreshCycle();
         if (ServiceManager* manager = ServiceManager::global())
             manager->setDirty(false);

@@ -45,7 +45,7 @@ struct Mp4Sink : DabAudioDecoder::Listener {
     {
         decoder->codecDescription();
         if (changed) {
-            recorder->openRecordingOutput(decoder->stream());
+            recorder->streamChanged(decoder->stream());
             unchangedConfiguration(); // as the service does: the new file begins with this frame's units
         }
         const int type = decoder->stream().audioType;

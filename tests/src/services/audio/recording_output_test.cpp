@@ -53,7 +53,7 @@ struct RecordingSink : DabAudioDecoder::Listener {
     {
         decoder->codecDescription();
         if (changed) {
-            recorder->openRecordingOutput(decoder->stream());
+            recorder->streamChanged(decoder->stream());
             unchangedConfiguration();
         }
         const int type = decoder->stream().audioType;
@@ -404,6 +404,45 @@ TEST_F(RecordingTest, ARecordingSwitchedOnWithAPlayIsOneFileFromThePlaysFirstFra
             const QString probe = ffprobe(path);
             if (!probe.isEmpty()) {
                 EXPECT_EQ(probe, QStringLiteral("mp3|24000|2|%1").arg(frames * 1152)) << probe.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(RecordingTest, ARecordingKeepsItsFileAndTimingThroughARunOfDamagedFrames)
+{
+    // Nine frames without their sync word: the decoder finds the stream again, with the configuration it had.
+    test::Bytes input = test::readFile(test::dataPath("audio/layer2-48k-joint-128.sub"));
+    const int n = 16;
+    const int frame = 24 * n;
+    for (int f = 60; f < 69; ++f)
+        input[static_cast<std::size_t>(f * frame)] = 0;
+    for (const int format : {ZTV::RecordingRaw, ZTV::RecordingWav, ZTV::RecordingMp4}) {
+        SCOPED_TRACE(format);
+        QDir(directory_).removeRecursively();
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, format);
+        settings_->setIsAudioRecording(true);
+        AudioRecorder recorder = makeRecorder();
+        QRecursiveMutex mutex;
+        DabAudioDecoder decoder(mutex);
+        ASSERT_TRUE(decoder.openDecoder(n, false, false, -1));
+        RecordingSink sink;
+        sink.decoder = &decoder;
+        sink.recorder = &recorder;
+        for (int f = 0; f < 200; ++f)
+            decoder.decodePacket(input.data() + f * frame, frame, sink);
+        recorder.finish();
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char(' ')).toStdString();
+        const test::Bytes recorded = test::readFile((directory_ + QLatin1Char('/') + names[0]).toStdString());
+        if (format == ZTV::RecordingRaw) {
+            EXPECT_TRUE(recorded == test::Bytes(input.begin() + frame, input.end())) << recorded.size();
+        } else if (format == ZTV::RecordingWav) {
+            EXPECT_EQ(recorded.size(), 44u + 200u * 1152 * 2 * 2);
+        } else {
+            const QString probe = ffprobe(directory_ + QLatin1Char('/') + names[0]);
+            if (!probe.isEmpty()) {
+                EXPECT_EQ(probe, QStringLiteral("mp3|48000|2|%1").arg((200 - 9) * 1152)) << probe.toStdString();
             }
         }
     }
