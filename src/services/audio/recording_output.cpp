@@ -183,6 +183,12 @@ void AudioRecorder::endRecording()
 
 void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
 {
+    openWithNextFrame(stream);
+    ensureFile(stream);
+}
+
+void AudioRecorder::openWithNextFrame(const DecodedStream& stream)
+{
     closeRecordingOutput();
     if (settings_ == nullptr || !settings_->isAudioRecording() || stream.audioType == kAudioTypeUnknown)
         return;
@@ -202,7 +208,7 @@ void AudioRecorder::streamChanged(const DecodedStream& stream)
         stream.numChannels == fileStream_.numChannels && stream.frameSize == fileStream_.frameSize &&
         stream.bitsPerSample == fileStream_.bitsPerSample;
     if (!sameFile)
-        openRecordingOutput(stream);
+        openWithNextFrame(stream);
 }
 
 bool AudioRecorder::ensureFile(const DecodedStream& stream)
@@ -275,7 +281,7 @@ void AudioRecorder::writeRaw(const QByteArray& bytes, const DecodedStream& strea
     if (reopen) {
         if (!startsUnit)
             return;
-        openRecordingOutput(stream);
+        openWithNextFrame(stream);
     }
     if (output_.isOpen()) {
         if (!output_.write(bytes))
@@ -313,10 +319,9 @@ void AudioRecorder::writeWav(const AudioFrame& frame, const DecodedStream& strea
         const qint64 started = startMs_;
         continuing_ = true;
         openRecordingOutput(stream);
-        const bool open = ensureFile(stream);
         continuing_ = false;
         startMs_ = started; // the time limit counts from the first file
-        if (!open)
+        if (!output_.isOpen())
             return;
     }
     if (!output_.writeWaveFrame(frame, stream.numChannels)) {
@@ -331,12 +336,14 @@ void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* i
     if (settings_ == nullptr || info == nullptr || stream.audioType == kAudioTypeUnknown ||
         !settings_->isAudioRecording() || settings_->recordingFormat(stream.audioType) != RecordingMp4)
         return;
+    // A new file is created with the first frame that brings access units.
+    const bool sameDirectory = directory_ == settings_->recordingDirectory();
+    if ((!output_.isOpen() || format_ != RecordingMp4 || !sameDirectory) && !Mp4Recording::hasUnitsToWrite(decoder))
+        return;
+    if (format_ == RecordingMp4 && sameDirectory)
+        ensureFile(stream); // one that a new stream configuration asked for
     if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
-    if (!output_.isOpen() && !Mp4Recording::hasUnitsToWrite(decoder))
-        return; // the file waits for access units
-    if (!ensureFile(stream))
-        return;
     if (output_.mp4().isOpen() && !output_.mp4().writeUnits(decoder, *info))
         writeFailed();
 }

@@ -96,9 +96,11 @@ public:
     /// Closes an open recording as ended (notice for a manual one), whatever the setting says.
     void finish();
 
-    /// Closes the current file; when recording is on and the audio type known, the next file is created with
-    /// the next decoded frame written.
+    /// Closes the current file and opens a new one when recording is on and the audio type known.
     void openRecordingOutput(const DecodedStream& stream);
+    /// The same, but the new file is created with the next decoded frame written, so that a recording that ends
+    /// before it leaves no file.
+    void openWithNextFrame(const DecodedStream& stream);
     /// A new stream configuration from the decoder: the recording goes on in a new file when what its file is
     /// made for changes (codec, sample rate, channels, frame size); a resynchronisation or a reconfiguration
     /// that changes none of them keeps the file.

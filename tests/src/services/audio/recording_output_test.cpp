@@ -340,7 +340,7 @@ TEST_F(RecordingTest, ARecordingEndedBeforeItsFirstFrameLeavesNoFile)
         AudioRecorder recorder = makeRecorder();
         bool flag = false;
         recorder.setRecordingFlag([&flag](bool on) { flag = on; });
-        recorder.openRecordingOutput(stream); // as a new stream configuration does
+        recorder.streamChanged(stream); // a new stream configuration
         recorder.writeRaw(halfAFrame, stream, true);
         EXPECT_FALSE(flag);
         settings_->setIsAudioRecording(false);
