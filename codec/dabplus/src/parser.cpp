@@ -87,8 +87,32 @@ void dropSync(DABplusParser* p)
 void countBadUnit(DABplusParser* p)
 {
     ++p->badUnits;
-    if (p->syncLossThreshold >= 0 && p->badUnits >= p->syncLossThreshold)
+    if (p->syncLossThreshold >= 0 && p->badUnits >= p->syncLossThreshold) {
+        if (p->syncState == ParserSyncState::Layer2) {
+            p->lostFramesPerUnit = p->framesPerUnit;
+            p->framesSinceLost = 0;
+        }
         dropSync(p);
+    }
+}
+
+void foundSync(DABplusParser* p)
+{
+    p->lostFramesPerUnit = 0;
+    p->framesSinceLost = 0;
+}
+
+// While the search looks for a lost Layer II stream, every frame period of it gives an empty AU (EN 300 401
+// carries one Layer II frame per 24 or 48 ms): the decoder conceals it, so the audio keeps its timing.
+void concealSearchedPeriod(DABplusParser* p, int framesTaken, DABplusAUTable* table)
+{
+    if (p->lostFramesPerUnit <= 0 || framesTaken <= 0)
+        return;
+    p->framesSinceLost += framesTaken;
+    if (p->framesSinceLost < p->lostFramesPerUnit)
+        return;
+    p->framesSinceLost -= p->lostFramesPerUnit;
+    table->count = 1;
 }
 
 // Returns true when the unit was good.
@@ -181,6 +205,7 @@ std::int32_t DABplusParser_Reset(DABplusParser* p, std::int32_t n)
     p->unitStart = 0;
     p->badUnits = 0;
     p->framesPerUnit = 1;
+    foundSync(p);
     return kDABplusParserOk;
 }
 
@@ -195,6 +220,7 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
     clearTable(table);
 
     int needed = 0;
+    int taken = 0;
     if (p->syncState == ParserSyncState::Searching || (p->syncState == ParserSyncState::Layer2 && p->badUnits > 0)) {
         if (p->framesInBuffer >= kSuperframeFrames) {
             dropFrontFrames(p, 1);
@@ -226,6 +252,7 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
                         static_cast<std::size_t>(take) * static_cast<std::size_t>(p->frameSize));
             *frames -= take;
             p->framesInBuffer += take;
+            taken = take;
         }
     }
 
@@ -240,6 +267,7 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
                 ++table->configurationCounter;
                 p->unitStart = newest;
                 p->syncState = ParserSyncState::Layer2;
+                foundSync(p);
             }
         }
     }
@@ -251,8 +279,11 @@ std::int32_t DABplusParser_Parse(DABplusParser* p, const std::uint8_t* input, st
             p->framesPerUnit = kSuperframeFrames;
             p->unitStart = 0;
             p->syncState = ParserSyncState::DabPlus;
+            foundSync(p);
         }
     }
+    if (p->syncState == ParserSyncState::Searching)
+        concealSearchedPeriod(p, taken, table);
 
     p->header->unit.unitParsed = 0;
     bool good = false;

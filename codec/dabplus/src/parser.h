@@ -42,6 +42,10 @@ struct DABplusParser {
     std::int32_t frameSize;
     std::int32_t framesPerUnit;
     std::int32_t unitStart;
+    /// Frames per Layer II frame of a stream whose sync was lost to damage, while the search for it runs; 0
+    /// otherwise. Each frame period of the search then yields an empty AU, so that the decoder conceals it.
+    std::int32_t lostFramesPerUnit;
+    std::int32_t framesSinceLost; ///< frames the search took since its last empty AU
     DABplusParserHeader* header;
 };
 

@@ -166,8 +166,14 @@ void DabAudioDecoder::resetDecoder()
     QMutexLocker lock(&mutex_);
     if (decoder_ != nullptr)
         DABplusDecoder_Reset(decoder_, subchannelIndex_);
-    // The decoder drops what it held of the current unit and searches again.
-    unitStart_ = false;
+    // A selection synchronises afresh, as the decoder does: the bytes held, the sync and the last frame's time
+    // belong to the play before. Were they kept, the two-second rule would drop a sync found in the new play
+    // before its first frame, while the decoder holds part of a frame, and the two would fall out of step.
+    input_.clear();
+    synced_ = false;
+    bytesThrownAway_ = 0;
+    lastFrameMs_ = -1;
+    unitStart_ = true; // the search hands the decoder bytes that begin a unit
 }
 
 DecodedStream DabAudioDecoder::stream() const

@@ -74,6 +74,7 @@ public:
     /// True when openDecoder with these values would close and open the decoder.
     bool changes(const int& n, const bool& surround, const bool& dabPlus, const int& forced) const;
     bool closeDecoder();
+    /// At a selection and a stop: the decoder's state and the synchronisation start afresh.
     void resetDecoder();
     bool isOpen() const { return decoder_ != nullptr; }
 

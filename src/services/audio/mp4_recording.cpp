@@ -155,7 +155,7 @@ bool Mp4Recording::create(ISOGenericStream& stream, const QString& journalFolder
     return true;
 }
 
-bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter)
+ISOSampleDescriptionParams Mp4Recording::describe(const DABplusStreamInfo& info)
 {
     ISOSampleDescriptionParams params;
     params.type = kISOTypeMP4Audio;
@@ -171,6 +171,12 @@ bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t config
         const int length = std::clamp<int>(info.configurationLength, 0, sizeof(info.configuration));
         params.decoderConfig.assign(info.configuration, info.configuration + length);
     }
+    return params;
+}
+
+bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter)
+{
+    ISOSampleDescriptionParams params = describe(info);
     ISOTrack* track = movie_->AddTrack(0);
     if (track == nullptr)
         return false; // the next superframe tries again
@@ -197,6 +203,8 @@ bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& 
     if (DABplusDecoder_GetAUTable(decoder, &table, &decoded) != kDABplusOk || table == nullptr || decoded != 1)
         return true;
     try {
+        if (writer_ != nullptr && table->configurationCounter != configurationId_ && describes(info))
+            configurationId_ = table->configurationCounter; // found again as it was: the track goes on
         if ((writer_ == nullptr || table->configurationCounter != configurationId_) &&
             !startTrack(info, table->configurationCounter))
             return true;
@@ -221,6 +229,29 @@ bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& 
         finish();
         return false;
     }
+}
+
+bool Mp4Recording::hasUnitsToWrite(DABplusDecoder* decoder)
+{
+    const DABplusAUTable* table = nullptr;
+    std::int32_t decoded = 0;
+    if (decoder == nullptr || DABplusDecoder_GetAUTable(decoder, &table, &decoded) != kDABplusOk || table == nullptr ||
+        decoded != 1)
+        return false;
+    const int count = std::clamp<int>(table->count, 0, kDABplusMaxAus);
+    for (int i = 0; i < count; ++i) {
+        if (table->length[i] > 0 && table->au[i] != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool Mp4Recording::describes(const DABplusStreamInfo& info) const
+{
+    const ISOSampleDescriptionParams params = describe(info);
+    return params.objectTypeIndication == description_.objectTypeIndication &&
+           params.sampleRate == description_.sampleRate && params.averageBitrate == description_.averageBitrate &&
+           params.decoderConfig == description_.decoderConfig;
 }
 
 std::optional<std::uint64_t> Mp4Recording::takeFileEnd()

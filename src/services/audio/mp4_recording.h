@@ -86,6 +86,8 @@ public:
     /// unit was decoded, and nothing at any other call. False when the data could not be written: the movie is
     /// then finished with what was written before and released.
     bool writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& info);
+    /// True when writeUnits would write access units now.
+    static bool hasUnitsToWrite(DABplusDecoder* decoder);
 
     /// Writes the movie box after the media data and releases the movie; false when that failed (the movie
     /// is released all the same). True without a movie.
@@ -107,6 +109,9 @@ private:
         void operator()(ISOMovie* movie) const { ISOMovie_Release(movie); }
     };
 
+    static ISOSampleDescriptionParams describe(const DABplusStreamInfo& info);
+    /// The current track's sample description fits the stream.
+    bool describes(const DABplusStreamInfo& info) const;
     bool startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter);
     /// Room for the movie box with one more sample of that size, and for the samples the writer holds back.
     void reserveFor(std::uint32_t length);

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <utility>
+
 #include "common/audio/wave_writer.h"
 #include "common/log/logger.h"
 #include "common/settings/settings.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr int kMaxNameBytes = 255; // a file name component on the usual file systems
 constexpr int kSuffixReserve = 8;  // room for "-" and a counter
 constexpr int kMaxSuffix = 9999;
+// The bytes of one unit (a superframe of five logical frames at most 1152 bytes each), with room for a second.
+constexpr qsizetype kMaxPendingRawBytes = 2 * 5 * 1152;
 
 qint64 monotonicMs()
 {
@@ -210,10 +214,12 @@ void AudioRecorder::finish()
 void AudioRecorder::endRecording()
 {
     const int duration = startMs_ >= 0 ? static_cast<int>((clock_() - startMs_) / 1000) : 0;
+    const bool started = std::exchange(started_, false);
     directory_.clear();
     closeRecordingOutput();
+    pendingRaw_.clear();
     format_ = RecordingNone;
-    if (manual_ && notify_)
+    if (started && manual_ && notify_)
         notify_(tr("<b>Stopped manual recording</b><br/>%1 (duration: %2)")
                     .arg(label_.toHtmlEscaped(), Common::Tools::formatDuration(duration)),
                 QStringLiteral("recording-stop"), -1, true);
@@ -221,11 +227,45 @@ void AudioRecorder::endRecording()
 
 void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
 {
+    openWithNextFrame(stream);
+    ensureFile(stream);
+}
+
+void AudioRecorder::openWithNextFrame(const DecodedStream& stream)
+{
     closeRecordingOutput();
     if (settings_ == nullptr || !settings_->isAudioRecording() || stream.audioType == kAudioTypeUnknown)
         return;
     format_ = settings_->recordingFormat(stream.audioType);
     directory_ = settings_->recordingDirectory();
+    if (format_ != RecordingRaw)
+        pendingRaw_.clear();
+    fileWanted_ = true;
+}
+
+void AudioRecorder::streamChanged(const DecodedStream& stream)
+{
+    const bool sameFile =
+        output_.isOpen() && settings_ != nullptr && settings_->isAudioRecording() && fileFormat_ == format_ &&
+        stream.audioType == fileStream_.audioType && settings_->recordingFormat(stream.audioType) == format_ &&
+        stream.fileExtension == fileStream_.fileExtension && stream.sampleRate == fileStream_.sampleRate &&
+        stream.numChannels == fileStream_.numChannels && stream.frameSize == fileStream_.frameSize &&
+        stream.bitsPerSample == fileStream_.bitsPerSample;
+    if (!sameFile)
+        openWithNextFrame(stream);
+}
+
+bool AudioRecorder::ensureFile(const DecodedStream& stream)
+{
+    if (output_.isOpen())
+        return true;
+    if (!std::exchange(fileWanted_, false))
+        return false;
+    return createFile(stream);
+}
+
+bool AudioRecorder::createFile(const DecodedStream& stream)
+{
     QDir().mkpath(directory_);
     const QString description = schedule_.currentDescription ? schedule_.currentDescription() : QString();
     const QDateTime now = wallClock_();
@@ -237,33 +277,34 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
         ZTV_LOG(LogFatal, LogAudioServices, tr("Fatal Error: Could not open file for recording output!"));
         format_ = RecordingNone;
         directory_.clear();
+        pendingRaw_.clear();
         settings_->setIsAudioRecording(false);
         QCoreApplication::exit(-1);
-        return;
+        return false;
     }
     if (format_ == RecordingWav &&
         !output_.writeWaveHeader(stream.sampleRate, stream.numChannels, stream.bitsPerSample)) {
         writeFailed();
-        return;
+        return false;
     }
     if (format_ == RecordingMp4 && !output_.createMovie()) {
         writeFailed();
-        return;
+        return false;
     }
-    if (continuing_) {
-        startMs_ = clock_();
-        if (recordingFlag_)
-            recordingFlag_(true);
-        return;
+    if (!continuing_) {
+        manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
+        if (manual_ && notify_)
+            notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
+                        .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
+                    QStringLiteral("recording-start"), -1, true);
     }
-    manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
-    if (manual_ && notify_)
-        notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
-                    .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
-                QStringLiteral("recording-start"), -1, true);
+    started_ = true;
+    fileFormat_ = format_;
+    fileStream_ = stream;
     startMs_ = clock_();
     if (recordingFlag_)
         recordingFlag_(true);
+    return true;
 }
 
 void AudioRecorder::closeRecordingOutput()
@@ -271,6 +312,7 @@ void AudioRecorder::closeRecordingOutput()
     if (recordingFlag_ && output_.isOpen())
         recordingFlag_(false);
     startMs_ = -1;
+    fileWanted_ = false;
     output_.close();
 }
 
@@ -280,11 +322,32 @@ void AudioRecorder::writeRaw(const QByteArray& bytes, const DecodedStream& strea
         return;
     const bool reopen =
         format_ != settings_->recordingFormat(stream.audioType) || directory_ != settings_->recordingDirectory();
-    if (!startsUnit && (reopen || (output_.isOpen() && output_.size() == 0)))
+    if (reopen) {
+        if (!startsUnit)
+            return;
+        openWithNextFrame(stream);
+    }
+    if (output_.isOpen()) {
+        if (!output_.write(bytes))
+            writeFailed();
         return;
-    if (reopen)
-        openRecordingOutput(stream);
-    if (output_.isOpen() && !output_.write(bytes))
+    }
+    if (!fileWanted_ || format_ != RecordingRaw)
+        return;
+    if (startsUnit)
+        pendingRaw_ = bytes;
+    else if (!pendingRaw_.isEmpty())
+        pendingRaw_ += bytes;
+    if (pendingRaw_.size() > kMaxPendingRawBytes)
+        pendingRaw_.clear(); // no frame came of that unit
+}
+
+void AudioRecorder::frameDecoded(const DecodedStream& stream)
+{
+    if (format_ != RecordingRaw || pendingRaw_.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(pendingRaw_, QByteArray());
+    if (ensureFile(stream) && !output_.write(bytes))
         writeFailed();
 }
 
@@ -294,7 +357,7 @@ void AudioRecorder::writeWav(const AudioFrame& frame, const DecodedStream& strea
         return;
     if (format_ != RecordingWav || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
-    if (!output_.isOpen())
+    if (!ensureFile(stream))
         return;
     if (output_.size() + 2 * qint64{frame.sampleCount} > maxWaveBytes_) {
         const qint64 started = startMs_;
@@ -317,6 +380,12 @@ void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* i
     if (settings_ == nullptr || info == nullptr || stream.audioType == kAudioTypeUnknown ||
         !settings_->isAudioRecording() || settings_->recordingFormat(stream.audioType) != RecordingMp4)
         return;
+    // A new file is created with the first frame that brings access units.
+    const bool sameDirectory = directory_ == settings_->recordingDirectory();
+    if ((!output_.isOpen() || format_ != RecordingMp4 || !sameDirectory) && !Mp4Recording::hasUnitsToWrite(decoder))
+        return;
+    if (format_ == RecordingMp4 && sameDirectory)
+        ensureFile(stream); // one that a new stream configuration asked for
     if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
     if (output_.mp4().isOpen() && !output_.writeMp4Units(decoder, *info))
@@ -331,6 +400,8 @@ void AudioRecorder::writeFailed()
     closeRecordingOutput();
     format_ = RecordingNone;
     directory_.clear();
+    started_ = false;
+    pendingRaw_.clear();
     if (settings_ != nullptr)
         settings_->setIsAudioRecording(false);
     if (notify_)

@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "common/audio/audio_frame.h"
+#include "services/audio/dab_audio_decoder.h"
 #include "services/audio/mp4_recording.h"
 
 namespace ZTV {
 
 class Settings;
-struct DecodedStream;
 
 /// Recording formats of the settings.
 enum RecordingFormat : int { RecordingNone = -1, RecordingRaw = 0, RecordingWav = 1, RecordingMp4 = 2 };
@@ -78,8 +78,9 @@ private:
 };
 
 /// The recording of one audio service: which file is open in which format, manual or scheduled, the
-/// notices around it and the time limit. Runs under the audio service's mutex on the stick callback thread,
-/// and from stop and the destructor of the service.
+/// notices around it and the time limit. A file is created only with the first decoded frame it gets, so a
+/// recording that ends before its first frame leaves no file. Runs under the audio service's mutex on the stick
+/// callback thread, and from stop and the destructor of the service.
 class AudioRecorder {
 public:
     /// A notification for the pages: text, type, duration in seconds (-1 until dismissed), clickable.
@@ -112,15 +113,25 @@ public:
 
     /// Closes the current file and opens a new one when recording is on and the audio type known.
     void openRecordingOutput(const DecodedStream& stream);
+    /// The same, but the new file is created with the next decoded frame written, so that a recording that ends
+    /// before it leaves no file.
+    void openWithNextFrame(const DecodedStream& stream);
+    /// A new stream configuration from the decoder: the recording goes on in a new file when what its file is
+    /// made for changes (codec, sample rate, channels, frame size); a resynchronisation or a reconfiguration
+    /// that changes none of them keeps the file.
+    void streamChanged(const DecodedStream& stream);
     void closeRecordingOutput();
 
     /// The raw bytes of a frame: reopens first when the format or directory setting changed. A raw file holds
     /// the superframes or Layer II frames as received, whole: it begins with bytes that start one (startsUnit).
+    /// Until its file exists, the bytes of the unit under way are held for its decoded frame.
     void writeRaw(const QByteArray& bytes, const DecodedStream& stream, bool startsUnit);
+    /// Every decoded frame while recording raw: the file opens with the frame, holding the bytes of its unit.
+    void frameDecoded(const DecodedStream& stream);
     /// A decoded frame of a WAV recording.
     void writeWav(const AudioFrame& frame, const DecodedStream& stream);
-    /// The MP4 step for a frame of an unchanged stream configuration: when MP4 is this audio type's format,
-    /// the access units of the decoder's current superframe or Layer II frame.
+    /// The MP4 step for a decoded frame: when MP4 is this audio type's format, the access units of the
+    /// decoder's current superframe or Layer II frame.
     void writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* info, const DecodedStream& stream);
 
     int format() const { return format_; }
@@ -132,6 +143,9 @@ public:
 private:
     void writeFailed();
     void endRecording();
+    /// Creates the file that openRecordingOutput asked for; true when a file is open.
+    bool ensureFile(const DecodedStream& stream);
+    bool createFile(const DecodedStream& stream);
 
     Settings* settings_;
     Notify notify_;
@@ -145,8 +159,13 @@ private:
     RecordingOutput output_;
     int format_ = RecordingNone;
     bool manual_ = true;
-    bool continuing_ = false; ///< a WAV recording goes on in a further file
-    qint64 startMs_ = -1;     ///< of clock_; -1 while no recording is open
+    bool continuing_ = false;        ///< a WAV recording goes on in a further file
+    bool fileWanted_ = false;        ///< recording on: the next decoded frame creates the file
+    bool started_ = false;           ///< a file of this recording was created (and, when manual, announced)
+    QByteArray pendingRaw_;          ///< a raw recording without its file yet: the bytes of the unit under way
+    int fileFormat_ = RecordingNone; ///< of the open file, with the stream it was made for
+    DecodedStream fileStream_;
+    qint64 startMs_ = -1; ///< of clock_; -1 while no recording is open
     QString directory_;
 };
 

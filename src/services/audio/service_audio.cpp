@@ -478,6 +478,11 @@ void ServiceAudioDAB::afterFrames()
 
 void ServiceAudioDAB::unchangedConfiguration()
 {
+    writeMp4();
+}
+
+void ServiceAudioDAB::writeMp4()
+{
     if (recordsAs(RecordingMp4))
         recorder_.writeMp4(decoder_.handle(), decoder_.streamInfo(), decoder_.stream());
 }
@@ -488,7 +493,7 @@ bool ServiceAudioDAB::frameDecoded(const AudioFrame& frame, bool configurationCh
         describeStream();
         const DecodedStream stream = decoder_.stream();
         openRawOutput(stream, decoder_.inputFrameSize());
-        recorder_.openRecordingOutput(stream);
+        recorder_.streamChanged(stream);
         increaseRefreshCycle();
         if (ServiceManager* manager = ServiceManager::global())
             manager->setDirty(false);
@@ -511,6 +516,10 @@ bool ServiceAudioDAB::frameDecoded(const AudioFrame& frame, bool configurationCh
         audio_->pushFrame(frame);
     if (recordsAs(RecordingWav))
         recorder_.writeWav(frame, decoder_.stream());
+    if (configurationChanged)
+        writeMp4(); // the units of a new configuration's first frame begin its file
+    if (recordsAs(RecordingRaw))
+        recorder_.frameDecoded(decoder_.stream());
     return true;
 }
 

@@ -150,6 +150,8 @@ private:
     void forgetStream();
 
     bool recordsAs(int format) const;
+    /// The MP4 step of a decoded frame.
+    void writeMp4();
     void describeStream();
 
     DabAudioDecoder decoder_;

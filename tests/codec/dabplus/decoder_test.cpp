@@ -349,3 +349,62 @@ TEST(DABplusDecoder, ConcealsALostLayerTwoFrameAndReplaysStoredParameters)
 }
 
 } // namespace
+
+namespace {
+
+/// Every PCM sample of a sub-channel decoded frame by frame.
+std::vector<std::int16_t> decodeWhole(const test::Bytes& bytes, int n)
+{
+    const int frameSize = 24 * n;
+    Handle handle(n);
+    const std::uint8_t* input = bytes.data();
+    std::int32_t frames = static_cast<std::int32_t>(bytes.size()) / frameSize;
+    std::vector<std::int16_t> pcm;
+    for (int calls = 0; calls < 10000; ++calls) {
+        if (handle.decode(input, frames, frameSize) == kDABplusNeedMoreInput)
+            break;
+        pcm.insert(pcm.end(), handle.pcm.begin(), handle.pcm.begin() + handle.samples);
+    }
+    return pcm;
+}
+
+TEST(DABplusDecoder, KeepsTheTimingOfALayerTwoStreamThroughARunOfDamagedFrames)
+{
+    struct Case {
+        const char* name;
+        int n;
+        int channels;
+        int logicalPerFrame; // 2 at 24 kHz: a Layer II frame fills two logical frames
+        int damagedFrames;
+    };
+    // Up to four damaged frames the parser keeps its sync; from five on it searches for the stream again.
+    const Case cases[] = {
+        {"layer2-48k-joint-128", 16, 2, 1, 4}, {"layer2-48k-joint-128", 16, 2, 1, 5},
+        {"layer2-48k-joint-128", 16, 2, 1, 9}, {"layer2-48k-mono-48", 6, 1, 1, 40},
+        {"layer2-24k-joint-64", 8, 2, 2, 5},   {"layer2-24k-joint-64", 8, 2, 2, 12},
+    };
+    constexpr int kFirstDamaged = 40;
+    constexpr int kSettleFrames = 12; // resynchronisation, scale-factor check and fade-in
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", damaged frames: " + std::to_string(c.damagedFrames));
+        const test::Bytes clean = test::readFile(test::dataPath(std::string("audio/") + c.name + ".sub"));
+        test::Bytes damaged = clean;
+        const std::size_t frameBytes = static_cast<std::size_t>(24 * c.n * c.logicalPerFrame);
+        for (int f = kFirstDamaged; f < kFirstDamaged + c.damagedFrames; ++f)
+            damaged[static_cast<std::size_t>(f) * frameBytes] = 0; // the sync word is gone
+        const std::vector<std::int16_t> reference = decodeWhole(clean, c.n);
+        const std::vector<std::int16_t> pcm = decodeWhole(damaged, c.n);
+
+        // Every frame period gives a frame, so everything after the damage plays at its own time.
+        const std::size_t frameSamples = static_cast<std::size_t>(1152 * c.channels);
+        ASSERT_EQ(reference.size(), clean.size() / frameBytes * frameSamples);
+        ASSERT_EQ(pcm.size(), reference.size());
+        const std::size_t damageStart = kFirstDamaged * frameSamples;
+        const std::size_t settled = (kFirstDamaged + c.damagedFrames + kSettleFrames) * frameSamples;
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(damageStart), reference.begin()));
+        EXPECT_TRUE(std::equal(pcm.begin() + static_cast<std::ptrdiff_t>(settled), pcm.end(),
+                               reference.begin() + static_cast<std::ptrdiff_t>(settled)));
+    }
+}
+
+} // namespace

@@ -187,6 +187,39 @@ TEST_F(DabAudioDecoderTest, SyncIsLostAfterTwoSecondsWithoutAFrame)
     EXPECT_EQ(decoder.bytesThrownAway(), 0);
 }
 
+TEST_F(DabAudioDecoderTest, AServiceSelectedAgainSynchronisesAfresh)
+{
+    // Played, stopped while another station plays for three seconds, played again: the decoder starts anew
+    // with the bytes of the new play, whichever half of a 48 ms frame (24 kHz) the first packet holds.
+    const test::Bytes input = test::readFile(test::dataPath("audio/layer2-24k-joint-64.sub"));
+    const int n = 8;
+    const int frame = 24 * n;
+    for (const int resume : {100, 101}) {
+        SCOPED_TRACE(resume);
+        qint64 now = 0;
+        DabAudioDecoder decoder(mutex_, [&now] { return now; });
+        ASSERT_TRUE(decoder.openDecoder(n, false, false, -1));
+        Collect before;
+        decoder.resetDecoder();
+        for (int f = 0; f < 40; ++f, now += 24)
+            decoder.decodePacket(input.data() + f * frame, frame, before);
+        ASSERT_FALSE(before.pcm.empty());
+        decoder.resetDecoder();
+        now += 3000;
+        decoder.resetDecoder();
+        Collect again;
+        again.raw = true;
+        for (int f = resume; f < 200; ++f, now += 24)
+            decoder.decodePacket(input.data() + f * frame, frame, again);
+        const test::Bytes rest(input.begin() + resume * frame, input.end());
+        EXPECT_EQ(again.configurationChanges, 1);
+        EXPECT_TRUE(again.pcm == straightDecode(rest, n));
+        // What the decoder took begins at a frame's header.
+        ASSERT_GE(again.rawBytes_.size(), 4);
+        EXPECT_EQ(static_cast<std::uint8_t>(again.rawBytes_[0]), 0xFF);
+    }
+}
+
 TEST_F(DabAudioDecoderTest, RawRecordingGetsEveryConsumedByte)
 {
     test::Bytes input = test::readFile(test::dataPath("audio/dabplus-lc-48k-stereo-128.sub"));

@@ -45,8 +45,10 @@ struct Mp4Sink : DabAudioDecoder::Listener {
     bool frameDecoded(const AudioFrame& frame, bool changed) override
     {
         decoder->codecDescription();
-        if (changed)
-            recorder->openRecordingOutput(decoder->stream());
+        if (changed) {
+            recorder->streamChanged(decoder->stream());
+            unchangedConfiguration(); // as the service does: the new file begins with this frame's units
+        }
         const int type = decoder->stream().audioType;
         if (type != ZTV::kAudioTypeUnknown && ZTV::Settings::global()->recordingFormat(type) == ZTV::RecordingWav)
             recorder->writeWav(frame, decoder->stream());
@@ -199,15 +201,15 @@ void expectTrackDescription(const QString& name, std::uint8_t objectType, const 
     ISOMovie_Release(movie);
 }
 
-// The units of the first superframe, or the first Layer II frame, bring the configuration and are not
-// written. faad leaves out the first frame's output; SBR doubles the 960 samples of a frame. ffprobe reads
+// Every unit is written, those of the first superframe or Layer II frame, which bring the configuration, too.
+// faad leaves out the first frame's output; SBR doubles the 960 samples of a frame. ffprobe reads
 // the SBR streams as the AAC core at half the rate, which the duration does not show.
 constexpr Recording kRecordings[] = {
-    {"dabplus-lc-48k-stereo-128", 16, true, 240 - 6, 0, 233 * 960 * 2 * 2, "aac|4.680000", 0x40, "1194"},
-    {"dabplus-sbr-48k-stereo-64", 8, true, 120 - 3, 0, 116 * 1920 * 2 * 2, "aac|4.680000", 0x40, "2b118a00"},
-    {"dabplus-ps-32k-stereo-24", 3, true, 80 - 2, 0, 77 * 1920 * 2 * 2, "aac|4.680000", 0x40, "ec0a8a00"},
-    {"layer2-48k-stereo-192", 24, false, 200 - 1, 576, 199 * 1152 * 2 * 2, "mp3|4.776000", 0x6B, ""},
-    {"layer2-24k-joint-64", 8, false, 100 - 1, 384, 99 * 1152 * 2 * 2, "mp3|4.752000", 0x69, ""},
+    {"dabplus-lc-48k-stereo-128", 16, true, 240, 0, 239 * 960 * 2 * 2, "aac|4.800000", 0x40, "1194"},
+    {"dabplus-sbr-48k-stereo-64", 8, true, 120, 0, 119 * 1920 * 2 * 2, "aac|4.800000", 0x40, "2b118a00"},
+    {"dabplus-ps-32k-stereo-24", 3, true, 80, 0, 79 * 1920 * 2 * 2, "aac|4.800000", 0x40, "ec0a8a00"},
+    {"layer2-48k-stereo-192", 24, false, 200, 576, 200 * 1152 * 2 * 2, "mp3|4.800000", 0x6B, ""},
+    {"layer2-24k-joint-64", 8, false, 100, 384, 100 * 1152 * 2 * 2, "mp3|4.800000", 0x69, ""},
 };
 
 } // namespace
@@ -261,8 +263,8 @@ TEST_F(Mp4RecordingTest, EndedByTheSettingOrByDestructionEachRecordingIsAPlayabl
     EXPECT_EQ(names[1].toStdString(), "2024-03-02_14.05.09-Larkspur.DAB+.mp4");
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(probePacketSizes(directory_ + name).size(), 234u);
-        EXPECT_EQ(decodedBytes(directory_ + name, true, directory_ + QStringLiteral("decoded.raw")), 233 * 960 * 2 * 2);
+        EXPECT_EQ(probePacketSizes(directory_ + name).size(), 240u);
+        EXPECT_EQ(decodedBytes(directory_ + name, true, directory_ + QStringLiteral("decoded.raw")), 239 * 960 * 2 * 2);
     }
 }
 
@@ -277,7 +279,8 @@ TEST_F(Mp4RecordingTest, AWavOrRawRecordingIsNotReopenedByTheMp4Step)
         EXPECT_EQ(recorder->format(), format);
         recorder.reset();
         const QStringList names = files();
-        ASSERT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        // This sink hands no raw bytes: a raw recording without any leaves no file.
+        ASSERT_EQ(names.size(), format == ZTV::RecordingWav ? 1 : 0) << names.join(' ').toStdString();
         if (format == ZTV::RecordingWav) {
             EXPECT_EQ(QFileInfo(directory_ + names[0]).size(), 44 + 460800 * 2);
         }

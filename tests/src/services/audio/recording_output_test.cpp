@@ -45,13 +45,22 @@ struct RecordingSink : DabAudioDecoder::Listener {
     {
         recorder->writeRaw(bytes, decoder->stream(), decoder->recordingBytesStartUnit());
     }
+    void unchangedConfiguration() override
+    {
+        recorder->writeMp4(decoder->handle(), decoder->streamInfo(), decoder->stream());
+    }
     bool frameDecoded(const AudioFrame& frame, bool changed) override
     {
         decoder->codecDescription();
-        if (changed)
-            recorder->openRecordingOutput(decoder->stream());
-        if (ZTV::Settings::global()->recordingFormat(ZTV::AudioDabPlus) == ZTV::RecordingWav)
+        if (changed) {
+            recorder->streamChanged(decoder->stream());
+            unchangedConfiguration();
+        }
+        const int type = decoder->stream().audioType;
+        if (type != ZTV::kAudioTypeUnknown && ZTV::Settings::global()->recordingFormat(type) == ZTV::RecordingWav)
             recorder->writeWav(frame, decoder->stream());
+        if (recordsRaw())
+            recorder->frameDecoded(decoder->stream());
         return true;
     }
 };
@@ -313,4 +322,128 @@ TEST_F(RecordingTest, TheTimeLimitEndsAManualRecordingWithTwoNotices)
     EXPECT_TRUE(notices_[1].text.startsWith(QStringLiteral("<b>Timelimit reached</b>")));
     EXPECT_EQ(notices_[2].type, QStringLiteral("recording-stop"));
     EXPECT_TRUE(notices_[2].text.startsWith(QStringLiteral("<b>Stopped manual recording</b><br/>Limit (duration: ")));
+}
+
+TEST_F(RecordingTest, ARecordingEndedBeforeItsFirstFrameLeavesNoFile)
+{
+    DecodedStream stream;
+    stream.frameSize = 1152;
+    stream.sampleRate = 24000;
+    stream.numChannels = 2;
+    stream.fileExtension = QStringLiteral("mp2");
+    stream.audioType = ZTV::AudioDabClassic;
+    const QByteArray halfAFrame(192, '\xFF');
+    for (const int format : {ZTV::RecordingRaw, ZTV::RecordingWav, ZTV::RecordingMp4}) {
+        SCOPED_TRACE(format);
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, format);
+        settings_->setIsAudioRecording(true);
+        AudioRecorder recorder = makeRecorder();
+        bool flag = false;
+        recorder.setRecordingFlag([&flag](bool on) { flag = on; });
+        recorder.streamChanged(stream); // a new stream configuration
+        recorder.writeRaw(halfAFrame, stream, true);
+        EXPECT_FALSE(flag);
+        settings_->setIsAudioRecording(false);
+        recorder.checkEnd();
+        EXPECT_TRUE(files().isEmpty()) << files().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(notices_.empty());
+        EXPECT_EQ(recorder.format(), ZTV::RecordingNone);
+    }
+}
+
+TEST_F(RecordingTest, ARecordingSwitchedOnWithAPlayIsOneFileFromThePlaysFirstFrame)
+{
+    // The scheduler's way: the service plays again and recording is on at once. A Layer II frame at 24 kHz
+    // fills two logical frames, and the first packet holds either half.
+    const test::Bytes input = test::readFile(test::dataPath("audio/layer2-24k-joint-64.sub"));
+    const int n = 8;
+    const int frame = 24 * n;
+    struct Case {
+        int format;
+        int resume;
+    };
+    for (const Case c : {Case{ZTV::RecordingRaw, 100}, Case{ZTV::RecordingRaw, 101}, Case{ZTV::RecordingWav, 100},
+                         Case{ZTV::RecordingWav, 101}, Case{ZTV::RecordingMp4, 100}}) {
+        SCOPED_TRACE(std::to_string(c.format) + " from " + std::to_string(c.resume));
+        QDir(directory_).removeRecursively();
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, c.format);
+        settings_->setIsAudioRecording(false);
+        AudioRecorder recorder = makeRecorder();
+        recorder.setLabel(QStringLiteral("Sedge"));
+        QRecursiveMutex mutex;
+        qint64 now = 0;
+        DabAudioDecoder decoder(mutex, [&now] { return now; });
+        ASSERT_TRUE(decoder.openDecoder(n, false, false, -1));
+        RecordingSink sink;
+        sink.decoder = &decoder;
+        sink.recorder = &recorder;
+        for (int f = 0; f < 40; ++f, now += 24)
+            decoder.decodePacket(input.data() + f * frame, frame, sink);
+        decoder.resetDecoder(); // stopped while another station plays
+        now += 3000;
+        decoder.resetDecoder(); // played again
+        settings_->setIsAudioRecording(true);
+        for (int f = c.resume; f < 200; ++f, now += 24) {
+            recorder.checkEnd();
+            decoder.decodePacket(input.data() + f * frame, frame, sink);
+        }
+        settings_->setIsAudioRecording(false);
+        recorder.checkEnd();
+
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char(' ')).toStdString();
+        const int first = c.resume + c.resume % 2; // the first frame header of the new play
+        const int frames = (200 - first) / 2;
+        const QString path = directory_ + QLatin1Char('/') + names[0];
+        const test::Bytes recorded = test::readFile(path.toStdString());
+        if (c.format == ZTV::RecordingRaw) {
+            EXPECT_TRUE(recorded == test::Bytes(input.begin() + first * frame, input.end())) << recorded.size();
+        } else if (c.format == ZTV::RecordingWav) {
+            EXPECT_EQ(recorded.size(), 44u + static_cast<std::size_t>(frames) * 1152 * 2 * 2);
+        } else {
+            const QString probe = ffprobe(path);
+            if (!probe.isEmpty()) {
+                EXPECT_EQ(probe, QStringLiteral("mp3|24000|2|%1").arg(frames * 1152)) << probe.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(RecordingTest, ARecordingKeepsItsFileAndTimingThroughARunOfDamagedFrames)
+{
+    // Nine frames without their sync word: the decoder finds the stream again, with the configuration it had.
+    test::Bytes input = test::readFile(test::dataPath("audio/layer2-48k-joint-128.sub"));
+    const int n = 16;
+    const int frame = 24 * n;
+    for (int f = 60; f < 69; ++f)
+        input[static_cast<std::size_t>(f * frame)] = 0;
+    for (const int format : {ZTV::RecordingRaw, ZTV::RecordingWav, ZTV::RecordingMp4}) {
+        SCOPED_TRACE(format);
+        QDir(directory_).removeRecursively();
+        settings_->setAudioRecordingFormat(ZTV::AudioDabClassic, format);
+        settings_->setIsAudioRecording(true);
+        AudioRecorder recorder = makeRecorder();
+        QRecursiveMutex mutex;
+        DabAudioDecoder decoder(mutex);
+        ASSERT_TRUE(decoder.openDecoder(n, false, false, -1));
+        RecordingSink sink;
+        sink.decoder = &decoder;
+        sink.recorder = &recorder;
+        for (int f = 0; f < 200; ++f)
+            decoder.decodePacket(input.data() + f * frame, frame, sink);
+        recorder.finish();
+        const QStringList names = files();
+        ASSERT_EQ(names.size(), 1) << names.join(QLatin1Char(' ')).toStdString();
+        const test::Bytes recorded = test::readFile((directory_ + QLatin1Char('/') + names[0]).toStdString());
+        if (format == ZTV::RecordingRaw) {
+            EXPECT_TRUE(recorded == test::Bytes(input.begin() + frame, input.end())) << recorded.size();
+        } else if (format == ZTV::RecordingWav) {
+            EXPECT_EQ(recorded.size(), 44u + 200u * 1152 * 2 * 2);
+        } else {
+            const QString probe = ffprobe(directory_ + QLatin1Char('/') + names[0]);
+            if (!probe.isEmpty()) {
+                EXPECT_EQ(probe, QStringLiteral("mp3|48000|2|%1").arg((200 - 9) * 1152)) << probe.toStdString();
+            }
+        }
+    }
 }
