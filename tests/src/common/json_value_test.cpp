@@ -71,8 +71,15 @@ TEST(JsonValue, WritesTheTableOfCases)
 TEST(JsonValue, EveryCharacterOfATextSurvivesAParser)
 {
     const char* const texts[] = {
-        R"(<b>"R&D"'s</b>)", R"("DJ")", R"(Die "Nacht" & <Tag> &lt;x&gt;)", R"(C:\dir\"x"\)",
-        "\"", "\\\"", "tab\tand\x01control", "Zo\xc3\xab \xc3\x85kerlind \xe2\x82\xac </script>{X}", "{\"k\":\"v\"}",
+        R"(<b>"R&D"'s</b>)",
+        R"("DJ")",
+        R"(Die "Nacht" & <Tag> &lt;x&gt;)",
+        R"(C:\dir\"x"\)",
+        "\"",
+        "\\\"",
+        "tab\tand\x01control",
+        "Zo\xc3\xab \xc3\x85kerlind \xe2\x82\xac </script>{X}",
+        "{\"k\":\"v\"}",
     };
     for (const char* raw : texts) {
         const QString text = QString::fromUtf8(raw);
