@@ -153,6 +153,15 @@ const TextEntry kSignal[] = {
     {"HIGH", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Good reception quality")},
 };
 
+// The fixed texts of the news pages around the broadcast's own.
+const TextEntry kJournaline[] = {
+    {"LINKS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Links:")},
+    {"GEO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Geo Reference:")},
+    {"CALLTO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(callto)")},
+    {"KML", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Google Earth")},
+    {"MAP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(Google Maps)")},
+};
+
 const TextEntry kTooltips[] = {
     {"AUDIO_INFO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Show Audio Configuration")},
     {"AUDIO_INFO_PLUS",
@@ -175,6 +184,14 @@ const TextEntry kTooltips[] = {
     {"JOURNALINE_LINK_BLANK", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Will open up in default browser")},
     {"JOURNALINE_LINK_PHONE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to initiate the phone call")},
     {"JOURNALINE_LINK_SMS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to send an SMS text message")},
+    {"JOURNALINE_LINK_MAIL", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to send an e-mail")},
+    {"JOURNALINE_LINK_CALLTO",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to call the callto: handler instead of the tel: handler")},
+    {"JOURNALINE_LINK_KML",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to show the indicated position or region in Google Earth")},
+    {"JOURNALINE_NAV_PREV", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Previous")},
+    {"JOURNALINE_NAV_UP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Up")},
+    {"JOURNALINE_NAV_NEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Next")},
     {"MASTER_MUTER_MUTE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Mute audio playback")},
     {"MASTER_MUTER_UNMUTE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Unmute audio playback")},
     {"MASTER_VOLUME", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Adjust Audio Volume")},
@@ -258,6 +275,7 @@ const TextEntry kRoot[] = {
     list("DAY_SHORT", kDayShort),
     {"END", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "End")},
     group("HOMECALL", kHomecall),
+    group("JOURNALINE", kJournaline),
     {"MODULE_VERSIONS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Module Versions")},
     list("MONTH_LONG", kMonthLong),
     {"MORE_INFO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "More Info")},
@@ -282,9 +300,11 @@ const TextEntry kRoot[] = {
 
 QString feedbackTypes()
 {
-    return QStringLiteral("<option value='1'>") + tr("Give normal feedback") +
-           QStringLiteral("</option><option value='2'>") + tr("Report a bug") +
-           QStringLiteral("</option><option value='3'>") + tr("Comment on design and application flow") +
+    return QStringLiteral("<option value='1'>") + tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Give normal feedback")) +
+           QStringLiteral("</option><option value='2'>") +
+           tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Report a bug")) +
+           QStringLiteral("</option><option value='3'>") +
+           tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Comment on design and application flow")) +
            QStringLiteral("</option>");
 }
 

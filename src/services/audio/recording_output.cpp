@@ -31,7 +31,7 @@ qint64 monotonicMs()
     return started.elapsed();
 }
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("ServiceAudio", text);
 }
@@ -148,10 +148,11 @@ void AudioRecorder::checkEnd()
         clock_() - startMs_ > qint64{limit} * 1000) {
         settings_->setIsAudioRecording(false);
         if (notify_)
-            notify_(tr("<b>Timelimit reached</b><br/>Manual recording has been stopped<br/>(see settings, current "
-                       "timelimit: %1)")
-                        .arg(Common::Tools::formatDuration(limit)),
-                    QStringLiteral("info"), -1, true);
+            notify_(
+                translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Timelimit reached</b><br/>Manual recording has been "
+                                                             "stopped<br/>(see settings, current timelimit: %1)"))
+                    .arg(Common::Tools::formatDuration(limit)),
+                QStringLiteral("info"), -1, true);
     }
     if (!settings_->isAudioRecording() && format_ != RecordingNone)
         endRecording();
@@ -170,7 +171,7 @@ void AudioRecorder::endRecording()
     closeRecordingOutput();
     format_ = RecordingNone;
     if (manual_ && notify_)
-        notify_(tr("<b>Stopped manual recording</b><br/>%1 (duration: %2)")
+        notify_(translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Stopped manual recording</b><br/>%1 (duration: %2)"))
                     .arg(label_.toHtmlEscaped(), Common::Tools::formatDuration(duration)),
                 QStringLiteral("recording-stop"), -1, true);
 }
@@ -190,7 +191,9 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
         ZTV_LOG(LogError, LogAudioServices,
                 QStringLiteral("ServiceAudio::openRecordingOutput() -> fatal error: could not open file for recording "
                                "output!"));
-        ZTV_LOG(LogFatal, LogAudioServices, tr("Fatal Error: Could not open file for recording output!"));
+        ZTV_LOG(
+            LogFatal, LogAudioServices,
+            translated(QT_TRANSLATE_NOOP("ServiceAudio", "Fatal Error: Could not open file for recording output!")));
         format_ = RecordingNone;
         directory_.clear();
         settings_->setIsAudioRecording(false);
@@ -214,7 +217,7 @@ void AudioRecorder::openRecordingOutput(const DecodedStream& stream)
     }
     manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
     if (manual_ && notify_)
-        notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
+        notify_(translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Started manual recording</b><br/>%1:<br/>%2"))
                     .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
                 QStringLiteral("recording-start"), -1, true);
     startMs_ = clock_();

@@ -110,6 +110,7 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
     jtest::append(body, link(0, std::string("\x00\x07", 2)));
     jtest::append(body, link(1, "dab:e1.c1a1"));
     jtest::append(body, link(2, "https://news.example/"));
+    jtest::append(body, link(2, "mailto:desk@news.example"));
     jtest::append(body, link(3, "+49301234"));
     jtest::append(body, link(4, "+49301234+Hi"));
     const jtest::Bytes group = jtest::objectGroup(jtest::object(40, jtest::kPlain, body));
@@ -128,6 +129,7 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
         {"journaline", "JOURNALINE_LINK_OBJECT", "Click here to jump to the indicated Journaline page"},
         {"service", "JOURNALINE_LINK_DABDRMURI", "Click here to tune to the indicated broadcast service"},
         {"url", "JOURNALINE_LINK_BLANK", "Will open up in default browser"},
+        {"mail", "JOURNALINE_LINK_MAIL", "Click here to send an e-mail"},
         {"phone", "JOURNALINE_LINK_PHONE", "Click here to initiate the phone call"},
         {"sms", "JOURNALINE_LINK_SMS", "Click here to send an SMS text message"},
     };
