@@ -42,10 +42,12 @@
     return node;
   };
 
-  /* The texts first, so that an element filled with one is known to have a name of its own. */
+  /* The texts first, so that an element filled with one is known to have a name of its own. An element that
+     holds a text already keeps it when the table has none for its key. */
   ztv.applyTexts = function (root) {
     (root || document).querySelectorAll("[data-text]").forEach(function (node) {
-      node.textContent = ztv.plain(ztv.t(node.getAttribute("data-text")));
+      var text = ztv.t(node.getAttribute("data-text"));
+      if (text || !node.textContent.trim()) node.textContent = ztv.plain(text);
     });
     (root || document).querySelectorAll("[data-text-tip]").forEach(function (node) {
       node.textContent = ztv.plain(ztv.t(node.getAttribute("data-text-tip")));

@@ -1244,6 +1244,70 @@
         <source>(Google Maps)</source>
         <translation>(Google Maps)</translation>
     </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation>Dies ist kein gültiges Journaline-Objekt</translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation>Der Seiteninhalt enthält ungültige Datenabschnitte (unbekannte Art oder falsche Länge)</translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation>Warte auf eine Journaline-Konfiguration</translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation>Warte auf eine gültige Journaline-Konfiguration (bisher keine empfangen)</translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation>Die empfangenen Teile des Journaline-Objekts enthalten ungültige Daten.</translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation>Ein Journaline-Objekt muss mit einem Titel beginnen</translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation>Warte auf das Hauptmenü</translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation>Das Hauptmenü wurde bisher nicht empfangen</translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation>Objekt derzeit nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation>Das angeforderte Objekt ist derzeit nicht verfügbar (nicht gesendet, noch nicht empfangen ...)</translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation>Objektinhalt zu groß</translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation>Der Inhalt des Objekts ist größer als 4092 Bytes.</translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation>Objekt nicht mehr verfügbar</translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation>Das angeforderte Objekt ist nach der vom Sender festgelegten Ablaufzeit nicht mehr verfügbar.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

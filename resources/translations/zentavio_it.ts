@@ -1244,6 +1244,70 @@
         <source>(Google Maps)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

@@ -1244,6 +1244,70 @@
         <source>(Google Maps)</source>
         <translation>(Google マップ)</translation>
     </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation>有効な Journaline オブジェクトではありません</translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation>ページの内容に不正なデータセクションがあります (不明な種類または不正な長さ)</translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation>Journaline の設定を待っています</translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation>有効な Journaline の設定を待っています (まだ受信していません)</translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation>受信した Journaline オブジェクトの断片に不正なデータがあります。</translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation>Journaline オブジェクトは最初にタイトルを含む必要があります</translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation>メインメニューを待っています</translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation>メインメニューはまだ受信していません</translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation>オブジェクトは現在利用できません</translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation>要求したオブジェクトは現在利用できません (放送されていない、まだ受信していない など)</translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation>オブジェクトの内容が大きすぎます</translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation>オブジェクトの内容が 4092 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation>オブジェクトはもう利用できません</translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation>放送で指定された有効期限により、要求したオブジェクトはもう利用できません。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation>不明なエラーが発生しました</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

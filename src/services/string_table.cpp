@@ -153,6 +153,60 @@ const TextEntry kSignal[] = {
     {"HIGH", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Good reception quality")},
 };
 
+// The error boxes of the news pages, by the key the page names: title and text.
+const TextEntry kErrorInvalidSections[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The page content contains invalidly formatted data sections "
+                                                      "(unknown type or invalid length)")},
+};
+const TextEntry kErrorWaitingConfiguration[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Waiting for a Journaline configuration")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager",
+                               "Waiting for a valid Journaline configuration (no configuration received so far)")},
+};
+const TextEntry kErrorInvalidFragments[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The received journaline object fragments contain invalid data.")},
+};
+const TextEntry kErrorInvalidTitle[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "A Journaline Object has to contain a title section first")},
+};
+const TextEntry kErrorWaitingMenu[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Waiting for main menu")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The main menu was not received so far")},
+};
+const TextEntry kErrorNotAvailable[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object currently not available")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager",
+                               "The requested object is currently not available (not on air, not received yet ...)")},
+};
+const TextEntry kErrorTooLarge[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object content is too large")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The content of the object is larger than 4092 Bytes.")},
+};
+const TextEntry kErrorExpired[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object no longer available")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "According to the expiration timeout defined by the broadcast "
+                                                      "the requested object is no longer available.")},
+};
+const TextEntry kErrorUnspecified[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Error")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "An unspecified error occured")},
+};
+const TextEntry kJournalineErrors[] = {
+    group("INVALID_SECTIONS", kErrorInvalidSections),
+    group("WAITING_CONFIGURATION", kErrorWaitingConfiguration),
+    group("INVALID_FRAGMENTS", kErrorInvalidFragments),
+    group("INVALID_TITLE", kErrorInvalidTitle),
+    group("WAITING_MENU", kErrorWaitingMenu),
+    group("NOT_AVAILABLE", kErrorNotAvailable),
+    group("TOO_LARGE", kErrorTooLarge),
+    group("EXPIRED", kErrorExpired),
+    group("UNSPECIFIED", kErrorUnspecified),
+};
+
 // The fixed texts of the news pages around the broadcast's own.
 const TextEntry kJournaline[] = {
     {"LINKS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Links:")},
@@ -160,6 +214,7 @@ const TextEntry kJournaline[] = {
     {"CALLTO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(callto)")},
     {"KML", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Google Earth")},
     {"MAP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(Google Maps)")},
+    group("ERRORS", kJournalineErrors),
 };
 
 const TextEntry kTooltips[] = {

@@ -390,6 +390,10 @@ try {
     await openNewsItem();
     const newsGerman = await accessibility();
     check(['Zurück', 'Nach oben', 'Weiter'].every((n) => named(newsGerman, 'link', n)), 'the news header names previous, up and next in German');
+    await frame().goto(base + newsPath + '999.html');
+    const missingBox = await until('a missing news object shows its error box', () => frame().$('.nj_title_warning'), 20000);
+    const missingTitle = missingBox && (await missingBox.textContent());
+    check(missingTitle === 'Objekt derzeit nicht verfügbar', `a missing news object is explained in German (${missingTitle})`);
   }
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));
