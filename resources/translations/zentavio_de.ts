@@ -1308,6 +1308,26 @@
         <source>An unspecified error occured</source>
         <translation>Ein unbekannter Fehler ist aufgetreten</translation>
     </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation>Ungültiges Journaline-Objekt</translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation>Objekt derzeit nicht verfügbar ...</translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation>Objektinhalt zu groß (über 4092 Bytes) ...</translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation>Objekt ist nicht mehr verfügbar ...</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten ...</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

@@ -1308,6 +1308,26 @@
         <source>An unspecified error occured</source>
         <translation>不明なエラーが発生しました</translation>
     </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation>無効な Journaline オブジェクト</translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation>オブジェクトは現在利用できません...</translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation>オブジェクトの内容が大きすぎます (4092 バイト超)...</translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation>オブジェクトはもう利用できません...</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation>不明なエラーが発生しました...</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

@@ -1308,6 +1308,26 @@
         <source>An unspecified error occured</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>

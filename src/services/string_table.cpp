@@ -207,6 +207,15 @@ const TextEntry kJournalineErrors[] = {
     group("UNSPECIFIED", kErrorUnspecified),
 };
 
+// The titles of news pages that cannot show their object, by the key the page names.
+const TextEntry kJournalineTitles[] = {
+    {"INVALID", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Invalid Journaline Object")},
+    {"NOT_AVAILABLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object currently not available ...")},
+    {"TOO_LARGE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object content is too large (over 4092 Bytes) ...")},
+    {"EXPIRED", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object is no longer available ...")},
+    {"UNSPECIFIED", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "An unspecified error occured ...")},
+};
+
 // The fixed texts of the news pages around the broadcast's own.
 const TextEntry kJournaline[] = {
     {"LINKS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Links:")},
@@ -215,6 +224,7 @@ const TextEntry kJournaline[] = {
     {"KML", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Google Earth")},
     {"MAP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(Google Maps)")},
     group("ERRORS", kJournalineErrors),
+    group("TITLES", kJournalineTitles),
 };
 
 const TextEntry kTooltips[] = {

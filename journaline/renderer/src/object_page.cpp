@@ -43,19 +43,25 @@ QByteArray bodyBytes(const RUZObjectBuffer* object)
     return bytesOf(text, length);
 }
 
-QString pageTitle(int resultCode)
+/// The title of a page that cannot show its object, and the key under which the interface's texts translate it.
+struct PageTitle {
+    const char* text;
+    const char* key;
+};
+
+PageTitle pageTitle(int resultCode)
 {
     switch (resultCode) {
     case 17:
-        return "Invalid Journaline Object";
+        return {"Invalid Journaline Object", "INVALID"};
     case 18:
-        return "Object currently not available ...";
+        return {"Object currently not available ...", "NOT_AVAILABLE"};
     case 19:
-        return "Object content is too large (over 4092 Bytes) ...";
+        return {"Object content is too large (over 4092 Bytes) ...", "TOO_LARGE"};
     case 23:
-        return "Object is no longer available ...";
+        return {"Object is no longer available ...", "EXPIRED"};
     default:
-        return "An unspecified error occured ...";
+        return {"An unspecified error occured ...", "UNSPECIFIED"};
     }
 }
 
@@ -195,15 +201,23 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
     page.setVariable("PAGE-URL-NAV-NEXT", pageRoot + "nav_next");
 
     QString title;
-    if (sectionError)
+    QString titleKey;
+    if (sectionError) {
         title = "Invalid Journaline Object";
-    else if (showObject)
+        titleKey = "INVALID";
+    } else if (showObject) {
         title = QString::fromLatin1(escapeHtml(stripControlCodes(titleBytes(object))));
-    else
-        title = pageTitle(failure);
-    if (debug)
+    } else {
+        const PageTitle failed = pageTitle(failure);
+        title = failed.text;
+        titleKey = failed.key;
+    }
+    if (debug) {
         title += " [" + idText + "]";
+        titleKey.clear();
+    }
     page.setVariable("PAGE-TITLE", title);
+    page.setVariable("PAGE-TITLE-KEY", titleKey);
 
     if (debug) {
         Record general;

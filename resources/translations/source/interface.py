@@ -273,4 +273,9 @@ T = {
 "According to the expiration timeout defined by the broadcast the requested object is no longer available.": ("Das angeforderte Objekt ist nach der vom Sender festgelegten Ablaufzeit nicht mehr verfügbar.", "放送で指定された有効期限により、要求したオブジェクトはもう利用できません。"),
 "Error": ("Fehler", "エラー"),
 "An unspecified error occured": ("Ein unbekannter Fehler ist aufgetreten", "不明なエラーが発生しました"),
+"Invalid Journaline Object": ("Ungültiges Journaline-Objekt", "無効な Journaline オブジェクト"),
+"Object currently not available ...": ("Objekt derzeit nicht verfügbar ...", "オブジェクトは現在利用できません..."),
+"Object content is too large (over 4092 Bytes) ...": ("Objektinhalt zu groß (über 4092 Bytes) ...", "オブジェクトの内容が大きすぎます (4092 バイト超)..."),
+"Object is no longer available ...": ("Objekt ist nicht mehr verfügbar ...", "オブジェクトはもう利用できません..."),
+"An unspecified error occured ...": ("Ein unbekannter Fehler ist aufgetreten ...", "不明なエラーが発生しました..."),
 }

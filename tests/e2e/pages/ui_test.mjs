@@ -394,6 +394,8 @@ try {
     const missingBox = await until('a missing news object shows its error box', () => frame().$('.nj_title_warning'), 20000);
     const missingTitle = missingBox && (await missingBox.textContent());
     check(missingTitle === 'Objekt derzeit nicht verfügbar', `a missing news object is explained in German (${missingTitle})`);
+    const missingHeader = await frame().$eval('#ztv-title', (t) => t.textContent.trim());
+    check(missingHeader === 'Objekt derzeit nicht verfügbar ...', `its page title is German (${missingHeader})`);
   }
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));

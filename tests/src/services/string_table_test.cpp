@@ -33,9 +33,9 @@ TEST_F(StringTableTest, HoldsEveryTextOnceInTheFixedTree)
     QJsonParseError error{};
     const QJsonObject root = QJsonDocument::fromJson(text.toUtf8(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
-    // The table's 167 texts, and the news pages' 5 fixed texts, 6 tooltips and 9 error boxes of a title and a
-    // text each, which would show in English otherwise.
-    EXPECT_EQ(countTexts(root), 196);
+    // The table's 167 texts, and the news pages' 5 fixed texts, 6 tooltips, 9 error boxes of a title and a text
+    // each and 5 error titles, which would show in English otherwise.
+    EXPECT_EQ(countTexts(root), 201);
     EXPECT_EQ(root.size(), 34);
 
     // Members keep the order of the table: the serialised keys follow one another.
