@@ -238,7 +238,7 @@ bool ISOMovieImpl::GetTrackSequence(std::vector<std::uint32_t>& indices, std::in
 ISOTrack* ISOMovieImpl::AddTrack(std::uint32_t id)
 {
     try {
-        if (!writing() || finished_)
+        if (!writing() || finished_ || tablesCompleted_)
             return nullptr;
         if (id == 0) {
             id = 1;
@@ -279,7 +279,22 @@ void ISOMovieImpl::finish()
 {
     if (!writing() || finished_)
         ISO_THROW(kISOUnsupported);
+    // The tables are completed once; a Finish that could not write (a full disk) writes the same boxes
+    // again at the same place when it is called again.
+    if (!tablesCompleted_)
+        completeTables();
+    if (mode_ == kISOWriteDirect)
+        writeDirectEnd();
+    else
+        writeSpooledFile();
     finished_ = true;
+    if (mode_ == kISOWriteFragmented)
+        for (const auto& track : tracks_)
+            track->writer()->setHeaderWritten();
+}
+
+void ISOMovieImpl::completeTables()
+{
     CISOMovie& moov = movie();
     if (hasPendingCopyright_) {
         CISOUserDataBox& udta = moov.userData() ? *moov.userData() : moov.addUserData();
@@ -313,50 +328,81 @@ void ISOMovieImpl::finish()
         for (const auto& track : tracks_)
             mvhd.duration = std::max(mvhd.duration, track->data().trackDuration);
     }
-
-    CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
-    if (mode_ == kISOWriteDirect) {
-        BoxWriter header;
-        moov.Write(header);
-        if (free)
-            free->Write(header);
-        const std::uint64_t dataEnd = media_->position();
-        writePosition_ = dataEnd;
-        emit(header.data());
-        const std::uint64_t end = writePosition_;
-        // The "mdat" header follows "ftyp", whose size grows with its brands, and "wide"; from
-        // 4 GiB on, "wide" becomes part of a 16-byte header.
-        const std::uint64_t fileTypeSize = file_.fileType.Size();
-        std::uint64_t at = fileTypeSize + file_.placeholders.back().Size();
-        BoxWriter patch;
-        if (dataEnd < (std::uint64_t(1) << 32)) {
-            patch.u32(std::uint32_t(dataEnd - at));
-        } else {
-            at = fileTypeSize;
-            patch.u32(1);
-            patch.u32(fourcc("mdat"));
-            patch.u64(dataEnd - at);
-        }
-        if (!stream_.Seek(at) || !writeToStream(stream_, patch.data()))
-            ISO_THROW(kISOWriteMismatch);
-        stream_.Seek(end);
-        return;
+    if (mode_ != kISOWriteDirect) {
+        // The data follows "ftyp", "moov", "free" and the "mdat" header.
+        const std::uint64_t dataSize = media_->spool()->size();
+        const bool withData = mode_ != kISOWriteFragmented || dataSize > 0;
+        headerSize_ = headerSize();
+        const std::uint64_t base = headerSize_ + (withData ? mediaHeaderSize(dataSize) : 0);
+        for (const auto& track : tracks_)
+            for (std::uint64_t& offset : track->data().chunkOffsets.values)
+                offset += base;
     }
-    // Modes 2 and 4: the data follows "ftyp", "moov", "free" and the "mdat" header.
+    finishStart_ = mode_ == kISOWriteDirect ? media_->position() : writePosition_;
+    tablesCompleted_ = true;
+}
+
+std::uint64_t ISOMovieImpl::headerSize()
+{
+    CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
+    return file_.fileType.Size() + movie().Size() + (free ? free->Size() : 0);
+}
+
+void ISOMovieImpl::seekForRetry()
+{
+    if (finishTried_) {
+        writePosition_ = finishStart_;
+        stream_.Seek(finishStart_);
+    }
+    finishTried_ = true;
+}
+
+void ISOMovieImpl::writeDirectEnd()
+{
+    CISOMovie& moov = movie();
+    CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
+    BoxWriter header;
+    moov.Write(header);
+    if (free)
+        free->Write(header);
+    const std::uint64_t dataEnd = finishStart_;
+    seekForRetry();
+    writePosition_ = dataEnd;
+    emit(header.data());
+    const std::uint64_t end = writePosition_;
+    // The "mdat" header follows "ftyp", whose size grows with its brands, and "wide"; from
+    // 4 GiB on, "wide" becomes part of a 16-byte header.
+    const std::uint64_t fileTypeSize = file_.fileType.Size();
+    std::uint64_t at = fileTypeSize + file_.placeholders.back().Size();
+    BoxWriter patch;
+    if (dataEnd < (std::uint64_t(1) << 32)) {
+        patch.u32(std::uint32_t(dataEnd - at));
+    } else {
+        at = fileTypeSize;
+        patch.u32(1);
+        patch.u32(fourcc("mdat"));
+        patch.u64(dataEnd - at);
+    }
+    if (!stream_.Seek(at) || !writeToStream(stream_, patch.data()))
+        ISO_THROW(kISOWriteMismatch);
+    stream_.Seek(end);
+}
+
+void ISOMovieImpl::writeSpooledFile()
+{
+    CISOMovie& moov = movie();
+    CISOFreeSpaceBox* free = file_.freeSpace.empty() ? nullptr : &file_.freeSpace.back();
     SpoolFile& spool = *media_->spool();
     const std::uint64_t dataSize = spool.size();
     const bool withData = mode_ != kISOWriteFragmented || dataSize > 0;
-    const std::uint64_t headerSize = file_.fileType.Size() + moov.Size() + (free ? free->Size() : 0);
-    const std::uint64_t base = headerSize + (withData ? mediaHeaderSize(dataSize) : 0);
-    for (const auto& track : tracks_)
-        for (std::uint64_t& offset : track->data().chunkOffsets.values)
-            offset += base;
+    seekForRetry();
+    spool.rewind();
     BoxWriter final;
     file_.fileType.Write(final);
     moov.Write(final);
     if (free)
         free->Write(final);
-    if (final.size() != headerSize)
+    if (final.size() != headerSize_)
         ISO_THROW(kISOWriteMismatch);
     if (withData)
         writeMediaHeaderBytes(final, dataSize);
@@ -365,9 +411,6 @@ void ISOMovieImpl::finish()
     emit(final.data());
     if (withData)
         copySpool(spool);
-    if (mode_ == kISOWriteFragmented)
-        for (const auto& track : tracks_)
-            track->writer()->setHeaderWritten();
 }
 
 void ISOMovieImpl::setFragmentedDurations(const std::vector<std::uint64_t>& fragmentDurations)

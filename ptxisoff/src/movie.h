@@ -67,6 +67,16 @@ private:
     ISOTrackImpl* trackById(std::uint32_t id);
     std::int32_t trackIdOfType(std::int32_t type);
     void finish();
+    /// The first part of finishing, done once: pending samples, tables, durations, chunk offsets.
+    void completeTables();
+    /// Size of "ftyp", "moov" and the optional "free" box.
+    std::uint64_t headerSize();
+    /// Back to where finishing writes, after an attempt that wrote part of it.
+    void seekForRetry();
+    /// Mode 3: "moov" (and "free") after the data, and the patched "mdat" size.
+    void writeDirectEnd();
+    /// Modes 2 and 4: "ftyp", "moov", "free", "mdat" and the spooled data.
+    void writeSpooledFile();
     void writeFragment();
     /// Writes bytes to the stream at the write position; throws code 3 on a short write.
     void emit(const std::vector<std::uint8_t>& bytes);
@@ -89,7 +99,11 @@ private:
     std::vector<std::unique_ptr<ISOTrackImpl>> retiredTracks_; ///< of an earlier movie box
     std::unique_ptr<MediaData> media_;
     std::uint64_t writePosition_ = 0; ///< where the next bytes go in the stream
-    bool finished_ = false;
+    bool finished_ = false;           ///< the file header (and in mode 3 the movie box) is in the stream
+    bool tablesCompleted_ = false;    ///< finishing has begun: no more tracks
+    std::uint64_t finishStart_ = 0;   ///< where finishing writes: the stream start (modes 2, 4), the data end (3)
+    bool finishTried_ = false;        ///< finishing has written to the stream before
+    std::uint64_t headerSize_ = 0;    ///< modes 2 and 4: the header size the chunk offsets count with
     bool hasPendingCopyright_ = false;
     std::vector<std::uint8_t> pendingCopyright_;
     std::vector<std::uint8_t> copyrightOut_;

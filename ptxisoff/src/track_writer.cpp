@@ -162,8 +162,8 @@ void ISOTrackWriterImpl::complete(std::uint64_t base, std::uint32_t movieTimeSca
             sum += edit.segmentDuration;
         scaled = sum;
     }
-    if (scaled && (data_.timeScale || data_.hasEditList))
-        data_.trackDuration = scaled;
+    // A track without samples lasts 0, not the duration its header was made with.
+    data_.trackDuration = scaled;
     for (std::uint64_t& offset : data_.chunkOffsets.values)
         offset += base;
 }

@@ -25,10 +25,23 @@
   };
   ztv.reloadAll = function () { window.location.href = "/"; };
 
+  /* The address of a page of this server, or null: a path from the root, without what would name another
+     host ("//", a backslash, which the browser reads as "/") or what the browser drops from an address
+     (blanks, control characters), and that still resolves to this server. The path is checked again once
+     resolved: dot segments ("/..//host", "/.//host", also percent-encoded) collapse to a leading "//". */
+  function ownAddress(wanted) {
+    var plainPath = /^\/(?![\/\\])/;
+    if (!plainPath.test(wanted) || /[\\\s\u0000-\u001f\u007f]/.test(wanted)) return null;
+    var url;
+    try { url = new URL(wanted, window.location.href); } catch (e) { return null; }
+    if (url.origin !== window.location.origin || !plainPath.test(url.pathname)) return null;
+    return url.pathname + url.search + url.hash;
+  }
+
   /* A page opened on its own comes back here with its address behind "#". */
   document.addEventListener("DOMContentLoaded", function () {
-    var wanted = window.location.hash.substring(1);
-    if (/^\/[A-Za-z0-9_\-\/?.=&]*$/.test(wanted) && wanted.indexOf("//") < 0) {
+    var wanted = ownAddress(window.location.hash.substring(1));
+    if (wanted) {
       var frame = document.getElementById("ztvContentFrame");
       if (frame) frame.src = wanted;
       history.replaceState(null, "", "/");

@@ -94,7 +94,7 @@
         device.textContent = "";
         (update.devices || []).forEach(function (entry, index) {
           var name = typeof entry === "object" ? (entry.name || entry.label || String(index)) : String(entry);
-          var value = typeof entry === "object" && entry.id !== undefined ? entry.id : index;
+          var value = typeof entry === "object" && entry.deviceID !== undefined ? entry.deviceID : index;
           var option = ztv.el("option", { value: String(value), text: name });
           if (typeof entry === "object" && ztv.isTrue(entry.selected || entry.active || entry.current)) option.selected = true;
           device.appendChild(option);

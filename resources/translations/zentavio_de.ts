@@ -1518,6 +1518,10 @@
         <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
     </message>
     <message>
+        <source>Default device</source>
+        <translation>Standardgerät</translation>
+    </message>
+    <message>
         <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
         <translation>&lt;b&gt;Fehler am Audiogerät&lt;/b&gt;&lt;br/&gt;Die gewählte Soundkarte ließ sich nicht einrichten!&lt;br/&gt;Es wird wieder das Standardausgabegerät verwendet.</translation>
     </message>

@@ -1518,6 +1518,10 @@
         <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
     </message>
     <message>
+        <source>Default device</source>
+        <translation>既定のデバイス</translation>
+    </message>
+    <message>
         <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
         <translation>&lt;b&gt;オーディオデバイスのエラー&lt;/b&gt;&lt;br/&gt;指定のサウンドカードを設定できませんでした!&lt;br/&gt;標準の出力デバイスに戻します。</translation>
     </message>

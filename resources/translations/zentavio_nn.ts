@@ -1518,6 +1518,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Default device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
         <translation type="unfinished"></translation>
     </message>

@@ -12,6 +12,7 @@
 #include "platform/disk_space.h"
 #include "platform/termination_signals.h"
 #include "receiver/receiver.h"
+#include "services/audio/interrupted_recordings.h"
 #include "services/scheduler_binding.h"
 #include "services/service_manager.h"
 
@@ -155,6 +156,8 @@ bool App::init()
     logVersion();
     logApp(LogDetail, QStringLiteral("installing exception handler.."));
     installCrashHandler();
+    // MP4 recordings that a kill, a crash or a power cut left without their movie box play again.
+    InterruptedRecordings::mendAll(settings_->homePath());
 
     // The audio system runs when audio output is wanted and a window or no remote access exists.
     if ((settings_->hasGraphicalUI() || !settings_->hasRemoteService()) && settings_->hasAudioService()) {

@@ -13,6 +13,9 @@ namespace {
 
 int gPipe[2] = {-1, -1}; // written by the signal handler, read in the owner's thread
 
+// A hang-up (the terminal that started the program closed) ends it as the other two do.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void onTermination(int signal)
 {
     const auto byte = static_cast<unsigned char>(signal);
@@ -31,14 +34,14 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     action.sa_handler = onTermination;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
+    for (const int signal : kSignals)
+        ::signal(signal, SIG_DFL);
     delete notifier_;
     for (int& fd : gPipe) {
         if (fd >= 0)

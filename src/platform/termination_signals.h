@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace Platform {
 
-/// Turns SIGTERM and SIGINT into the Qt signal terminationRequested() in the thread that created the object.
+/// Turns SIGTERM, SIGINT and SIGHUP into the Qt signal terminationRequested() in the thread that created the object.
 /// One object per process.
 class TerminationSignals : public QObject {
     Q_OBJECT

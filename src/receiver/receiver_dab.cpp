@@ -50,6 +50,18 @@ bool findFig(FicDecoder* decoder, int type, int extension, FigRecord& record, Ma
     return false;
 }
 
+/// The FIG 0/17 programme type of a service (EN 300 401) with P/S 0: the record with S/D 0 when the service
+/// sends one, else the record with S/D 1, which is all that some multiplexers send.
+bool findProgrammeType(FicDecoder* decoder, std::uint16_t serviceId, FigRecord& record)
+{
+    for (const int sd : {0, 1})
+        if (findFig(decoder, 0, 17, record, [&](const FigRecord& r) {
+                return r.fig0_17.sid == serviceId && r.fig0_17.sd == sd && r.fig0_17.ps == 0;
+            }))
+            return true;
+    return false;
+}
+
 template <typename T>
 bool store(T& field, const T& value)
 {
@@ -498,9 +510,7 @@ bool Receiver::updateService(Ensemble& ensemble, void* handle, int index, bool& 
     }
 
     FigRecord record{};
-    if (info.sid <= 0xFFFF && findFig(decoder, 0, 17, record, [&](const FigRecord& r) {
-            return r.fig0_17.sid == info.sid && r.fig0_17.sd == 0 && r.fig0_17.ps == 0;
-        })) {
+    if (info.sid <= 0xFFFF && findProgrammeType(decoder, static_cast<std::uint16_t>(info.sid), record)) {
         if (store(service->programmeTypeName, programmeTypeName(record.fig0_17.intCode)))
             service->changed = changed = true;
     }

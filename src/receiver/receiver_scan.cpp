@@ -263,6 +263,9 @@ void Receiver::rtkOnAbortScan()
     ZTV_LOG(LogNone, LogStick, QStringLiteral("Receiver::rtkOnAbortScan()"));
     if (usb_ == nullptr)
         return;
+    // The scan ends here, also when it was given up at the "Device Error" box and not with "Stop Scan":
+    // its window-modal dialog must not stay over the window. A restart opens it again.
+    rtkCloseScanDialog();
     UsbStatus& status = usb_->status;
     setState(StickState::Idle);
     status.switching.store(true);

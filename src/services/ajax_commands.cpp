@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWriteLocker>
 #include <cmath>
-#include <cstdio>
 
 #include "common/http/http_remote.h"
 #include "common/log/logger.h"
@@ -726,12 +725,11 @@ void ServiceManager::doRescan()
 {
     const QString title = tr("Update Service List");
     const QString text = tr("Scanning for currently available radio services will take a few minutes.");
-    // Without a display nobody can answer the box, which would wait for ever: the scan goes ahead,
-    // keeping the services and without L-Band, as the receiver's own unanswerable questions do.
+    // Without a display nobody can answer the box, which would wait for ever: the pages ask instead.
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
-        if (Receiver* receiver = currentReceiver())
-            receiver->rescan(true, false);
+        requestConfirmation(QStringLiteral("<b>") + title + QStringLiteral("</b><br/>") + text +
+                                QStringLiteral("<br/>") + tr("Continue?"),
+                            this, QByteArrayLiteral("1rescanConfirmed()"));
         return;
     }
     QMessageBox box(QMessageBox::Question, title,
@@ -756,6 +754,14 @@ void ServiceManager::doRescan()
         return;
     if (Receiver* receiver = currentReceiver())
         receiver->rescan(keep->isChecked(), lBand->isChecked());
+}
+
+void ServiceManager::rescanConfirmed()
+{
+    // The pages have no check boxes: the services are kept and L-Band is left out, as in the first scan
+    // without a window.
+    if (Receiver* receiver = currentReceiver())
+        receiver->rescan(true, false);
 }
 
 } // namespace ZTV

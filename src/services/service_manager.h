@@ -142,6 +142,8 @@ protected slots:
     void onRequestRecordingDirectoryChange();
     void onRequestRecordingDirectoryOpen();
     void doRescan();
+    /// The rescan that the pages' question was answered yes for, where no box can be shown.
+    void rescanConfirmed();
     void onSignalScanMode(bool active);
     void onCheckDabData();
     void doCheckDabData();

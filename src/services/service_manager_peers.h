@@ -25,7 +25,7 @@ public:
     virtual void setChannelLevel(int index, float level) = 0;
     virtual void resetStreamBuffer() = 0;
     virtual void setDevice(int device) = 0;
-    /// The member "devices": an array of {"deviceID", "name", "selected"}.
+    /// The member "devices": an array of {"deviceID", "name", "selected"}, the default device (-1) first.
     virtual JsonValue deviceList() const = 0;
 };
 

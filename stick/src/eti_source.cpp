@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * kEtiFrameSize;
 /// A pipe is read ahead by at most this many frames; the writer waits for the rest.
 constexpr std::size_t kPipeBuffer = 16 * kEtiFrameSize;
+/// At most this much is dropped from a pipe at once: more than a pipe holds, and well over what a
+/// writer at the ETI rate (6144 bytes per 24 ms) sends between two frames of the stick.
+constexpr std::size_t kDiscardLimit = 1024 * 1024;
 
 class FileDescriptor {
 public:
@@ -115,6 +118,18 @@ public:
         return true;
     }
 
+    void discardPending() override
+    {
+        buffer_.resize(kPipeBuffer);
+        for (std::size_t dropped = 0; dropped < kDiscardLimit;) {
+            const ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
+            if (got <= 0)
+                break;
+            dropped += static_cast<std::size_t>(got);
+        }
+        buffer_.clear();
+    }
+
 private:
     void fill()
     {
@@ -140,6 +155,7 @@ std::unique_ptr<EtiSource> EtiSource::open(const std::filesystem::path& path)
     if (::stat(path.c_str(), &status) != 0)
         return nullptr;
     if (S_ISFIFO(status.st_mode)) {
+        // Without blocking, so that opening needs no writer.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return nullptr;
@@ -155,6 +171,32 @@ std::unique_ptr<EtiSource> EtiSource::open(const std::filesystem::path& path)
         return nullptr;
     }
     return std::make_unique<RecordingSource>(fd, std::move(offsets));
+}
+
+std::shared_ptr<EtiSource> EtiSources::tune(const std::filesystem::path& path)
+{
+    struct stat status {};
+    const bool isPipe = ::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    const auto kept = pipes_.find(path);
+    if (kept != pipes_.end()) {
+        if (isPipe && kept->second.device == status.st_dev && kept->second.inode == status.st_ino) {
+            kept->second.source->discardPending();
+            return kept->second.source;
+        }
+        // The path names another file now; nobody can open the old pipe any more.
+        pipes_.erase(kept);
+    }
+    std::shared_ptr<EtiSource> source = EtiSource::open(path);
+    if (isPipe && source != nullptr)
+        pipes_.insert_or_assign(path, KeptPipe{status.st_dev, status.st_ino, source});
+    return source;
+}
+
+void EtiSources::discardAllBut(const EtiSource* playing)
+{
+    for (auto& [path, pipe] : pipes_)
+        if (pipe.source.get() != playing)
+            pipe.source->discardPending();
 }
 
 } // namespace rtkdab

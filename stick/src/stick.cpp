@@ -112,7 +112,7 @@ int Stick::tune(int frequencyKHz, int bandwidth)
     components_.clear();
     source_.reset();
     waitForDelivery(lock);
-    source_ = EtiSource::open(ensemblesFolder() / (label + ".eti"));
+    source_ = sources_.tune(ensemblesFolder() / (label + ".eti"));
     frequencyKHz_ = frequencyKHz;
     bandwidth_ = bandwidth;
     lastFrame_ = {};
@@ -211,7 +211,9 @@ void Stick::play()
         deadline += kFramePeriod;
         if (now - deadline > kMaxLag)
             deadline = now + kFramePeriod;
-        if (source_ == nullptr || pulledOut() || !source_->nextFrame(frame))
+        const bool pulled = pulledOut();
+        sources_.discardAllBut(pulled ? nullptr : source_.get());
+        if (source_ == nullptr || pulled || !source_->nextFrame(frame))
             continue;
         lastFrame_ = now;
         const std::vector<Component> components = components_;

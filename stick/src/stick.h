@@ -14,9 +14,10 @@
 
 namespace rtkdab {
 
-/// The stand-in stick: tuning opens "<channel>.eti" of the ensembles folder, and a thread of its own
-/// plays one frame per 24 ms against absolute deadlines, handing the FIC and the added sub-channels
-/// to the callbacks. The callbacks are never called while `mutex_` is held.
+/// The stand-in stick: tuning opens "<channel>.eti" of the ensembles folder (a named pipe stays open
+/// from then on, see EtiSources), and a thread of its own plays one frame per 24 ms against absolute
+/// deadlines, handing the FIC and the added sub-channels to the callbacks. The callbacks are never
+/// called while `mutex_` is held.
 class Stick {
 public:
     static Stick& instance();
@@ -63,7 +64,8 @@ private:
     std::thread player_;
     int frequencyKHz_ = 0;
     int bandwidth_ = 0;
-    std::unique_ptr<EtiSource> source_;
+    EtiSources sources_;
+    std::shared_ptr<EtiSource> source_; // the tuned channel's, one of `sources_`' pipes or a recording
     std::vector<Component> components_;
     std::chrono::steady_clock::time_point lastFrame_{};
     /// Raised by every tuning; a frame read before it is not delivered.

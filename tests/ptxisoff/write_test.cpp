@@ -319,6 +319,114 @@ TEST(WriteMovie, FailedWritesAreReported)
     EXPECT_EQ(movie->Finish(), -1);
 }
 
+/// The duration field of the n-th "tkhd" of a file written in version 0.
+std::uint32_t trackHeaderDuration(const std::vector<std::uint8_t>& file, int n)
+{
+    const char type[] = "tkhd";
+    auto at = file.begin();
+    for (int i = 0; i <= n; ++i, ++at)
+        if ((at = std::search(at, file.end(), type, type + 4)) == file.end())
+            return 0xFFFFFFFF;
+    // After type, version and flags, creation and modification time, track ID and a reserved word.
+    return be32(file, std::size_t(at - file.begin()) - 1 + 4 + 4 + 4 + 4 + 4 + 4);
+}
+
+// A track that got no samples lasts 0 in every mode, alone or beside a track of 1 s: the movie lasts as long
+// as its samples, never the 150 s a track header is made with.
+TEST(WriteMovie, AnEmptyTrackLastsNothingInEveryMode)
+{
+    const ISOSampleDescriptionParams p = audioParams({0x11, 0x90}, 48000);
+    for (int mode : {kISOWriteSpooled, kISOWriteDirect, kISOWriteFragmented}) {
+        for (const int withSamples : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << (withSamples ? ", beside 1 s" : ", alone"));
+            MemoryStream stream;
+            MoviePtr movie(ISOMovie_Create(&stream, mode, nullptr));
+            ASSERT_TRUE(movie);
+            movie->AddTrack(0)->AddSampleDescription(&p);
+            if (withSamples) {
+                ISOTrack* full = movie->AddTrack(0);
+                full->AddSampleDescription(&p);
+                for (int i = 0; i < 50; ++i)
+                    full->GetWriter()->WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+            }
+            ASSERT_EQ(movie->Finish(), 0);
+            movie.reset();
+            const std::vector<std::uint8_t>& file = stream.bytes();
+            EXPECT_EQ(trackHeaderDuration(file, 0), 0u);
+            if (withSamples) {
+                EXPECT_EQ(trackHeaderDuration(file, 1), 600u);
+            }
+            MemoryStream readBack(file);
+            MoviePtr read = openMovie(readBack);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->GetDuration(), withSamples ? 600u : 0u);
+            if (!withSamples || !haveFfmpeg())
+                continue;
+            TempFile temp(file);
+            EXPECT_NE(probe(temp.path()).find("format|duration=1.000000"), std::string::npos) << probe(temp.path());
+        }
+    }
+}
+
+// Finish that meets a full disk leaves the movie unfinished: in mode 4 no fragment starts (code 6, as before
+// Finish) and none is written over the file's start; once there is space again, Finish writes the whole file
+// and the samples of before and after it play.
+TEST(WriteMovie, AFinishThatFailedForWantOfSpaceCanBeTriedAgain)
+{
+    const ISOSampleDescriptionParams p = audioParams({0x11, 0x94}, 48000);
+    for (int mode : {kISOWriteSpooled, kISOWriteDirect, kISOWriteFragmented}) {
+        SCOPED_TRACE(mode);
+        MemoryStream stream;
+        MoviePtr movie(ISOMovie_Create(&stream, mode, nullptr));
+        ASSERT_TRUE(movie);
+        ISOTrack* track = movie->AddTrack(0);
+        track->AddSampleDescription(&p);
+        ISOTrackWriter& writer = *track->GetWriter();
+        for (int i = 0; i < 30; ++i)
+            writer.WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+        // The disk fills up 50 bytes into what Finish writes.
+        stream.writeLimit = stream.bytes().size() + (mode == kISOWriteDirect ? sizeof(kSilentAccessUnit) * 10 : 0) + 50;
+        EXPECT_EQ(movie->Finish(), -1);
+        EXPECT_EQ(movie->AddTrack(0), nullptr) << "finishing has begun";
+        if (mode == kISOWriteFragmented) {
+            try {
+                movie->StartFragment();
+                ADD_FAILURE() << "a fragment started after a failed Finish";
+            } catch (const CISOException& e) {
+                EXPECT_EQ(e.code, kISOAllocation);
+            }
+            const std::vector<std::uint8_t> before = stream.bytes();
+            EXPECT_EQ(movie->WriteFragment(), -1);
+            EXPECT_EQ(stream.bytes(), before) << "nothing written over the file's start";
+        }
+        stream.writeLimit = std::numeric_limits<std::size_t>::max();
+        ASSERT_EQ(movie->Finish(), 0);
+        EXPECT_EQ(movie->Finish(), -1) << "finished once";
+        int samples = 30;
+        if (mode == kISOWriteFragmented) {
+            movie->StartFragment();
+            for (int i = 0; i < 20; ++i)
+                writer.WriteSample(kSilentAccessUnit, sizeof(kSilentAccessUnit), 960, 0, 0, nullptr);
+            EXPECT_EQ(movie->WriteFragment(), 0);
+            samples += 20;
+        }
+        movie.reset();
+
+        MemoryStream readBack(stream.bytes());
+        MoviePtr read = openMovie(readBack);
+        ASSERT_TRUE(read);
+        const std::vector<std::vector<std::uint8_t>> units(
+            std::size_t(samples), {std::begin(kSilentAccessUnit), std::end(kSilentAccessUnit)});
+        EXPECT_EQ(samplesOf(*read, 0), units);
+        if (!haveFfmpeg())
+            continue;
+        TempFile temp(stream.bytes());
+        EXPECT_EQ(probe(temp.path()), "stream|codec_name=aac|nb_read_packets=" + std::to_string(samples) +
+                                          "\nformat|duration=" + (samples == 30 ? "0.600000" : "1.000000") + "\n");
+        EXPECT_EQ(probeErrors(temp.path()), "");
+    }
+}
+
 TEST(WriteMovie, FragmentedModeRefusesSamplesOutsideFragments)
 {
     MemoryStream stream;

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -355,6 +358,84 @@ TEST_F(StickTest, ReadsANamedPipeAsItComes)
     EXPECT_EQ(RTDAB_GetSignalLock(&locked), RTDAB_SUCCESS);
     EXPECT_EQ(locked, 1);
     ::close(writer);
+}
+
+/// A writer end of a named pipe that never blocks, as a tuner's program that must not fall behind: a
+/// write that finds the pipe full or closed fails. SIGPIPE is ignored meanwhile, so that a closed pipe
+/// shows as EPIPE.
+class PipeWriter {
+public:
+    explicit PipeWriter(const fs::path& pipe) : fd_(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK))
+    {
+        previous_ = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~PipeWriter()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        std::signal(SIGPIPE, previous_);
+    }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    /// Writes the frames with the given tags one per 24 ms, as they come on air; the errno of the first
+    /// write that failed, 0 when all went through whole.
+    int writeFrames(int first, int count) const
+    {
+        auto deadline = Clock::now();
+        for (int n = first; n < first + count; ++n) {
+            const Bytes frame = taggedFrame(n);
+            errno = 0;
+            if (::write(fd_, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size()))
+                return errno != 0 ? errno : EAGAIN; // a part of the frame went through
+            deadline += 24ms;
+            std::this_thread::sleep_until(deadline);
+        }
+        return 0;
+    }
+
+private:
+    int fd_;
+    void (*previous_)(int) = SIG_DFL;
+};
+
+TEST_F(StickTest, KeepsANamedPipeOpenAndDrainedWhileAnotherChannelIsTuned)
+{
+    const fs::path pipe = folder_ / "11D.eti";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test::writeFile(folder_ / "12A.eti", join({taggedFrame(100), taggedFrame(101)}));
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    const PipeWriter writer(pipe);
+    ASSERT_TRUE(writer.isOpen());
+    ASSERT_EQ(writer.writeFrames(1, 3), 0);
+    EXPECT_THAT(ficTags(waitFor('F', 3)), testing::ElementsAre(1, 2, 3));
+
+    // Another channel plays while the writer goes on: more than the pipe holds, none of it delivered.
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k12A, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    clearDeliveries();
+    const int error = writer.writeFrames(10, 30);
+    EXPECT_EQ(error, 0) << std::strerror(error);
+    for (const int tag : ficTags(waitFor('F', 5)))
+        EXPECT_GE(tag, 100);
+
+    // Back on the pipe's channel, it plays from what arrives now.
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    clearDeliveries();
+    ASSERT_EQ(writer.writeFrames(50, 3), 0);
+    EXPECT_THAT(ficTags(waitFor('F', 3)), testing::ElementsAre(50, 51, 52));
+
+    // Closing the stick, as the receiver does to recover it, keeps the pipe too; what was written while it
+    // was closed is dropped at the tuning.
+    ASSERT_EQ(RTDAB_Stop(), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_CloseDevice(), RTDAB_SUCCESS);
+    EXPECT_EQ(writer.writeFrames(60, 2), 0);
+    ASSERT_EQ(RTDAB_OpenDevice(), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_Start(), RTDAB_SUCCESS);
+    ASSERT_EQ(RTDAB_SetFreqAndBW(k11D, RTDAB_BANDWIDTH_DAB), RTDAB_SUCCESS);
+    clearDeliveries();
+    ASSERT_EQ(writer.writeFrames(70, 2), 0);
+    EXPECT_THAT(ficTags(waitFor('F', 2)), testing::ElementsAre(70, 71));
 }
 
 TEST(StickLifeCycle, StopJoinsAndNothingFollows)

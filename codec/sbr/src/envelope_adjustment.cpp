@@ -1,8 +1,9 @@
 // SBR envelope adjustment: energy estimation, gains, noise and sinusoid levels, limiter and boost,
 // gain smoothing and the assembly of the high band (ISO/IEC 14496-3, 4.6.18.7), and the limiter band
 // table (4.6.18.3.2.3). Levels are mantissa and exponent pairs in the energy domain, in the standard's
-// units; the square roots are taken at the end, and the high band is written at one block exponent
-// chosen so that the loudest band, noise and sinusoid fit.
+// units; the square roots are taken after the limiter and boost (the aliasing reduction of real-valued
+// mode averages amplitudes), and the high band is written at one block exponent chosen so that the
+// loudest band, noise and sinusoid fit.
 
 #include <algorithm>
 #include <array>
@@ -113,8 +114,12 @@ SbrLevel bandEnergy(std::int32_t* const* re, std::int32_t* const* im, int k, int
     return SbrLevel_FromInt64(sum, (real ? 1 : 0) - 2 * shift - 2 * (g + 16));
 }
 
-/// Real-valued mode: gains of neighbouring bands that alias into each other are drawn towards their
-/// common mean, keeping the group's energy (ISO/IEC 14496-3, 4.6.18.7.5).
+/// Real-valued mode: the amplitude gains of neighbouring bands that alias into each other are drawn
+/// towards their mean weighted by the measured energies, and the group keeps that weighted sum (low-power
+/// SBR, ISO/IEC 14496-3, 4.6.18.7.5). Amplitudes, not energies, because the complex bank renders one
+/// component that two bands share at just that mean, w1 g1 + w2 g2 with w the bands' shares of its energy; the mean of
+/// the energy gains, or a kept energy, would render it louder by the spread of the gains, and move energy between bands
+/// whose contents are unrelated.
 void reduceAliasing(const std::int32_t* deg, int kx, int m, const SbrLevel* eCurr, const bool* hasSine, SbrLevel* gain)
 {
     const auto degreeAt = [&](int k) { return k < kQmfBands ? deg[k] : 0; };
@@ -466,15 +471,22 @@ void limitGains(const SbrHeaderData* h, const EnvelopeLevels& lv, int m, Envelop
     }
 }
 
-/// Energies become amplitudes; gives the lowest output exponent that keeps this envelope's loudest
-/// product, noise and sinusoid below 2^29 (out unchanged when it needs none).
-int takeAmplitudes(const SbrEnvCalc& state, bool smoothed, int m, int g, int hv, int out, EnvelopeGains& env)
+/// Energies become amplitudes.
+void takeAmplitudes(int m, EnvelopeGains& env)
 {
-    SbrLevel loudestGain{}, loudestAdded{};
     for (int j = 0; j < m; ++j) {
         env.gain[j] = SbrEnv_SqrtLevel(env.gain[j]);
         env.noise[j] = SbrEnv_SqrtLevel(env.noise[j]);
         env.sine[j] = SbrEnv_SqrtLevel(env.sine[j]);
+    }
+}
+
+/// The lowest output exponent that keeps this envelope's loudest product, noise and sinusoid below 2^29
+/// (out unchanged when it needs none).
+int outputExponent(const SbrEnvCalc& state, bool smoothed, int m, int g, int hv, int out, const EnvelopeGains& env)
+{
+    SbrLevel loudestGain{}, loudestAdded{};
+    for (int j = 0; j < m; ++j) {
         loudestGain = maxLevel(loudestGain, env.gain[j]);
         loudestAdded = maxLevel(loudestAdded, maxLevel(env.noise[j], env.sine[j]));
         if (smoothed) {
@@ -628,10 +640,11 @@ void SbrEnv_Adjust(::SbrQmfScale* scale, SbrEnvCalc* envCalc, const SbrHeaderDat
         measureEnvelope(h, frame, state, maps, re, im, g, real, e, envelopeOffset, env, levels);
         computeGains(levels, m, env);
         limitGains(h, levels, m, env);
+        takeAmplitudes(m, env);
         if (real)
             reduceAliasing(degreeOfAliasing, kx, m, levels.eCurr, levels.sMapped, env.gain);
         const bool smoothed = !real && h->smoothingMode == 0 && !state.firstFrame;
-        out = takeAmplitudes(state, smoothed, m, g, levels.headroom, out, env);
+        out = outputExponent(state, smoothed, m, g, levels.headroom, out, env);
     }
     if (out == kNoBound)
         out = g;

@@ -162,7 +162,14 @@ void analyseBand(const SbrLppState& lpp, const ::SbrQmfScale& scale, std::int32_
     band->a1i = static_cast<std::int32_t>(a1i);
 }
 
-/// The degree of aliasing of band k from the reflection coefficients of k, k - 1 and k - 2.
+/// The degree of aliasing of band k from the reflection coefficients of k, k - 1 and k - 2 (low-power
+/// SBR, ISO/IEC 14496-3): deg[k] is the share of bands k - 1 and k that one component at their common edge
+/// takes. The signs say where a band's energy lies: in the real-valued bank an even band is upright and an
+/// odd one mirrored, so r < 0 in an even band, or r > 0 in an odd one, points at its lower edge. The signs
+/// alone are right for a tone at the edge (|r| near 1 in both bands) but point at random for noise-like
+/// bands, where the adjuster would then pull the gains of unrelated bands together; so the degree is
+/// weighted by the smaller |r| of the two bands that point at the edge, near 1 for the tone and near 0 for
+/// noise.
 void degreeOfAliasing(const std::int32_t* r, int k, std::int32_t* deg)
 {
     if (k < 2)
@@ -172,13 +179,16 @@ void degreeOfAliasing(const std::int32_t* r, int k, std::int32_t* deg)
         return;
     const bool previousSame = even ? r[k - 1] < 0 : r[k - 1] > 0;
     const bool beforeOpposite = even ? r[k - 2] > 0 : r[k - 2] < 0;
+    const auto magnitude = [](std::int32_t v) { return v < 0 ? KsvFix_SubSat(0, v) : v; };
     const std::int32_t oneMinusSquare = KsvFix_SubSat(0x7FFFFFFF, KsvFix_MulQ31(r[k - 1], r[k - 1]));
+    // Both neighbours of band k - 1 point at it.
+    const std::int32_t threeBands = KsvFix_MulQ31(oneMinusSquare, std::min(magnitude(r[k]), magnitude(r[k - 2])));
     if (previousSame) {
-        deg[k] = 0x7FFFFFFF;
+        deg[k] = std::min(magnitude(r[k]), magnitude(r[k - 1]));
         if (beforeOpposite)
-            deg[k - 1] = oneMinusSquare;
+            deg[k - 1] = threeBands;
     } else if (beforeOpposite) {
-        deg[k] = oneMinusSquare;
+        deg[k] = threeBands;
     }
 }
 

@@ -82,8 +82,10 @@ bool readImageSection(const QByteArray& s, std::uint16_t objectId, const RUZImag
         box.caption = cutAtZero(s.mid(captionAt + 1, static_cast<unsigned char>(s[captionAt])));
     if (kind == 1)
         reference.replace("://", "/");
-    // Only remote web addresses and plain relative names may become an image source.
-    if (jhtml::isRemoteWebAddress(reference) || jhtml::isSafeRelativeName(reference))
+    // Only a remote web address or an image of the store may become an image source: any other name
+    // on this server could be a page or a navigation step, which the browser's fetch would carry out.
+    const auto named = stored.find(QString::fromLatin1(reference));
+    if (jhtml::isRemoteWebAddress(reference) || (named != stored.end() && named->second->length > 0))
         box.reference = reference;
     return true;
 }
@@ -155,22 +157,6 @@ bool isRemoteWebAddress(const QByteArray& url)
             return false;
         for (const QByteArray& part : parts)
             if (part.isEmpty() || part.size() > 3 || part.contains('x'))
-                return false;
-    }
-    return true;
-}
-
-bool isSafeRelativeName(const QByteArray& name)
-{
-    const QByteArray decoded = QByteArray::fromPercentEncoding(QByteArray::fromPercentEncoding(name));
-    if (name.isEmpty())
-        return false;
-    for (const QByteArray& form : {name, decoded}) {
-        if (form.startsWith('/') || form.contains("..") || form.contains('\\') || form.contains(':') ||
-            form.contains('?') || form.contains('#'))
-            return false;
-        for (const char c : form)
-            if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
                 return false;
     }
     return true;

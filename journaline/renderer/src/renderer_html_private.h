@@ -62,8 +62,6 @@ namespace jhtml {
 QString scriptAttribute(const QByteArray& text);
 /// An http or https address whose host is not this machine.
 bool isRemoteWebAddress(const QByteArray& url);
-/// A relative file name: no leading "/", no "..", no backslash, no scheme (percent-encoded forms too).
-bool isSafeRelativeName(const QByteArray& name);
 /// The image type of a kind-3 image, cut at a zero byte and reduced to letters and digits.
 QByteArray imageType(const QByteArray& type);
 } // namespace jhtml

@@ -182,6 +182,13 @@ int RUZRendererHTML::render(RUZRequest request, QByteArray& reply)
             return buildHttpResponse(reply, mimeTypeForFile(file), 0);
     }
 
+    // An image of the store is answered before the object routes, so that no image name (such as one
+    // of the type "html") is taken for a page or a navigation step: fetching an image changes nothing.
+    if (const auto found = d->images.find(file); found != d->images.end() && found->second->length > 0) {
+        reply = QByteArray(found->second->data, found->second->length);
+        return buildHttpResponse(reply, QString("image/") + found->second->type, static_cast<int>(reply.size()));
+    }
+
     ObjectBuffer buffer;
     RUZObjectBuffer* object = buffer.get();
     int resultCode = 0;
@@ -227,11 +234,6 @@ int RUZRendererHTML::render(RUZRequest request, QByteArray& reply)
         resultCode = getObject(id, object, true) & 0xFF;
         objectId = id == 0xFFFF ? getCurrentObjectId() : id;
     } else {
-        const auto found = d->images.find(file);
-        if (found != d->images.end() && found->second->length > 0) {
-            reply = QByteArray(found->second->data, found->second->length);
-            return buildHttpResponse(reply, QString("image/") + found->second->type, static_cast<int>(reply.size()));
-        }
         currentPage();
     }
 

@@ -11,6 +11,7 @@ T = {
 },
 "AudioSystem": {
 OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
+"Default device": ("Standardgerät", "既定のデバイス"),
 "<b>Audio Device Error</b><br/>Could not setup given soundcard!<br/>Defaulting back to primary output device..": ("<b>Fehler am Audiogerät</b><br/>Die gewählte Soundkarte ließ sich nicht einrichten!<br/>Es wird wieder das Standardausgabegerät verwendet.", "<b>オーディオデバイスのエラー</b><br/>指定のサウンドカードを設定できませんでした!<br/>標準の出力デバイスに戻します。"),
 },
 "Scheduler": {

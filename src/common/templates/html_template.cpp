@@ -34,6 +34,80 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The end of a tag that starts at `from` (after its name): attribute values in quotes may hold ">".
+qsizetype tagEnd(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('>'))
+            return i + 1;
+        if (text[i] != QLatin1Char('='))
+            continue;
+        qsizetype value = i + 1;
+        while (value < text.size() && text[value].isSpace())
+            ++value;
+        if (value < text.size() && (text[value] == QLatin1Char('"') || text[value] == QLatin1Char('\''))) {
+            const qsizetype close = text.indexOf(text[value], value + 1);
+            if (close < 0)
+                return -1;
+            i = close;
+        }
+    }
+    return -1;
+}
+
+// Where the start tag of `element` ends in the markup of the page, with its end tag after it; -1 when there
+// is none. Comments, attribute values and the text of script, style, title and textarea elements are no
+// markup (HTML Living Standard, 13.2.5), so a "<body>" inside a script string is not the page's body.
+qsizetype markupStartTagEnd(const QString& text, QLatin1String element)
+{
+    static const QLatin1String rawTextElements[] = {QLatin1String("script"), QLatin1String("style"),
+                                                    QLatin1String("title"), QLatin1String("textarea")};
+    for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0; at = text.indexOf(QLatin1Char('<'), at)) {
+        if (QStringView(text).mid(at, 4) == QLatin1String("<!--")) {
+            const qsizetype close = text.indexOf(QLatin1String("-->"), at + 4);
+            if (close < 0)
+                return -1;
+            at = close + 3;
+            continue;
+        }
+        const bool endTag = at + 1 < text.size() && text[at + 1] == QLatin1Char('/');
+        const qsizetype nameStart = at + (endTag ? 2 : 1);
+        if (nameStart >= text.size() || (!isAsciiLetter(text[nameStart]) && text[nameStart] != QLatin1Char('!') &&
+                                         text[nameStart] != QLatin1Char('?'))) {
+            ++at; // a "<" of the text
+            continue;
+        }
+        qsizetype nameEnd = nameStart + 1;
+        while (nameEnd < text.size() && !text[nameEnd].isSpace() && text[nameEnd] != QLatin1Char('>') &&
+               text[nameEnd] != QLatin1Char('/'))
+            ++nameEnd;
+        const QString name = text.mid(nameStart, nameEnd - nameStart).toLower();
+        const qsizetype end = tagEnd(text, nameEnd);
+        if (end < 0)
+            return -1;
+        at = end;
+        if (endTag)
+            continue;
+        if (name == element)
+            return text.indexOf(QLatin1String("</") + element + QLatin1Char('>'), end, Qt::CaseInsensitive) < 0 ? -1
+                                                                                                                : end;
+        for (const QLatin1String raw : rawTextElements) {
+            if (name == raw) {
+                const qsizetype close = text.indexOf(QLatin1String("</") + raw, end, Qt::CaseInsensitive);
+                if (close < 0)
+                    return -1;
+                at = close;
+            }
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 HtmlTemplate::HtmlTemplate(const QString& templateName)
@@ -347,13 +421,10 @@ void HtmlTemplate::removeComments(QString& text, bool showInstructions) const
 
 void HtmlTemplate::insertInstructions(QString& text) const
 {
-    static const QRegularExpression head(QStringLiteral("<head>(.*)</head>"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression body(QStringLiteral("<body>(.*)</body>"),
-                                         QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch headMatch = head.match(text);
-    if (headMatch.hasMatch())
-        text.insert(headMatch.capturedStart() + 6, kInstructionsStyle);
+    // Both go where the page's own markup has its head and body, never into a script or a value.
+    const qsizetype head = markupStartTagEnd(text, QLatin1String("head"));
+    if (head >= 0)
+        text.insert(head, kInstructionsStyle);
 
     QString table = QStringLiteral("<center><table class='template-instructions'>\n");
     for (const TemplateVariable& variable : pageVariables_)
@@ -365,9 +436,9 @@ void HtmlTemplate::insertInstructions(QString& text) const
         text.replace(marker, kInstructionsPlaceholder.size(), table);
         return;
     }
-    const QRegularExpressionMatch bodyMatch = body.match(text);
-    if (bodyMatch.hasMatch())
-        text.insert(bodyMatch.capturedStart() + 6, table);
+    const qsizetype body = markupStartTagEnd(text, QLatin1String("body"));
+    if (body >= 0)
+        text.insert(body, table);
 }
 
 QString HtmlTemplate::instructionRow(const TemplateVariable& variable)

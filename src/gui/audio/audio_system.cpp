@@ -168,6 +168,14 @@ int AudioSystem::queuedFrames() const
 JsonValue AudioSystem::deviceList() const
 {
     JsonValue list(QStringLiteral("devices"), JsonValue::Array);
+    // The system's default device comes first, so that a listener can go back to it.
+    JsonValue standard(JsonValue::Object);
+    standard.addValue(QStringLiteral("deviceID"), QString::number(Platform::WaveOutDevice::kDefaultDevice));
+    standard.addValue(QStringLiteral("name"), QCoreApplication::translate("AudioSystem", "Default device"));
+    standard.addValue(QStringLiteral("selected"), deviceId_ == Platform::WaveOutDevice::kDefaultDevice
+                                                      ? QStringLiteral("true")
+                                                      : QStringLiteral("false"));
+    list.add(standard);
     const auto devices = Platform::WaveOutDevice::devices();
     for (std::size_t i = 0; i < devices.size(); ++i) {
         // The product name; ALSA's identifier ("default", "hw:CARD=...") only for a device without one.

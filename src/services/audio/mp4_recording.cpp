@@ -6,6 +6,7 @@
 
 #include "common/log/logger.h"
 #include "dabplus/dabplus_decoder.h"
+#include "platform/file_sync.h"
 
 namespace ZTV {
 
@@ -123,18 +124,35 @@ void ReservedStream::grow(std::uint64_t wanted)
 Mp4Recording::~Mp4Recording()
 {
     finish();
+    removeFinishedJournal();
 }
 
-bool Mp4Recording::create(ISOGenericStream& stream)
+void Mp4Recording::removeFinishedJournal()
+{
+    if (journalOfFinishedMovie_)
+        journal_.remove();
+    journalOfFinishedMovie_ = false;
+}
+
+bool Mp4Recording::create(ISOGenericStream& stream, const QString& journalFolder, const QString& recording)
 {
     finish();
+    removeFinishedJournal();
     stream_.attach(stream);
     samples_ = 0;
     largestSample_ = 0;
+    heldBack_.clear();
     stream_.setReserve(kMovieBoxBytes);
     // Mode 3: the media data goes straight to the stream, the movie box follows it at the end.
     movie_.reset(ISOMovie_Create(&stream_, kISOWriteDirect, nullptr));
-    return movie_ != nullptr;
+    if (!movie_)
+        return false;
+    if (!journalFolder.isEmpty() && !journal_.create(journalFolder, recording, stream_.end(), Platform::bootId()))
+        ZTV_LOG(LogWarning, LogAudioServices,
+                QStringLiteral("ServiceAudio::openRecordingOutput() -> warning: no journal for the MP4 recording '%1' "
+                               "in '%2': it cannot be mended should the program end without finishing it")
+                    .arg(recording, journalFolder));
+    return true;
 }
 
 bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter)
@@ -157,6 +175,8 @@ bool Mp4Recording::startTrack(const DABplusStreamInfo& info, std::int32_t config
     if (track == nullptr)
         return false; // the next superframe tries again
     track->AddSampleDescription(&params);
+    journal_.addTrack(params);
+    heldBack_.clear(); // the samples the last track holds back reach the file only with the movie box
     track_ = track;
     writer_ = track->GetWriter();
     description_ = std::move(params);
@@ -187,8 +207,12 @@ bool Mp4Recording::writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& 
                 continue;
             const auto length = static_cast<std::uint32_t>(table->length[i]);
             reserveFor(length);
+            const std::uint64_t before = stream_.end();
+            heldBack_.push_back({length, duration});
             writer_->WriteSample(table->au[i], length, duration, 0, 0, nullptr);
             ++samples_;
+            if (stream_.end() != before)
+                journalChunk(before);
         }
         return true;
     } catch (const CISOException& error) {
@@ -205,6 +229,23 @@ std::optional<std::uint64_t> Mp4Recording::takeFileEnd()
         return std::nullopt;
     stream_.detach();
     return stream_.end();
+}
+
+void Mp4Recording::journalChunk(std::uint64_t offset)
+{
+    std::uint64_t bytes = 0;
+    for (const Mp4Index::Sample& sample : heldBack_)
+        bytes += sample.size;
+    // The writer writes the samples it holds back as one chunk; anything else is not journalled.
+    if (offset + bytes == stream_.end() && movie_->GetTrackCount() > 0)
+        journal_.addChunk({static_cast<std::uint32_t>(movie_->GetTrackCount() - 1), offset, heldBack_});
+    heldBack_.clear();
+}
+
+void Mp4Recording::markDurable()
+{
+    if (movie_)
+        journal_.markDurable(stream_.end());
 }
 
 void Mp4Recording::reserveFor(std::uint32_t length)
@@ -226,6 +267,9 @@ bool Mp4Recording::finish()
     } catch (const CISOException& error) {
         logLibraryError("finishing the movie", error);
     }
+    // A finished movie's journal goes once the file is cut to its end; any other stays for the next start.
+    journal_.close();
+    journalOfFinishedMovie_ = ok && !journal_.fileName().isEmpty();
     if (!ok)
         ZTV_LOG(LogError, LogAudioServices,
                 QStringLiteral("ServiceAudio::closeRecordingOutput() -> error: could not write the movie box of the "
@@ -235,6 +279,7 @@ bool Mp4Recording::finish()
     writer_ = nullptr;
     configurationId_ = -1;
     description_ = ISOSampleDescriptionParams{};
+    heldBack_.clear();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ptxisoff/iso_movie.h"
 #include "ptxisoff/iso_stream.h"
+#include "services/audio/mp4_index.h"
 
 struct DABplusDecoder;
 struct DABplusStreamInfo;
@@ -63,6 +64,10 @@ private:
 /// track per decoder configuration: DAB+ as AAC with its AudioSpecificConfig, Layer II as MPEG-1 or MPEG-2
 /// audio without decoder-specific information.
 ///
+/// The movie box is written when the recording is finished. With a journal folder, a journal (Mp4Index) lists
+/// every chunk of samples once it is in the file, so that an interrupted recording can be mended; a finished
+/// one deletes it.
+///
 /// Runs on the stick callback thread under the audio service's mutex; no library exception leaves it.
 class Mp4Recording {
 public:
@@ -73,7 +78,8 @@ public:
     ~Mp4Recording();
 
     /// Starts the movie on the stream, which must outlive it; false when its first boxes could not be written.
-    bool create(ISOGenericStream& stream);
+    /// With a journal folder, the movie is journalled there as the recording file named.
+    bool create(ISOGenericStream& stream, const QString& journalFolder = {}, const QString& recording = {});
     bool isOpen() const { return movie_ != nullptr; }
 
     /// Writes the access units of the decoder's current superframe (or Layer II frame) right after its first
@@ -89,6 +95,13 @@ public:
     /// unused room behind it, for its owner to cut off.
     std::optional<std::uint64_t> takeFileEnd();
 
+    /// After the file has been cut to the end of a finished movie: its journal is deleted.
+    void removeFinishedJournal();
+    /// The stream's data written so far is on the disk: the journal marks it.
+    void markDurable();
+    /// The journal of the open movie; closed without one.
+    const Mp4Index& journal() const { return journal_; }
+
 private:
     struct MovieRelease {
         void operator()(ISOMovie* movie) const { ISOMovie_Release(movie); }
@@ -97,6 +110,8 @@ private:
     bool startTrack(const DABplusStreamInfo& info, std::int32_t configurationCounter);
     /// Room for the movie box with one more sample of that size, and for the samples the writer holds back.
     void reserveFor(std::uint32_t length);
+    /// Journals the samples the writer holds back once their chunk has reached the stream at offset.
+    void journalChunk(std::uint64_t offset);
 
     ReservedStream stream_;
     std::uint64_t samples_ = 0;
@@ -106,6 +121,9 @@ private:
     ISOTrack* track_ = nullptr;        ///< of movie_
     ISOTrackWriter* writer_ = nullptr; ///< of track_
     ISOSampleDescriptionParams description_;
+    Mp4Index journal_;
+    bool journalOfFinishedMovie_ = false;
+    std::vector<Mp4Index::Sample> heldBack_; ///< samples of the current track not yet in the stream
 };
 
 } // namespace ZTV

@@ -11,6 +11,7 @@
 #include "common/log/logger.h"
 #include "common/settings/settings.h"
 #include "common/tools/format_duration.h"
+#include "platform/file_sync.h"
 #include "services/audio/dab_audio_decoder.h"
 
 namespace ZTV {
@@ -75,6 +76,8 @@ QString recordingFileBase(const QString& directory, const QDateTime& when, const
     return directory + date + QLatin1Char('-') + name;
 }
 
+RecordingOutput::RecordingOutput() : clock_(monotonicMs) {}
+
 bool RecordingOutput::open(const QString& base, const QString& extension)
 {
     close();
@@ -99,9 +102,48 @@ void RecordingOutput::close()
         file_.resize(static_cast<qint64>(*end)); // the room kept for the movie box that it left
     if (file_.isOpen())
         file_.close();
+    mp4_.removeFinishedJournal();
+    syncedMs_ = -1;
+}
+
+bool RecordingOutput::createMovie()
+{
+    const Settings* settings = Settings::global();
+    const QString journals = settings != nullptr ? Mp4Index::folderIn(settings->homePath()) : QString();
+    return mp4_.create(file_, journals, file_.fileName());
+}
+
+bool RecordingOutput::writeMp4Units(DABplusDecoder* decoder, const DABplusStreamInfo& info)
+{
+    if (!mp4_.writeUnits(decoder, info))
+        return false;
+    keepOnDisk();
+    return true;
+}
+
+void RecordingOutput::keepOnDisk()
+{
+    if (!file_.isOpen() || !clock_)
+        return;
+    const qint64 now = clock_();
+    if (syncedMs_ >= 0 && now - syncedMs_ < kDiskSyncMs)
+        return;
+    if (syncedMs_ < 0) // a new file: its name too
+        Platform::syncFolder(QFileInfo(file_.fileName()).absolutePath());
+    Platform::syncFileData(file_.handle());
+    mp4_.markDurable();
+    syncedMs_ = now;
 }
 
 bool RecordingOutput::write(const QByteArray& bytes)
+{
+    if (!append(bytes))
+        return false;
+    keepOnDisk();
+    return true;
+}
+
+bool RecordingOutput::append(const QByteArray& bytes)
 {
     if (!file_.isOpen())
         return false;
@@ -121,9 +163,10 @@ bool RecordingOutput::writeWaveFrame(const AudioFrame& frame, int numChannels)
 {
     const QByteArray bytes =
         pcmToBytes(frame.samples.data(), static_cast<unsigned>(frame.sampleCount), numChannels, false);
-    if (!write(bytes))
+    if (!append(bytes))
         return false;
     fixWaveHeader(&file_);
+    keepOnDisk();
     return true;
 }
 
@@ -132,6 +175,7 @@ AudioRecorder::AudioRecorder(Notify notify, Schedule schedule, Clock clock, Wall
       clock_(clock ? std::move(clock) : Clock(monotonicMs)),
       wallClock_(wallClock ? std::move(wallClock) : WallClock([] { return QDateTime::currentDateTime(); }))
 {
+    output_.setClock(clock_);
 }
 
 AudioRecorder::~AudioRecorder()
@@ -278,7 +322,7 @@ void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* i
         return;
     if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
-    if (output_.mp4().isOpen() && !output_.mp4().writeUnits(decoder, *info))
+    if (output_.mp4().isOpen() && !output_.writeMp4Units(decoder, *info))
         writeFailed();
 }
 

@@ -29,10 +29,15 @@ QString recordingFileBase(const QString& directory, const QDateTime& when, const
                           const QString& description, const QString& extension);
 
 /// One recording file. It never replaces an existing file: a name that is taken gets "-2", "-3", ... before
-/// its extension. Writes go straight to the file, so a full disk shows at the write that failed.
+/// its extension. Writes go straight to the file, so a full disk shows at the write that failed, and every
+/// kDiskSyncMs the file's data is waited for on the disk, so that a power cut costs no more than that.
 class RecordingOutput {
 public:
-    RecordingOutput() = default;
+    /// Milliseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+    static constexpr qint64 kDiskSyncMs = 2000;
+
+    RecordingOutput();
     ~RecordingOutput() { close(); }
     RecordingOutput(const RecordingOutput&) = delete;
     RecordingOutput& operator=(const RecordingOutput&) = delete;
@@ -51,15 +56,25 @@ public:
     bool writeWaveHeader(int sampleRate, int numChannels, int bitsPerSample);
     bool writeWaveFrame(const AudioFrame& frame, int numChannels);
 
-    /// Starts the MP4 movie of an open file.
-    bool createMovie() { return mp4_.create(file_); }
+    /// Starts the MP4 movie of an open file, journalled in the data folder.
+    bool createMovie();
+    /// The access units of the decoder's current superframe or Layer II frame (Mp4Recording::writeUnits).
+    bool writeMp4Units(DABplusDecoder* decoder, const DABplusStreamInfo& info);
     Mp4Recording& mp4() { return mp4_; }
 
     QFile& file() { return file_; }
+    void setClock(Clock clock) { clock_ = std::move(clock); }
 
 private:
+    /// Appends bytes; false when the file took fewer, which are then cut off again.
+    bool append(const QByteArray& bytes);
+    /// Every kDiskSyncMs: the file's data to the disk, then the mark of it in an MP4 journal.
+    void keepOnDisk();
+
     QFileMp4 file_;
     Mp4Recording mp4_; ///< on file_
+    Clock clock_;
+    qint64 syncedMs_ = -1; ///< of clock_; -1 until the first write of the file
 };
 
 /// The recording of one audio service: which file is open in which format, manual or scheduled, the

@@ -9,6 +9,7 @@
 
 #include "codec/aac/aac_decoder.h"
 #include "dabplus_units.h"
+#include "support/band_levels.h"
 #include "support/files.h"
 
 namespace {
@@ -99,26 +100,7 @@ std::vector<double> bandEnergies(const std::vector<std::int16_t>& pcm, int chann
             const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / kBlock);
             x[n] = w * pcm[(start + n) * channels + channel];
         }
-        // Iterative radix-2 FFT.
-        for (int i = 1, j = 0; i < kBlock; ++i) {
-            int bit = kBlock >> 1;
-            for (; (j & bit) != 0; bit >>= 1)
-                j ^= bit;
-            j |= bit;
-            if (i < j)
-                std::swap(x[i], x[j]);
-        }
-        for (int len = 2; len <= kBlock; len <<= 1) {
-            const auto step = std::polar(1.0, -2 * std::numbers::pi / len);
-            for (int i = 0; i < kBlock; i += len) {
-                std::complex<double> w = 1;
-                for (int k = 0; k < len / 2; ++k, w *= step) {
-                    const auto a = x[i + k], b = x[i + k + len / 2] * w;
-                    x[i + k] = a + b;
-                    x[i + k + len / 2] = a - b;
-                }
-            }
-        }
+        test::fft(x);
         for (int k = 1; k < kBlock / 2; ++k) {
             const int band = static_cast<int>(static_cast<long>(k) * sampleRate / kBlock / 1000);
             if (band < bands)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -155,9 +157,9 @@ struct AdjusterFixture {
         return f;
     }
 
-    void adjust(const SbrFrameData& f)
+    void adjust(const SbrFrameData& f, bool lowPower = false)
     {
-        SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, &header, &f, channel->qmfRe, channel->qmfIm, false,
+        SbrEnv_Adjust(&channel->qmfScale, &channel->envCalc, &header, &f, channel->qmfRe, channel->qmfIm, lowPower,
                       channel->degreeOfAliasing);
     }
 
@@ -205,6 +207,34 @@ TEST(SbrEnvelopeAdjuster, TheHighBandTakesTheLevelOfItsCore)
     EXPECT_NEAR(10 * std::log10(highBandEnergy(16384) / full), -6.02, 0.1);
     EXPECT_NEAR(10 * std::log10(highBandEnergy(5791) / full), -15.05, 0.1);
     EXPECT_EQ(highBandEnergy(0), 0.0);
+}
+
+// Real-valued mode: two bands that share one component at their common edge (degree of aliasing 1), the
+// upper one measured 6 dB louder, so that its gain is half the lower one's (amplitudes g and g / 2, energy
+// shares 1 : 4). The complex bank renders such a component at the mean of the amplitude gains weighted by
+// the energy shares, (g + 4 g / 2) / 5 = 0.6 g, in both bands: 0.36 and 1.44 of the energies each band
+// would take on its own. (The mean of the energy gains, with the energy kept, gives 0.4 and 1.6.)
+TEST(SbrEnvelopeAdjuster, AliasedBandsMeetAtTheMeanOfTheirAmplitudeGains)
+{
+    const auto energies = [](bool aliased) {
+        AdjusterFixture fx;
+        const int k = fx.header.lowSubband;
+        fx.fill(100.0);
+        for (int r = 0; r < kMaxSlotRows; ++r)
+            fx.channel->qmfRe[r][k + 1] *= 2;
+        std::fill(std::begin(fx.channel->degreeOfAliasing), std::end(fx.channel->degreeOfAliasing), 0);
+        if (aliased)
+            fx.channel->degreeOfAliasing[k + 1] = 0x7FFFFFFF;
+        fx.adjust(fx.frame(20, 35, -1), true);
+        return std::vector<double>{fx.energy(k), fx.energy(k + 1), fx.energy(k + 2)};
+    };
+    const std::vector<double> alone = energies(false);
+    const std::vector<double> shared = energies(true);
+    ASSERT_GT(alone[0], 0.0);
+    EXPECT_NEAR(10 * std::log10(alone[1] / alone[0]), 0.0, 0.1); // each band takes its envelope
+    EXPECT_NEAR(10 * std::log10(shared[0] / alone[0]), 10 * std::log10(0.36), 0.1);
+    EXPECT_NEAR(10 * std::log10(shared[1] / alone[1]), 10 * std::log10(1.44), 0.1);
+    EXPECT_NEAR(10 * std::log10(shared[2] / alone[2]), 0.0, 0.01); // outside the group
 }
 
 TEST(SbrEnvelopeAdjuster, ATransientAtTheEndSilencesTheNextFramesNoise)

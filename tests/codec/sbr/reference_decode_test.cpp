@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "reference_support.h"
+#include "support/band_levels.h"
 #include "support/files.h"
 
 namespace {
@@ -89,18 +90,28 @@ TEST(SbrReferenceDecode, StreamsMatchTheReferenceDecodes)
 
 // Real-valued (low-power) SBR against complex SBR, band by band, on the streams with a stereo core (a
 // mono core keeps complex processing for parametric stereo). Below the crossover both are the core
-// signal. Above it the envelope adjuster sets the same levels in the QMF domain in both modes (measured
-// within 0.05 dB), but the critically sampled real-valued synthesis renders all of the adjusted high band
-// while the twice oversampled complex one cancels what lies outside its analysis range: real-valued SBR
-// comes out 0.3 to 0.5 dB louder there on average, by up to 1.8 dB in single 1 kHz bands.
+// signal. Above it the envelope adjuster sets the same levels in the QMF domain in both modes, but the
+// critically sampled real-valued synthesis renders all of the adjusted high band, while the complex one
+// renders a component that two bands share at the mean of their amplitude gains: real-valued SBR comes out
+// 0.3 to 0.5 dB louder there on average, by up to 1.2 dB in single 1 kHz bands over a whole stream.
+//
+// In 1 kHz bands x 0.4 s windows (the cells within 45 dB of the loudest), the aliasing reduction has to
+// bring the real-valued decode nearer the complex one than it is without the reduction: the limits are
+// the root mean square and the worst cell measured with the reduction switched off.
 TEST(SbrReferenceDecode, RealValuedBandLevelsFollowTheComplexOnes)
 {
     struct Case {
         const char* name;
         int kbps;
-        int crossoverKhz; ///< the first 1 kHz band wholly above the crossover
+        int crossoverKhz;      ///< the first 1 kHz band wholly above the crossover
+        double unreducedRms;   ///< dB, over the windows, without the aliasing reduction
+        double unreducedWorst; ///< dB, the worst window, without the aliasing reduction
     };
-    constexpr Case kCases[] = {{"dabplus-sbr-48k-stereo-64", 64, 9}, {"dabplus-sbr-32k-stereo-48", 48, 7}};
+    // Without the reduction: 0.452 and 2.065 dB, 0.446 and 3.705 dB.
+    constexpr Case kCases[] = {{"dabplus-sbr-48k-stereo-64", 64, 9, 0.45, 2.06},
+                               {"dabplus-sbr-32k-stereo-48", 48, 7, 0.44, 3.70}};
+    constexpr double kWindowSeconds = 0.4;
+    constexpr double kRangeDb = 45;
     for (const Case& c : kCases) {
         const test::DecodedStream real = test::decodeSubChannel(c.name, c.kbps, 1);
         const test::DecodedStream complex = test::decodeSubChannel(c.name, c.kbps, 0);
@@ -125,9 +136,18 @@ TEST(SbrReferenceDecode, RealValuedBandLevelsFollowTheComplexOnes)
             }
         }
         const double mean = sum / count;
-        std::printf("%s: real-valued against complex above the crossover, mean %+.2f dB\n", c.name, mean);
+        const test::BandComparison windows =
+            test::compareWindowedBands(real.pcm, complex.pcm, 2, real.sampleRate, kWindowSeconds, kRangeDb);
+        const test::BandCell& worst = windows.worst;
+        std::printf("%s: real-valued against complex above the crossover, mean %+.2f dB; in %.1f s windows rms "
+                    "%.2f dB, worst %+.2f dB (channel %d, %d kHz, %.1f s)\n",
+                    c.name, mean, kWindowSeconds, windows.rmsDb, worst.db, worst.channel, worst.band,
+                    worst.window * kWindowSeconds);
         EXPECT_GT(mean, -0.3) << c.name;
         EXPECT_LT(mean, 0.8) << c.name;
+        EXPECT_GT(windows.cells, 300) << c.name;
+        EXPECT_LT(windows.rmsDb, c.unreducedRms) << c.name;
+        EXPECT_LT(std::abs(worst.db), c.unreducedWorst) << c.name;
     }
 }
 

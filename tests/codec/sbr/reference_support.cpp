@@ -7,36 +7,13 @@
 
 #include "dabplus/dabplus_decoder.h"
 #include "ksv/system.h"
+#include "support/band_levels.h"
 #include "support/files.h"
 
 namespace test {
 namespace {
 
 using Complex = std::complex<double>;
-
-void fft(std::vector<Complex>& x)
-{
-    const int n = static_cast<int>(x.size());
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
-    }
-    for (int len = 2; len <= n; len <<= 1) {
-        const auto step = std::polar(1.0, -2 * std::numbers::pi / len);
-        for (int i = 0; i < n; i += len) {
-            Complex w = 1;
-            for (int k = 0; k < len / 2; ++k, w *= step) {
-                const auto a = x[i + k], b = x[i + k + len / 2] * w;
-                x[i + k] = a + b;
-                x[i + k + len / 2] = a - b;
-            }
-        }
-    }
-}
 
 /// Signal and error energy below the cutoff of one block of one channel.
 void blockEnergies(const std::vector<std::int16_t>& ours, const std::vector<std::int16_t>& reference, int channels,

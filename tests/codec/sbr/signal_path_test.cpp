@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -138,6 +139,141 @@ TEST(SbrHfGeneration, APredictableBandIsWhitenedAndASilentOneCopied)
         EXPECT_EQ(fx.channel->qmfRe[row][20], 0);
         EXPECT_EQ(fx.channel->qmfRe[row][21], fx.channel->qmfRe[row][11] >> 2) << row;
         EXPECT_EQ(fx.channel->qmfIm[row][21], fx.channel->qmfIm[row][11] >> 2) << row;
+    }
+}
+
+// Real-valued mode: the degree of aliasing of the low band, from the rows of the real-valued analysis
+// bank, and its copy to the patched bands (shift 10, the patch starting at band 20). A tone just below the
+// edge of bands 11 and 12 lies in both: degree near 1 for band 12, copied to band 22, and nothing for the
+// patch's first band. Noise-like bands are not taken for aliasing: the signs of their reflection
+// coefficients fall at random (the signs alone give such bands a mean degree of 0.43).
+TEST(SbrHfGeneration, TheDegreeOfAliasingFindsAToneAtABandEdgeAndNotNoise)
+{
+    constexpr int kSlots = 32;
+    constexpr int kFrames = 5;
+    const auto degrees = [](const std::vector<std::int16_t>& pcm) {
+        GeneratorFixture fx;
+        KsvQmfBank bank;
+        std::vector<std::int16_t> states(320);
+        KsvTools_QmfInitAnalysis(&bank, states.data(), kSlots, 32, 32, 32, kKsvQmfRealValued);
+        std::vector<std::int32_t> matrix(kFrames * kSlots * kQmfBands);
+        std::vector<std::int32_t*> rows;
+        for (int r = 0; r < kFrames * kSlots; ++r)
+            rows.push_back(matrix.data() + r * kQmfBands);
+        std::vector<std::int32_t> work(4 * kQmfBands);
+        SbrQmfScale scale;
+        for (int f = 0; f < kFrames; ++f)
+            KsvTools_QmfAnalysis(&bank, rows.data() + f * kSlots, nullptr, &scale, pcm.data() + f * kSlots * 32, 1,
+                                 work.data());
+        // The last 40 slots: two of history, then the rows.
+        const int first = kFrames * kSlots - kHistorySlots - kMaxSlotRows;
+        for (int k = 0; k < 32; ++k) {
+            for (int h = 0; h < kHistorySlots; ++h)
+                fx.channel->lppState.historyRe[h][k] = rows[static_cast<std::size_t>(first + h)][k];
+            for (int r = 0; r < kMaxSlotRows; ++r)
+                fx.channel->qmfRe[r][k] = rows[static_cast<std::size_t>(first + kHistorySlots + r)][k];
+        }
+        fx.channel->qmfScale.lbScale = fx.channel->qmfScale.ovLbScale = -7;
+        SbrLpp_Generate(&fx.channel->lppState, &fx.channel->qmfScale, fx.channel->qmfRe, fx.channel->degreeOfAliasing,
+                        fx.channel->qmfIm, true, kTimeStep, 0, 0, 1, fx.frame.invfMode, fx.channel->prev.invfModePrev);
+        std::vector<double> d(kQmfBands);
+        for (int k = 0; k < kQmfBands; ++k)
+            d[static_cast<std::size_t>(k)] = fx.channel->degreeOfAliasing[k] / 2147483648.0;
+        return d;
+    };
+    std::vector<std::int16_t> pcm(kFrames * kSlots * 32);
+    for (std::size_t n = 0; n < pcm.size(); ++n)
+        pcm[n] = static_cast<std::int16_t>(std::lround(8000 * std::cos(2 * std::numbers::pi * 11.97 / 64 * n + 0.3)));
+    const std::vector<double> tone = degrees(pcm);
+    EXPECT_GT(tone[12], 0.9);
+    EXPECT_EQ(tone[22], tone[12]);
+    EXPECT_EQ(tone[20], 0.0);
+
+    std::uint32_t seed = 12345;
+    double sum = 0, largest = 0;
+    int count = 0;
+    for (int run = 0; run < 8; ++run) {
+        for (auto& x : pcm) {
+            seed = seed * 1664525u + 1013904223u;
+            x = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 16) - 32768) / 4;
+        }
+        const std::vector<double> noise = degrees(pcm);
+        for (int k = 8; k < 20; ++k, ++count) {
+            sum += noise[static_cast<std::size_t>(k)];
+            largest = std::max(largest, noise[static_cast<std::size_t>(k)]);
+        }
+    }
+    std::printf("noise: mean degree of aliasing %.3f, largest %.3f\n", sum / count, largest);
+    EXPECT_LT(sum / count, 0.1);
+    EXPECT_LT(largest, 0.5);
+}
+
+// What the aliasing reduction of real-valued mode aims at: a tone near the edge of bands 11 and 12, the
+// two bands scaled by 1 and 0.5 between analysis and synthesis. The complex bank renders it at the mean of
+// the two amplitude gains weighted by the bands' shares w of its energy, w 1 + (1 - w) 0.5; the
+// real-valued bank, its alias included, at the root of the mean of the energy gains, w 1 + (1 - w) 0.25,
+// which is louder.
+TEST(SbrQmfBanks, AComponentThatTwoBandsShareTakesTheMeanOfTheirAmplitudeGains)
+{
+    constexpr int kSlots = 32;
+    constexpr int kFrames = 6;
+    constexpr int kSettled = 3; // frames before the measurement
+    struct Rendering {
+        double gain;       ///< output amplitude against input
+        double lowerShare; ///< of band 11 in the analysed energy of both bands
+    };
+    const auto render = [](double position, bool real) {
+        const std::uint32_t flags = real ? kKsvQmfRealValued : 0;
+        KsvQmfBank analysis, synthesis;
+        std::vector<std::int16_t> analysisStates(320);
+        std::vector<std::int32_t> synthesisStates(9 * 64);
+        KsvTools_QmfInitAnalysis(&analysis, analysisStates.data(), kSlots, 32, 32, 32, flags);
+        KsvTools_QmfInitSynthesis(&synthesis, synthesisStates.data(), kSlots, 32, 32, 32, flags);
+        std::vector<std::int16_t> in(kFrames * kSlots * 32), out(in.size());
+        for (std::size_t n = 0; n < in.size(); ++n)
+            in[n] = static_cast<std::int16_t>(std::lround(4000 * std::cos(2 * std::numbers::pi * position / 64 * n)));
+        std::vector<std::int32_t> re(kSlots * kQmfBands), im(kSlots * kQmfBands), work(4 * kQmfBands);
+        std::vector<std::int32_t*> reRows, imRows;
+        for (int l = 0; l < kSlots; ++l) {
+            reRows.push_back(re.data() + l * kQmfBands);
+            imRows.push_back(im.data() + l * kQmfBands);
+        }
+        double lower = 0, upper = 0;
+        for (int f = 0; f < kFrames; ++f) {
+            SbrQmfScale scale;
+            KsvTools_QmfAnalysis(&analysis, reRows.data(), real ? nullptr : imRows.data(), &scale,
+                                 in.data() + f * kSlots * 32, 1, work.data());
+            for (int l = 0; l < kSlots; ++l) {
+                std::int32_t* x[2] = {reRows[static_cast<std::size_t>(l)], imRows[static_cast<std::size_t>(l)]};
+                for (int part = 0; part < (real ? 1 : 2); ++part) {
+                    if (f >= kSettled) {
+                        lower += static_cast<double>(x[part][11]) * x[part][11];
+                        upper += static_cast<double>(x[part][12]) * x[part][12];
+                    }
+                    x[part][12] /= 2;
+                }
+            }
+            scale.ovLbScale = scale.hbScale = scale.ovHbScale = scale.lbScale;
+            KsvTools_QmfSynthesis(&synthesis, reRows.data(), real ? nullptr : imRows.data(), &scale, 0,
+                                  out.data() + f * kSlots * 32, 1, work.data());
+        }
+        double energyIn = 0, energyOut = 0;
+        for (std::size_t n = kSettled * kSlots * 32; n < in.size(); ++n) {
+            energyIn += static_cast<double>(in[n]) * in[n];
+            energyOut += static_cast<double>(out[n]) * out[n];
+        }
+        return Rendering{std::sqrt(energyOut / energyIn), lower / (lower + upper)};
+    };
+    for (const double position : {11.9, 11.97, 12.03, 12.1}) {
+        const Rendering complex = render(position, false);
+        EXPECT_GT(complex.lowerShare, 0.2) << position;
+        EXPECT_LT(complex.lowerShare, 0.8) << position;
+        const double w = complex.lowerShare;
+        EXPECT_NEAR(complex.gain, w + (1 - w) * 0.5, 0.005) << position;
+        const Rendering real = render(position, true);
+        const double v = real.lowerShare;
+        EXPECT_NEAR(real.gain, std::sqrt(v + (1 - v) * 0.25), 0.015) << position;
+        EXPECT_GT(real.gain, complex.gain + 0.02) << position;
     }
 }
 

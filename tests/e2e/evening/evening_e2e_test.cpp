@@ -13,33 +13,6 @@ namespace {
 
 using namespace evening;
 
-QJsonObject truth(const char* ensemble)
-{
-    const auto bytes = test::readFile(test::dataPath(std::string("ensembles/") + ensemble + ".json"));
-    return QJsonDocument::fromJson(
-               QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())))
-        .object();
-}
-
-QJsonObject truthOf(const char* ensemble, const QString& label)
-{
-    for (const auto& service : truth(ensemble)[QStringLiteral("services")].toArray())
-        if (service.toObject()[QStringLiteral("label")].toString() == label)
-            return service.toObject();
-    return {};
-}
-
-/// The dynamic label texts that the broadcast sends for the service.
-QStringList dynamicLabels(const QString& label)
-{
-    QStringList texts;
-    for (const char* ensemble : {"5C", "11D"})
-        for (const auto& component : truthOf(ensemble, label)[QStringLiteral("components")].toArray())
-            for (const auto& text : component.toObject()[QStringLiteral("dynamic_labels")].toArray())
-                texts << text.toObject()[QStringLiteral("text")].toString();
-    return texts;
-}
-
 /// The slides that the broadcast sends with the service.
 QList<QByteArray> slideFiles(const QString& label)
 {

@@ -1,10 +1,12 @@
 // The real program under faults: killed at random moments, a full disk, the stick pulled out and put back,
-// and each stored file damaged. It always starts again, the station list and the schedule survive, and the
-// WAV and raw recordings play to their last frame.
+// and each stored file damaged. It always starts again, the station list and the schedule survive, the
+// WAV and raw recordings play to their last frame, and a killed MP4 recording plays after the next start.
 #include <QDateTime>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <gmock/gmock.h>
@@ -279,6 +281,125 @@ TEST(Faults, AFullDiskEndsTheRecordingsWithPlayableFilesAndLosesNothing)
     ASSERT_TRUE(program.waitForServices(kStartMs));
     EXPECT_TRUE(keptEverything(program, keep));
     EXPECT_TRUE(program.shutDown());
+}
+
+/// A scanned home whose program writes its log to files.
+void scanHomeWithLog(quint16 port)
+{
+    QDir().mkpath(homeFile(QStringLiteral(".ztv")));
+    QFile(homeFile(QStringLiteral(".ztv/log.it"))).open(QIODevice::WriteOnly);
+    Listener program(port);
+    ASSERT_TRUE(program.waitForServices(kScanMs)) << program.output().toStdString();
+    ASSERT_TRUE(program.shutDown());
+}
+
+/// Every log file of the home, oldest first, as one text.
+QString logs()
+{
+    QString text;
+    for (const QString& path : recordings(homeFile(QStringLiteral(".ztv/logs")), QStringLiteral("*"))) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
+
+/// Seconds of audio in an MP4 recording: ffmpeg's decode (Layer II and AAC), and for AAC faad's as well,
+/// each as long as its PCM. -1 when a tool fails; 0 when neither is installed.
+double decodedSeconds(const QString& path, bool aac)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString faad = QStandardPaths::findExecutable(QStringLiteral("faad"));
+    if (ffmpeg.isEmpty() || (aac && faad.isEmpty()))
+        return 0;
+    const QString pcm = path + QStringLiteral(".pcm");
+    const ToolRun ff =
+        runTool(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                         path, QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ac"),
+                         QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"), pcm});
+    const double seconds = static_cast<double>(QFileInfo(pcm).size()) / (48000 * 2 * 2);
+    QFile::remove(pcm);
+    if (ff.exitCode != 0 || !ff.output.trimmed().isEmpty())
+        return -1;
+    if (!aac)
+        return seconds;
+    const QString wav = path + QStringLiteral(".wav");
+    const ToolRun fd = runTool(faad, {QStringLiteral("-q"), QStringLiteral("-o"), wav, path});
+    const qint64 bytes = QFileInfo(wav).size();
+    QFile::remove(wav);
+    if (fd.exitCode != 0 || bytes <= 44)
+        return -1;
+    return seconds;
+}
+
+struct Mp4Station {
+    const char* label;
+    bool aac;
+};
+constexpr Mp4Station kMp4Stations[] = {{"Larkspur Classic", true}, {"Tidewater Pop", true}, {"Scree Rock", false}};
+constexpr int kRecordMs = 8000;
+
+// Killed 8 s into an MP4 recording of an AAC-LC, an HE-AAC and a Layer II station: the file has no movie box
+// until the next start mends it, says so in the log with its length, and it then plays at least 5 s in
+// ffprobe, ffmpeg and (AAC) faad.
+TEST(Faults, AKilledMp4RecordingPlaysAfterTheNextStart)
+{
+    const quint16 port = freePort();
+    scanHomeWithLog(port);
+    QStringList files;
+    for (const Mp4Station& station : kMp4Stations) {
+        SCOPED_TRACE(station.label);
+        Listener program(port);
+        ASSERT_TRUE(program.waitForServices(kStartMs));
+        const QString file = startRecording(program, QString::fromUtf8(station.label), 2);
+        ASSERT_FALSE(file.isEmpty());
+        QThread::msleep(kRecordMs);
+        program.kill();
+        EXPECT_LE(probedPackets(file), 0) << "a killed recording has no movie box yet";
+        files << file;
+    }
+    {
+        Listener program(port);
+        ASSERT_TRUE(program.waitForServices(kStartMs));
+        EXPECT_TRUE(program.shutDown());
+    }
+    const QString log = logs();
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const QRegularExpression mended(
+            QStringLiteral("mended the interrupted MP4 recording '%1': ([0-9.]+) s of audio")
+                .arg(QRegularExpression::escape(files[i])));
+        const QRegularExpressionMatch match = mended.match(log);
+        ASSERT_TRUE(match.hasMatch()) << log.toStdString();
+        EXPECT_GE(match.captured(1).toDouble(), 5.0);
+        EXPECT_GT(probedPackets(files[i]), 0);
+        const double seconds = decodedSeconds(files[i], kMp4Stations[i].aac);
+        EXPECT_TRUE(seconds == 0 || seconds >= 5.0) << seconds;
+    }
+    EXPECT_TRUE(recordings(homeFile(QStringLiteral(".ztv/recording-index")), QStringLiteral("*")).isEmpty());
+}
+
+// A hang-up (the terminal closed) 8 s into an MP4 recording ends the program cleanly: the recording is
+// finished at once, with no journal left to mend.
+TEST(Faults, AHangUpFinishesTheMp4Recording)
+{
+    const quint16 port = freePort();
+    scanHomeWithLog(port);
+    for (const Mp4Station& station : kMp4Stations) {
+        SCOPED_TRACE(station.label);
+        Listener program(port);
+        ASSERT_TRUE(program.waitForServices(kStartMs));
+        const QString file = startRecording(program, QString::fromUtf8(station.label), 2);
+        ASSERT_FALSE(file.isEmpty());
+        QThread::msleep(kRecordMs);
+        EXPECT_TRUE(program.endBySignal(SIGHUP));
+        EXPECT_GT(probedPackets(file), 0);
+        const double seconds = decodedSeconds(file, station.aac);
+        EXPECT_TRUE(seconds == 0 || seconds >= 7.0) << seconds;
+        EXPECT_TRUE(recordings(homeFile(QStringLiteral(".ztv/recording-index")), QStringLiteral("*")).isEmpty());
+    }
+    EXPECT_FALSE(logs().contains(QStringLiteral("mended the interrupted MP4 recording")));
 }
 
 TEST(Faults, APulledOutStickIsWaitedForAndPlaysAgainOnceItIsBack)

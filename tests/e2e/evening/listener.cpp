@@ -30,6 +30,32 @@ bool isDataRow(const QJsonObject& row)
 
 } // namespace
 
+QJsonObject truth(const char* ensemble)
+{
+    const auto bytes = test::readFile(test::dataPath(std::string("ensembles/") + ensemble + ".json"));
+    return QJsonDocument::fromJson(
+               QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())))
+        .object();
+}
+
+QJsonObject truthOf(const char* ensemble, const QString& label)
+{
+    for (const auto& service : truth(ensemble)[QStringLiteral("services")].toArray())
+        if (service.toObject()[QStringLiteral("label")].toString() == label)
+            return service.toObject();
+    return {};
+}
+
+QStringList dynamicLabels(const QString& label)
+{
+    QStringList texts;
+    for (const char* ensemble : {"5C", "11D"})
+        for (const auto& component : truthOf(ensemble, label)[QStringLiteral("components")].toArray())
+            for (const auto& text : component.toObject()[QStringLiteral("dynamic_labels")].toArray())
+                texts << text.toObject()[QStringLiteral("text")].toString();
+    return texts;
+}
+
 QString homeFile(const QString& name)
 {
     return home() + QLatin1Char('/') + name;
@@ -167,6 +193,12 @@ bool Listener::play(int id, int timeoutMs)
 bool Listener::shutDown()
 {
     ajax(QStringLiteral("shutDownApplication"));
+    return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
+
+bool Listener::endBySignal(int signal)
+{
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
     return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 

@@ -18,6 +18,12 @@
 
 namespace evening {
 
+/// The ground truth of a demo ensemble ("5C" or "11D"), and of one of its services by label.
+QJsonObject truth(const char* ensemble);
+QJsonObject truthOf(const char* ensemble, const QString& label);
+/// The dynamic label texts that the broadcast sends for the service.
+QStringList dynamicLabels(const QString& label);
+
 /// A file of the test's home, such as ".ztv/DAB.default.ztv".
 QString homeFile(const QString& name);
 /// The settings file, the ensemble database and the schedule.
@@ -61,6 +67,8 @@ public:
     /// The ordinary way out, as the pages' quit button: true when it ended with 0.
     bool shutDown();
     void kill();
+    /// Sends the signal and waits: true when the program then ended with 0.
+    bool endBySignal(int signal);
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     qint64 pid() const { return process_.processId(); }
     QByteArray output();

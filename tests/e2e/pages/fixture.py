@@ -286,7 +286,7 @@ class Handler(BaseHTTPRequestHandler):
         if "getSchedulerInfo" in q: return self.reply(json.dumps({"success": True, "scheduleItems": state["schedule"], "services": rows_json(services())}), "application/json")
         if "getSettingsUpdate" in q:
             return self.reply(json.dumps({"success": True, "bubbleMode": 1, "notifyMode": 2, "audioRecordingDirectory": "/home/listener/Music/Zentavio",
-                "audioRecordingFormat": {"dab": {"classic": 1, "plus": 2}, "drm": {"default": 1}}, "devices": [{"name": "default", "selected": True}, {"name": "Built-in Audio Analog Stereo"}],
+                "audioRecordingFormat": {"dab": {"classic": 1, "plus": 2}, "drm": {"default": 1}}, "devices": [{"deviceID": -1, "name": tr("Default device", "AudioSystem"), "selected": True}, {"deviceID": 0, "name": "Built-in Audio Analog Stereo", "selected": False}],
                 "audioDecoderMode": 2, "audioBinauralPreset": 0, "audioDecodeAll": False}), "application/json")
         if "getImageUrl" in q: return self.reply(json.dumps({"success": True, "imageUrl": "/img/preview/sls.png"}), "application/json")
         if "getObjectList" in q: return self.reply(json.dumps({"success": True, "objects": [{"contentname": "index.html", "filename": "index.html", "received": False}], "indexReceived": False, "indexFilename": ""}), "application/json")

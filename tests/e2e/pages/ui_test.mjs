@@ -1,5 +1,5 @@
 // The interface of the real program on the demo ensembles, in Debian's Chromium: play, label and slide,
-// favourite and order, record, schedule, settings, language and site, without a console error.
+// favourite and order, record, schedule, settings, language, site and rescan, without a console error.
 // Exit code 77 means skipped (no browser, no Playwright library).
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -36,8 +36,8 @@ if (slowness > 1) {
 delete env.DISPLAY;
 delete env.WAYLAND_DISPLAY;
 let output = '';
-function startProgram() {
-  const started = spawn(program, ['-hp', String(port)], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+function startProgram(options = []) {
+  const started = spawn(program, ['-hp', String(port), ...options], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   started.stdout.on('data', (d) => { output += d; });
   started.stderr.on('data', (d) => { output += d; });
   return started;
@@ -154,6 +154,7 @@ async function readNews(news) {
   await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
   await frame().locator('.svc', { hasText: news.label }).first().locator('.sub').first().click();
   await until(`the page of ${news.label} opens`, async () => /\/journaline-\d+\/$/.test(frame().url()));
+  const newsRoot = new URL(frame().url()).pathname;
   await until(`the main menu of ${news.label} arrives`, async () => (await title()) === objects.get(0).title, 90000);
   let complete = true;
   const shown = new Set();
@@ -197,6 +198,13 @@ async function readNews(news) {
     moved = await until(`${where} shows "${expected}"`, async () => (await title()) === expected, 20000) && moved;
   }
   check(moved, `${news.label}: previous, up and next move through the menu`);
+
+  // A news address with its history, opened on its own (a bookmark, a pasted address, a new tab), shows in
+  // the frameset at that address.
+  const address = `${newsRoot}${root.links[0].id}.html?hist=0,${root.links[0].id}`;
+  await page.goto(base + address);
+  const opened = await until(`${address} opens on its own`, async () => frame().url() === base + address && (await title()) === names[0], 20000);
+  check(opened && page.url() === base + "/", `${news.label}: a news address with its history opens where it points`);
 }
 
 try {
@@ -228,6 +236,16 @@ try {
   const newsTips = ['Open Journaline', 'Waiting for valid data'];
   check(subButton && newsTips.includes(subButton.description) && newsTips.every((t) => !named(tree, 'button', t)),
     `the news button is named "${newsSub?.name}" and described by its tooltip (${JSON.stringify(subButton)})`);
+  // Every audio service of both ensembles sends its programme type, and its box names it.
+  const typed = [ensemble, JSON.parse(fs.readFileSync(new URL('../../data/ensembles/5C.json', import.meta.url)))]
+    .flatMap((e) => e.services).filter((s) => s.pty !== null).map((s) => s.label);
+  const rows = (await json('getServiceList')).services;
+  const shown = await Promise.all(typed.map(async (label) => {
+    const type = rows.find((r) => r.label === label)?.type;
+    const meta = await frame().locator('.svc', { hasText: label }).first().locator('.meta').textContent();
+    return !!type && meta.includes(type);
+  }));
+  check(shown.every((x) => x), 'each station shows its programme type');
 
   // One click plays a station; its box becomes the selected one, and its label arrives in place.
   const box = (name) => frame().locator('.svc', { hasText: name }).first();
@@ -295,6 +313,16 @@ try {
   await openNewsItem();
   const newsTree = await accessibility();
   check(['Previous', 'Up', 'Next'].every((n) => named(newsTree, 'link', n)), 'the news header names previous, up and next');
+  // An address behind "#" that could lead away from the program's server is not opened: the list shows.
+  // Dot segments that collapse to "//" once resolved count as such too.
+  for (const hostile of ['//example.invalid/', '/\\example.invalid/', '/\\/example.invalid/', '/..//example.invalid/', '/%2e//example.invalid/',
+    'javascript:alert(1)', 'http://example.invalid/']) {
+    await page.goto('about:blank');
+    await page.goto(base + '/#' + hostile);
+    await until('the list shows', async () => (await frame().$$('.svc')).length >= 5);
+    await new Promise((r) => setTimeout(r, 500));
+    check(frame().url() === base + '/?selection', `the address ${hostile} behind "#" is refused`);
+  }
 
   // The recording scheduler, when the program has one: a notice for a recording in the past, then an
   // entry added and removed with the question.
@@ -441,9 +469,53 @@ try {
   await until('the interface is back', async () => (await frame().$$('.svc')).length >= 5);
   await new Promise((r) => setTimeout(r, 3000));
   check((await json('getServerInfo')).selectedSID === chosen, 'a reload keeps the station the listener chose');
+  // Without a window the signal bars ask before a rescan, in the page's own question: No keeps the list and
+  // the station; Yes starts the scan, which empties the list until it has found the services again.
+  const listed = (await json('getServiceList')).services.length;
+  await frame().click('#ztv-signal');
+  const asked = await until('the rescan is asked first', () => frame().$('#ztv-question'), 10000);
+  // The interface is German by now: the question is the program's pending one, in the page's box.
+  const pending = (await json('getServerInfo')).confirm || '';
+  if (asked) check(pending.includes('Senderliste') && (await asked.textContent()).includes(pending.replace(/<[^>]*>/g, '')),
+    'the page shows the program\'s rescan question');
+  await frame().click('#ztv-question .dlg-foot .btn:not(.primary)');
+  await new Promise((r) => setTimeout(r, 3000));
+  const kept = await json('getServerInfo');
+  check((await json('getServiceList')).services.length === listed && kept.selectedSID === chosen && !('confirm' in kept),
+    'No keeps the list and the station');
+  await frame().click('#ztv-signal');
+  await until('the rescan is asked again', () => frame().$('#ztv-question'), 10000);
+  await frame().click('#ztv-question .dlg-foot .btn.primary');
+  await until('Yes starts the rescan', async () => (await json('getServiceList')).services.length === 0, 15000);
   check(problems.length === 0, 'no console error after the restart:\n  ' + problems.join('\n  '));
   await json('shutDownApplication');
   check(await exited(child) === 0, 'the restarted program ends cleanly');
+
+  // With the template instructions switched on, the frameset still runs its script and opens the address
+  // asked for, and the pages show their variable tables without an error.
+  const instructions = path.join(work, 'instructions.xml');
+  fs.writeFileSync(instructions, '<ztv><httpShowTemplateInstructions/></ztv>');
+  child = startProgram(['-cfg', instructions]);
+  await until('the program listens with the instructions on', async () => { try { return (await json('getServerInfo')).success; } catch (e) { return false; } }, 30000);
+  const newsRoot = await until('the news service is registered', async () =>
+    (await json('getServiceList')).services.find((x) => x.label === newsServices[0].label)?.SUB?.find((x) => x.shortname === 'journaline')?.requestPath, 30000);
+  // The first page after a start goes on to the service played last, once; that is let pass first.
+  const played = (await json('getServerInfo')).serverConfig.autoServiceId;
+  await page.goto(base + '/');
+  await until('the service played last is selected', async () => (await json('getServerInfo')).selectedSID === played);
+  await new Promise((r) => setTimeout(r, 3000));
+  await page.goto('about:blank');
+  problems.length = 0;
+  for (const address of ['/?settings', newsRoot + '0.html?hist=0']) {
+    await page.goto(base + '/#' + address);
+    const host = await until('the frameset runs its script', () => page.evaluate(() => window.ztvIsHost === true && typeof ztv.refreshCurrentPage === 'function'), 10000);
+    const opened = await until(`${address} opens`, async () => frame().url() === base + address && frame().$('table.template-instructions'), 20000);
+    check(host && opened, `with the template instructions on, ${address} opens in the frameset with its variable table`);
+    await page.goto('about:blank');
+  }
+  check(problems.length === 0, 'no console error with the template instructions on:\n  ' + problems.join('\n  '));
+  await json('shutDownApplication');
+  check(await exited(child) === 0, 'the program with the instructions on ends cleanly');
 } catch (e) {
   failures++;
   console.log('FAIL ' + (e && e.stack ? e.stack : e));

@@ -40,6 +40,10 @@ const displayName = await new Promise((resolve) => {
 });
 if (!displayName) { display.kill(); skip('Xvfb did not start'); }
 
+// The sound goes nowhere, whatever the machine has: the default device and a second one for the settings
+// page to offer are ALSA's null device.
+fs.writeFileSync(path.join(work, '.asoundrc'), 'pcm.!default { type null }\n' +
+  'pcm.deskphones { type null hint { show on description "USB Desk Headphones" } }\n');
 const env = { ...process.env, HOME: work, TMPDIR: work, DISPLAY: displayName, QTWEBENGINE_DISABLE_SANDBOX: '1',
   QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${debugPort}` };
 delete env.WAYLAND_DISPLAY;
@@ -200,6 +204,27 @@ try {
       return evaluate(inFrame(`return d.querySelectorAll('.jnav a').length === 3 && d.querySelector('.nj_navibar a') !== null;`));
     }, 20000);
     check(opened, 'the news menu and an item open in the window, with previous, up and next in the header');
+  }
+  // The settings page offers the system's default sound device first, chosen while it is in use, and a
+  // device chosen there can be left again for the default.
+  await evaluate(`window.frames.ztvContentFrame.location.href = '/?settings'; true`);
+  const options = () => evaluate(inFrame(`const s = d.getElementById('device');
+    return s && s.options.length ? [...s.options].map((o) => [o.value, o.selected, o.textContent]) : null;`));
+  const listed = await until('the settings page lists the sound devices', options, 20000);
+  check(listed && listed[0][0] === '-1' && listed[0][1] && listed[0][2] === 'Default device' && listed.slice(1).every((o) => !o[1]),
+    'the default device heads the list, chosen: ' + JSON.stringify(listed));
+  const choose = (value) => evaluate(inFrame(`const s = d.getElementById('device'); s.value = ${JSON.stringify(value)};
+    s.dispatchEvent(new Event('change')); return true;`));
+  const chosen = async () => (await json('getSettingsUpdate')).devices.find((x) => x.selected)?.deviceID;
+  const other = listed ? listed.find((o) => o[2] === 'USB Desk Headphones') : null;
+  check(other, 'the page lists the other sound device');
+  if (other) {
+    await choose(other[0]);
+    const away = await until('the other device is chosen', async () => (await chosen()) === Number(other[0]), 10000);
+    await choose('-1');
+    const back = await until('the default is chosen again', async () => (await chosen()) === -1, 10000);
+    const shown = await until('the page shows the default chosen', async () => { const o = await options(); return o && o[0][0] === '-1' && o[0][1]; }, 10000);
+    check(away && back && shown, 'the page goes from the default device to another and back');
   }
   if (process.env.ZTV_SHOTS) {
     try { execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'x11grab', '-video_size', '1280x1024', '-i', displayName, '-frames:v', '1', path.join(process.env.ZTV_SHOTS, 'window.png')]); } catch (e) {}

@@ -17,8 +17,10 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -185,6 +187,55 @@ std::vector<std::string> audioServices(std::uint16_t port)
     return ids;
 }
 
+/// Yes to the question pending in a server information, as the page script sends it: after the marker
+/// "__UTF8__" the question's UTF-16 code units, ASCII letters and digits as they are, all others as %uXXXX.
+/// Empty when no question is pending.
+std::string pageAnswer(const std::string& info)
+{
+    static const std::regex confirm("\"confirm\":\"((?:[^\"\\\\]|\\\\.)*)\"");
+    std::smatch match;
+    if (!std::regex_search(info, match, confirm))
+        return {};
+    const std::string text = match[1];
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\\' && i + 5 < text.size() && text[i + 1] == 'u') {
+            units.push_back(static_cast<std::uint32_t>(std::stoul(text.substr(i + 2, 4), nullptr, 16)));
+            i += 6;
+            continue;
+        }
+        if (byte == '\\' && i + 1 < text.size()) {
+            units.push_back(static_cast<unsigned char>(text[i + 1]));
+            i += 2;
+            continue;
+        }
+        // UTF-8 (RFC 3629) to UTF-16.
+        const int extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        std::uint32_t code = extra == 0 ? byte : byte & (0x3Fu >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        i += static_cast<std::size_t>(1 + extra);
+        if (code >= 0x10000) {
+            units.push_back(0xD800 + ((code - 0x10000) >> 10));
+            units.push_back(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            units.push_back(code);
+        }
+    }
+    std::string answer = "__UTF8__";
+    for (const std::uint32_t unit : units) {
+        if (unit < 0x80 && std::isalnum(static_cast<int>(unit)) != 0) {
+            answer += static_cast<char>(unit);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "%%u%04X", static_cast<unsigned>(unit));
+            answer += escaped;
+        }
+    }
+    return answer;
+}
+
 bool waitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
 {
     const auto end = Clock::now() + limit;
@@ -261,8 +312,17 @@ TEST(ThreadStress, ClientsPollWhileServicesAreSelectedSortedRecordedAndRescanned
             break;
         case 5:
             if (!rescanned && Clock::now() >= rescanAt) {
+                // Without a window the program asks through the pages; this client says yes as a page does.
                 ask("/ajax?requestRescan");
-                rescanned = true;
+                std::string yes;
+                waitFor(
+                    [&] {
+                        yes = pageAnswer(fetch(port, "/ajax?getServerInfo").value_or(""));
+                        return !yes.empty();
+                    },
+                    10s);
+                ask("/ajax?confirmed=" + yes);
+                rescanned = !yes.empty() && waitFor([&] { return audioServices(port).empty(); }, 10s);
             }
             break;
         }

@@ -10,8 +10,11 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include "common/storage/dab_ensemble_cache.h"
 #include "platform/media_keys.h"
 #include "program.h"
+#include "receiver/channel_grid.h"
+#include "receiver/dab_model.h"
 
 namespace {
 
@@ -74,12 +77,21 @@ bool waitForLog(const std::string& text, int waitMs = 20000)
     return false;
 }
 
+/// The main window's title: the program's own, or the one of the theme that a stick chose.
+const QString kWindowTitles = QStringLiteral("DAB Zentavio Desktop Edition|DAB Sonavell");
+
 /// The program with its window on a virtual display.
 class WindowedProgram {
 public:
-    explicit WindowedProgram(const VirtualDisplay& display) : display_(display)
+    /// `arguments` come after those that switch the stick off, so "-o USB_RECEPTION ON" switches it on;
+    /// `environment` holds extra entries.
+    explicit WindowedProgram(const VirtualDisplay& display, const QStringList& arguments = {},
+                             const QStringList& extraEnvironment = {})
+        : display_(display)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : extraEnvironment)
+            environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
         environment.insert(QStringLiteral("DISPLAY"), display.name());
         if (geteuid() == 0)
             environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
@@ -88,18 +100,18 @@ public:
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("new_delete_type_mismatch=0:detect_leaks=0"));
 #endif
         port_ = freePort();
-        program_ = std::make_unique<Program>(QStringList{QStringLiteral("-hp"), QString::number(port_)}, QString(),
-                                             environment);
+        program_ = std::make_unique<Program>(QStringList{QStringLiteral("-hp"), QString::number(port_)} + arguments,
+                                             QString(), environment);
         if (!program_->waitForPort(port_))
             return;
         QElapsedTimer watch;
         watch.start();
         while (window_.isEmpty() && watch.elapsed() < 20000) {
-            window_ = display
-                          .run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
-                                                           QStringLiteral("DAB Zentavio Desktop Edition")})
-                          .split('\n')
-                          .first();
+            window_ =
+                display
+                    .run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), kWindowTitles})
+                    .split('\n')
+                    .first();
             QThread::msleep(100);
         }
     }
@@ -226,6 +238,93 @@ TEST(WindowEndToEnd, KeepsTheZoomWithinTheEnginesRange)
     windowed.key(QStringLiteral("ctrl+q"));
     EXPECT_EQ(windowed.program().waitForExit(), 0);
     EXPECT_EQ(storedSettings().value(QStringLiteral("MainWindow/zoom")).toInt(), 25);
+}
+
+/// The visible windows of the display whose title matches `title`.
+QStringList visibleWindows(const VirtualDisplay& display, const QString& title)
+{
+    const QByteArray found =
+        display.run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+    return found.isEmpty() ? QStringList() : QString::fromLatin1(found).split(QLatin1Char('\n'));
+}
+
+/// Waits for a box with the title and answers it with the key, as a user would.
+bool answerBox(const VirtualDisplay& display, const QString& title, const QString& key)
+{
+    QElapsedTimer watch;
+    watch.start();
+    QStringList boxes;
+    while ((boxes = visibleWindows(display, title)).isEmpty() && watch.elapsed() < 30000)
+        QThread::msleep(100);
+    if (boxes.isEmpty())
+        return false;
+    display.run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), boxes.first(), QStringLiteral("key"), key});
+    return true;
+}
+
+/// When ZTV_SHOTS names a folder: the whole display as a picture there.
+void screenshot(const VirtualDisplay& display, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZTV_SHOTS");
+    if (folder.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        return;
+    display.run(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("x11grab"), QStringLiteral("-video_size"), QStringLiteral("1280x1024"),
+                 QStringLiteral("-i"), display.name(), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
+
+/// A home whose ensemble database holds 5C, the ensemble of the last run, as far as the grid knows it.
+void seedEnsembleDatabase()
+{
+    ZTV::initChannelGrids();
+    constexpr int k5C = 0;
+    const QString folder = home() + QStringLiteral("/.ztv/");
+    QDir().mkpath(folder);
+    auto ensemble = std::make_unique<ZTV::Ensemble>(ZTV::channelGridIndex(k5C));
+    ensemble->frequency = ZTV::channelAt(k5C).frequency;
+    ensemble->assignChannel();
+    const QMap<int, ZTV::Ensemble*> ensembles{{k5C, ensemble.get()}};
+    ZTV::DABEnsembleCacheT<ZTV::Ensemble, ZTV::ServiceKey>(folder, QStringLiteral("DAB.default.ztv"))
+        .write(QStringLiteral("default"), {}, ensembles);
+    storedSettings().setValue(QStringLiteral("DAB/lastEnsemble"), k5C);
+}
+
+TEST(WindowEndToEnd, AStickPulledDuringARescanLeavesNoScanDialogBehind)
+{
+    const VirtualDisplay display;
+    if (display.name().isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    seedEnsembleDatabase();
+    writeText(home() + QStringLiteral("/.ztv/log.it"), "receiver\n");
+    const QString marker = home() + QStringLiteral("/stick-pulled-out");
+    WindowedProgram windowed(
+        display, {QStringLiteral("-o"), QStringLiteral("USB_RECEPTION"), QStringLiteral("ON")},
+        {QStringLiteral("ZTV_ENSEMBLES=") + QString::fromStdString(test::binPath("ensembles").string()),
+         QStringLiteral("ZTV_STICK_REMOVED=") + marker});
+    ASSERT_FALSE(windowed.window().isEmpty()) << windowed.program().output().toStdString();
+    const QString progress = QStringLiteral("Scanning through ensembles");
+
+    // The rescan of the context menu, with its default answers; the stick goes once 5C is scanned.
+    ajax(windowed.port(), "requestRescan=1");
+    ASSERT_TRUE(answerBox(display, QStringLiteral("Update Service List"), QStringLiteral("Return")));
+    ASSERT_TRUE(waitForLog("SCANNING ensembleID: 1", 30000)) << windowed.program().output().toStdString();
+    EXPECT_EQ(visibleWindows(display, progress).size(), 1);
+    writeText(marker, "");
+    ASSERT_TRUE(answerBox(display, QStringLiteral("Zentavio - Device Error"), QStringLiteral("Escape")));
+    ASSERT_TRUE(answerBox(display, QStringLiteral("Zentavio - Scan aborted"), QStringLiteral("Return")));
+    QThread::msleep(1500);
+    screenshot(display, QStringLiteral("scan-aborted"));
+    EXPECT_THAT(visibleWindows(display, progress), testing::IsEmpty());
+    EXPECT_THAT(visibleWindows(display, QStringLiteral("Zentavio - ")), testing::IsEmpty());
+
+    // The window takes the keys again.
+    QFile::remove(marker);
+    windowed.key(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(windowed.program().waitForExit(), 0) << windowed.program().output().right(3000).toStdString();
 }
 
 TEST(MediaKeysEndToEnd, SeesTheMediaKeysOfTheWholeDisplay)

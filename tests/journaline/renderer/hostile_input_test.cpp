@@ -133,7 +133,13 @@ TEST_F(RendererTest, AllowedLinksAndImagesStayUsable)
     append(b, link(4, "+123+Hi", "sms"));
     append(b, link(0, std::string("\x00\x01", 2)));
     append(b, image(0, "https://img.example/a.png", "caption"));
-    append(b, image(0, "pictures/b.png", ""));
+    append(b, image(0, "6-1.png", ""));
+    feed(objectGroup(object(6, kPlain, [] {
+        Bytes picture = plainBody(bytes({'P'}), bytes({'x'}));
+        append(picture, section(0xC0, bytes({0x03, 0x00, 0x02, 3, 'p', 'n', 'g', 0x89, 'P'})));
+        return picture;
+    }())));
+    get("/6.html");
     feed(objectGroup(object(40, kPlain, b)));
     const std::string page = get("/40.html?hist=0,40").text();
     EXPECT_NE(page.find("openLink('https://news.example/story', true)"), std::string::npos);
@@ -143,7 +149,45 @@ TEST_F(RendererTest, AllowedLinksAndImagesStayUsable)
     EXPECT_NE(page.find("openLink('sms:+123?body=Hi')"), std::string::npos);
     EXPECT_NE(page.find("openLink('/journaline-1/1.html?hist=0,40,1')"), std::string::npos);
     EXPECT_NE(page.find("<img src='https://img.example/a.png' /><br/><i>caption</i>"), std::string::npos);
-    EXPECT_NE(page.find("<img src='pictures/b.png' />"), std::string::npos);
+    EXPECT_NE(page.find("<img src='6-1.png' />"), std::string::npos) << "an image of the store";
+}
+
+// Whatever the images of a page name, the browser's fetching them leaves the reader where it was: "up"
+// still leads to the menu the page was opened from.
+TEST_F(RendererTest, FetchingThePagesImagesChangesNoNavigation)
+{
+    feedDemo();
+    feed(objectGroup(object(50, kMenu, menuBody("Crafted menu", {{51, "First"}, {52, "Crafted"}, {53, "Third"}}))));
+    for (const std::uint16_t id : {51, 53})
+        feed(objectGroup(object(id, kTitleOnly, bytes({1, 'T', static_cast<int>('0' + id % 10)}))));
+    Bytes b = plainBody(bytes({'C', 'r', 'a', 'f', 't', 'e', 'd'}), bytes({'x'}));
+    // An embedded picture whose type makes its name look like a page, "52-1.html".
+    append(b, section(0xC0, bytes({0x03, 0x00, 0x02, 4, 'h', 't', 'm', 'l', 0x89, 'P'})));
+    for (const auto& [kind, reference] : std::vector<std::pair<int, std::string>>{{0, "nav_next"},
+                                                                                  {1, "nav_up"},
+                                                                                  {2, "7.html"},
+                                                                                  {0, "0.html?hist=0"},
+                                                                                  {2, "nav_prev"},
+                                                                                  {0, "statistics"},
+                                                                                  {1, "../journaline-1/nav_next"},
+                                                                                  {0, "52-1.html"}})
+        append(b, image(kind, reference, ""));
+    feed(objectGroup(object(52, kPlain, b)));
+
+    get("/50.html?hist=50");
+    const std::string page = get("/52.html?hist=50,52").text();
+    static const std::regex source("<img src='([^']*)'");
+    std::vector<std::string> sources;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), source); it != std::sregex_iterator(); ++it)
+        sources.push_back((*it)[1]);
+    EXPECT_EQ(sources, (std::vector<std::string>{"52-1.html", "52-1.html"})) << page;
+    EXPECT_EQ(countOf(page, "ruz_image_box"), 9) << "every box stays, without a source where none may go";
+    for (const std::string& name : sources) {
+        const Reply picture = get("/" + QString::fromStdString(name));
+        EXPECT_EQ(picture.type.toStdString(), "image/html") << name;
+        EXPECT_TRUE(picture.body == QByteArray("\x89P")) << name;
+    }
+    EXPECT_NE(get("/nav_up").text().find("<title>Crafted menu</title>"), std::string::npos);
 }
 
 TEST_F(RendererTest, ImagesCarriedInObjectsAreServed)

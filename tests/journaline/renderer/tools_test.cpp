@@ -282,13 +282,14 @@ TEST(JournalineNmlHtml, Conversions)
     jtest::Bytes kind1{0x01, 0x00, 0x13};
     jtest::append(kind1, std::string("http://img.example/"));
     kind1.push_back(0);
-    EXPECT_EQ(convert(jtest::section(0xC0, kind1)), "<div class='ruz_image_box'><img src='http/img.example/' /></div>");
+    // Kind 1 turns "://" into "/", which leaves a name on this server that is no image of the store.
+    EXPECT_EQ(convert(jtest::section(0xC0, kind1)), "<div class='ruz_image_box'></div>");
     jtest::Bytes local{0x00, 0x00, 0x11};
     jtest::append(local, std::string("http://127.0.0.1/"));
     EXPECT_EQ(convert(jtest::section(0xC0, local)), "<div class='ruz_image_box'></div>");
     jtest::Bytes relative{0x01, 0x00, 0x0E};
     jtest::append(relative, std::string("pics://one.png"));
-    EXPECT_EQ(convert(jtest::section(0xC0, relative)), "<div class='ruz_image_box'><img src='pics/one.png' /></div>");
+    EXPECT_EQ(convert(jtest::section(0xC0, relative)), "<div class='ruz_image_box'></div>");
     jtest::Bytes split = jtest::section(0x21, jtest::bytes({0x42, 'p'}));
     jtest::append(split, jtest::bytes({0x1B, 0x00, 'q'}));
     jtest::append(split, jtest::section(0x22, jtest::bytes({0x42})));

@@ -6,6 +6,7 @@
 
 #include "dabdecoder/crc.h"
 #include "receiver/channel_grid.h"
+#include "receiver/dab_names.h"
 #include "receiver_fixture.h"
 
 namespace {
@@ -225,6 +226,30 @@ TEST(ReceiverFic, AnEnsembleWithoutLabelIsParsedInFullOnlyEveryFourSeconds)
     // for less than that.
     play(run.receiver(), oneServiceFibs(0xE0AB, true), 1);
     EXPECT_EQ(run.receiver().ensembles()[0].label, QStringLiteral("Late Label"));
+}
+
+TEST(ReceiverFic, TheProgrammeTypeIsTheStaticCodeWhenSentAndElseTheDynamicOne)
+{
+    test::seedDatabase(k12A);
+    test::ReceiverRun run;
+    ASSERT_TRUE(run.receiver().init(&run.settings()));
+    ASSERT_TRUE(run.drive([&] { return run.receiver().stickState() == StickState::Running; }, 2000));
+    // FIG 0/17 of SId 0x2001 with S/D in bit 7 of its third byte and the international code below.
+    const auto programmeType = [](bool dynamic, int code) {
+        return FicBuilder::fig0(
+            17, {0x20, 0x01, static_cast<std::uint8_t>(dynamic ? 0x80 : 0x00), static_cast<std::uint8_t>(code)});
+    };
+    std::vector<Bytes> fibs = oneServiceFibs(0xE0AB, true);
+    fibs.push_back(FicBuilder::fib({programmeType(true, 10)}));
+    // FIG 0/17 moves no change counter: a routine pass, at most four seconds later, takes it.
+    play(run.receiver(), fibs, 100);
+    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName.toStdString(),
+              programmeTypeName(10).toStdString());
+
+    fibs.back() = FicBuilder::fib({programmeType(true, 10), programmeType(false, 14)});
+    play(run.receiver(), fibs, 100);
+    EXPECT_EQ(run.receiver().ensembles()[0].services[0].programmeTypeName.toStdString(),
+              programmeTypeName(14).toStdString());
 }
 
 } // namespace

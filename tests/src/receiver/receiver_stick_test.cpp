@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -204,6 +205,8 @@ public:
         thread_.join();
     }
     std::atomic<bool> paused{false};
+    /// Writes that found the pipe without its reader.
+    std::atomic<int> brokenPipes{0};
 
 private:
     void run()
@@ -221,7 +224,9 @@ private:
             if (fd < 0)
                 continue;
             const auto* data = bytes_.data() + frame * test::eti::kFrameBytes;
+            errno = 0;
             if (::write(fd, data, test::eti::kFrameBytes) != static_cast<ssize_t>(test::eti::kFrameBytes)) {
+                brokenPipes += errno == EPIPE ? 1 : 0;
                 ::close(fd); // the reader went away; wait for the next one
                 fd = -1;
                 continue;
@@ -251,7 +256,7 @@ public:
     std::atomic<int> pieces{0};
 };
 
-TEST(ReceiverStick, DataResumeAfterOneReopenWhenTheStickFallsSilent)
+TEST(ReceiverStick, DataResumeAfterOneReopenEachTimeTheStickFallsSilent)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const fs::path folder = fs::path(QDir::homePath().toStdString()) / "pipes";
@@ -290,6 +295,26 @@ TEST(ReceiverStick, DataResumeAfterOneReopenWhenTheStickFallsSilent)
         },
         8000));
     EXPECT_EQ(reopenings, 1);
+
+    // Silent again, and the writer back while the stick is closed, before it is opened again: the pipe
+    // stayed open for it through the closing and the library's loading again.
+    feeder.paused = true;
+    ASSERT_TRUE(run.drive(
+        [&] {
+            watch();
+            return reopenings == 2;
+        },
+        8000));
+    feeder.paused = false;
+    const int silentAgain = audio.pieces;
+    EXPECT_TRUE(run.drive(
+        [&] {
+            watch();
+            return audio.pieces > silentAgain + 20;
+        },
+        8000));
+    EXPECT_EQ(reopenings, 2);
+    EXPECT_EQ(feeder.brokenPipes, 0);
     run.receiver().detachStreamHandler(&audio);
 }
 

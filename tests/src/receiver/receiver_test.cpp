@@ -13,6 +13,7 @@
 
 #include "dabdecoder/crc.h"
 #include "receiver/channel_grid.h"
+#include "receiver/dab_names.h"
 #include "receiver_fixture.h"
 #include "support/eti.h"
 #include "support/files.h"
@@ -74,6 +75,10 @@ void expectGroundTruth(const QVector<Ensemble>& ensembles, const std::string& ch
         EXPECT_TRUE(service->available);
         EXPECT_EQ(service->label.toStdString(), expected["label"].get<std::string>());
         EXPECT_EQ(service->shortLabel.toStdString(), expected["short_label"].get<std::string>());
+        // Audio services send FIG 0/17; the data services of 11D send none.
+        const QString programmeType =
+            expected["pty"].is_null() ? QString() : programmeTypeName(expected["pty"].get<int>());
+        EXPECT_EQ(service->programmeTypeName.toStdString(), programmeType.toStdString());
         int secondaries = 0;
         for (const json& part : expected["components"]) {
             const bool primary = part["primary"].get<bool>();

@@ -148,6 +148,30 @@ TEST_F(CommandsTest, NotificationsAndQuestionsTravelInTheServerInformation)
     EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
 }
 
+TEST_F(CommandsTest, ARescanWithoutAWindowIsAskedThroughThePages)
+{
+    // The page's own encoding of an answer: letters and digits as they are, everything else as %uXXXX.
+    const auto pageAnswer = [](const QString& text) {
+        QString encoded = QStringLiteral("__UTF8__");
+        for (const QChar c : text)
+            encoded += c.isLetterOrNumber() && c.unicode() < 0x80
+                           ? QString(c)
+                           : QStringLiteral("%u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        return encoded;
+    };
+    ajax(QStringLiteral("requestRescan=1"));
+    const QString question = ajax(QStringLiteral("getServerInfo"))[QStringLiteral("confirm")].toString();
+    EXPECT_THAT(question.toStdString(), testing::HasSubstr("Update Service List"));
+    EXPECT_THAT(question.toStdString(), testing::HasSubstr("Continue?"));
+    ajax(QStringLiteral("clearConfirm=1"));
+    EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
+
+    // The page's yes, in its encoding, answers the question (the scan itself is seen in the browser test).
+    ajax(QStringLiteral("requestRescan=1"));
+    ajax(QStringLiteral("confirmed=") + pageAnswer(question));
+    EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
+}
+
 TEST(BubbleTest, ModesPickIconsAndTimeouts)
 {
     using ZTV::BubbleIcon;

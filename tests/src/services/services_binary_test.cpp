@@ -12,10 +12,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <gmock/gmock.h>
 
 #include "program_driver.h"
+#include "receiver/dab_names.h"
 #include "support/files.h"
 #include "support/sandbox.h"
 
@@ -53,19 +55,43 @@ TEST(ServicesBinaryTest, ListsSelectsServesSlidesAndSitesAndKeepsChoicesOverARes
             },
             150000));
 
-        // Every service of both ensembles, with the secondary and the data services.
+        // Every service of both ensembles, with the secondary and the data services, each with the programme
+        // type of its FIG 0/17 (none for the data services).
         QStringList labels;
+        QMap<QString, QString> programmeTypes;
         for (const char* file : {"ensembles/5C.json", "ensembles/11D.json"}) {
             const auto bytes = test::readFile(test::dataPath(file));
             const QJsonObject truth = QJsonDocument::fromJson(QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                                          static_cast<qsizetype>(bytes.size())))
                                           .object();
-            for (const auto& service : truth[QStringLiteral("services")].toArray())
-                labels << service.toObject()[QStringLiteral("label")].toString();
+            for (const auto& service : truth[QStringLiteral("services")].toArray()) {
+                const QString label = service.toObject()[QStringLiteral("label")].toString();
+                const QJsonValue pty = service.toObject()[QStringLiteral("pty")];
+                labels << label;
+                programmeTypes.insert(label, pty.isNull() ? QString() : ZTV::programmeTypeName(pty.toInt()));
+            }
         }
         ASSERT_EQ(rows.size(), labels.size());
-        for (const QString& label : labels)
+        for (const QString& label : labels) {
             EXPECT_FALSE(rowOf(rows, label).isEmpty()) << label.toStdString();
+            EXPECT_EQ(rowOf(rows, label)[QStringLiteral("type")].toString().toStdString(),
+                      programmeTypes.value(label).toStdString())
+                << label.toStdString();
+        }
+        // Ordered by programme type, and by label within one type.
+        QStringList byType = labels;
+        std::sort(byType.begin(), byType.end(), [&](const QString& a, const QString& b) {
+            const auto key = [&](const QString& label) {
+                return std::pair(programmeTypes.value(label).toLower(), label.toLower());
+            };
+            return key(a) < key(b);
+        });
+        ajax(port, QStringLiteral("/ajax?setSortType=2"));
+        QStringList listed;
+        for (const auto& row : ajax(port, QStringLiteral("/ajax?getServiceList"))[QStringLiteral("services")].toArray())
+            listed << row.toObject()[QStringLiteral("label")].toString();
+        EXPECT_EQ(listed.join(QStringLiteral(", ")).toStdString(), byType.join(QStringLiteral(", ")).toStdString());
+        ajax(port, QStringLiteral("/ajax?setSortType=0"));
         const QJsonObject larkspur = rowOf(rows, QStringLiteral("Larkspur Classic"));
         EXPECT_EQ(larkspur[QStringLiteral("shortId")].toInt(), 16);
         EXPECT_EQ(larkspur[QStringLiteral("audioClassification")].toString(), QStringLiteral("DAB+"));

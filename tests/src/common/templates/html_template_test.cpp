@@ -189,34 +189,99 @@ TEST_F(TemplateTest, ToJsonFindsPageVariables)
     EXPECT_EQ(page.toJson(QString()).toString(), QStringLiteral("{\"content\":{\"a\":1,\"L\":[{\"f\":\"007\"}]}}"));
 }
 
-TEST(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
-{
-    QTemporaryDir root;
-    const QString config = root.path() + QStringLiteral("/ztv.cfg");
+/// The settings with the template instructions switched on by a configuration file, and the style root in
+/// a folder of the test's own.
+class TemplateInstructions : public testing::Test {
+protected:
+    void SetUp() override
     {
+        ASSERT_TRUE(root_.isValid());
+        const QString config = root_.path() + QStringLiteral("/ztv.cfg");
         QFile file(config);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<ztv><httpShowTemplateInstructions/></ztv>");
-        QFile page(root.path() + QStringLiteral("/i.html"));
+        file.close();
+        ZTV::Settings::instance()->parseCommandLine(
+            {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root_.path()});
+        ASSERT_TRUE(ZTV::Settings::instance()->showTemplateInstructions());
+    }
+    void TearDown() override { ZTV::Settings::destroyInstance(); }
+
+    QTemporaryDir root_;
+};
+
+TEST_F(TemplateInstructions, ShowTheVariableTableWhenSwitchedOn)
+{
+    {
+        QFile page(root_.path() + QStringLiteral("/i.html"));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html><head></head><body>{A}<!-- TEMPLATE_INSTRUCTIONS --></body></html>");
     }
-    ZTV::Settings* settings = ZTV::Settings::instance();
-    settings->parseCommandLine(
-        {QStringLiteral("zentavio"), QStringLiteral("-cfg"), config, QStringLiteral("-sr"), root.path()});
-    ASSERT_TRUE(settings->showTemplateInstructions());
     HtmlTemplate page(QStringLiteral("/i.html"));
     page.refresh();
     page.setOutsideText(QStringLiteral("A"), QStringLiteral("<x>"));
     page.setList(QStringLiteral("L"), {});
     const QString text = QString::fromUtf8(page.content());
-    ZTV::Settings::destroyInstance();
     EXPECT_TRUE(text.startsWith(QStringLiteral("<html><head>\n<style")));
     EXPECT_TRUE(text.contains(QStringLiteral("<body>&lt;x&gt;<center><table class='template-instructions'>\n"
                                              "<tr><th>A</th><td>:</td><td>&lt;x&gt;</td></tr>\n"
                                              "<tr><th>L</th><td>:</td><td>EMPTY</td></tr>\n")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("</table></center>\n</body></html>")));
+}
+
+// The style and the table go where the page's own markup has its head and body: a "<body>" or "<head>"
+// inside a script, an attribute value or a comment is text, and a frameset page has no body to show them.
+TEST_F(TemplateInstructions, GoWhereTheMarkupHasItsHeadAndBody)
+{
+    const QString script = QStringLiteral("<script>var parsed = new DOMParser().parseFromString(\"<body>\" + m + "
+                                          "\"</body>\", \"text/html\"); var h = '<head></head>';</script>");
+    struct Case {
+        const char* name;
+        QString page;
+        QString styleAfter; // empty: no style block
+        QString tableAfter; // empty: no table
+    } cases[] = {
+        {"frameset page",
+         QStringLiteral("<!DOCTYPE html>\n<html><head>") + script +
+             QStringLiteral("</head><frameset><frame src=\"/?selection\"></frameset></html>"),
+         QStringLiteral("<!DOCTYPE html>\n<html><head>"), QString()},
+        {"script in the head",
+         QStringLiteral("<html><head>") + script + QStringLiteral("</head><body class=\"page\">A</body></html>"),
+         QStringLiteral("<html><head>"),
+         QStringLiteral("<html><head>") + script + QStringLiteral("</head><body class=\"page\">")},
+        {"script before the head", script + QStringLiteral("<html><head></head><body>A</body></html>"),
+         script + QStringLiteral("<html><head>"), script + QStringLiteral("<html><head></head><body>")},
+        {"values and text",
+         QStringLiteral("<html><head><title>1 < 2 <body></title><meta content=\"<body>\" x='>'><style>p > a "
+                        "{}</style></head><body data-x=\"a>b\">A</body></html>"),
+         QStringLiteral("<html><head>"),
+         QStringLiteral("<html><head><title>1 < 2 <body></title><meta content=\"<body>\" x='>'><style>p > a "
+                        "{}</style></head><body data-x=\"a>b\">")},
+    };
+    for (const Case& c : cases) {
+        QFile file(root_.path() + QStringLiteral("/p.html"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.page.toUtf8());
+        file.close();
+        HtmlTemplate page(QStringLiteral("/p.html"));
+        page.refresh();
+        page.setVariable(QStringLiteral("A"), QStringLiteral("1"));
+        QString text = QString::fromUtf8(page.content());
+        // Takes one inserted block out of the text and tells where it stood.
+        auto takeOut = [&text](const QString& start, const QString& end) {
+            const qsizetype at = text.indexOf(start);
+            if (at >= 0)
+                text.remove(at, text.indexOf(end, at) + end.size() - at);
+            return at;
+        };
+        const qsizetype style = takeOut(QStringLiteral("\n<style"), QStringLiteral("</style>\n"));
+        const qsizetype table = takeOut(QStringLiteral("<center><table class='template-instructions'>"),
+                                        QStringLiteral("</table></center>\n"));
+        EXPECT_EQ(text, c.page) << c.name << ": nothing else changes";
+        EXPECT_EQ(style, c.styleAfter.isEmpty() ? -1 : c.styleAfter.size()) << c.name;
+        EXPECT_EQ(table, c.tableAfter.isEmpty() ? -1 : c.tableAfter.size()) << c.name;
+    }
 }
 
 } // namespace

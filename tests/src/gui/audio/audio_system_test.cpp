@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -5,6 +6,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QThread>
+#include <QTranslator>
 #include <QtEndian>
 
 #include <chrono>
@@ -253,6 +255,47 @@ TEST_F(AudioSystemTest, DevicesAreListedByTheirDescription)
         << names.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(names.contains(QStringLiteral("deskphones")));
     EXPECT_FALSE(names.contains(QStringLiteral("longname")));
+}
+
+// The system's default device heads the list and is chosen while it is in use, so that the settings page
+// can go back to it; in German it has its German name.
+TEST_F(AudioSystemTest, TheDefaultDeviceHeadsTheListAndCanBeChosenAgain)
+{
+    std::ofstream(test::homePath() / ".asoundrc", std::ios::app)
+        << "pcm.deskphones { type null hint { show on description \"USB Desk Headphones\" } }\n";
+    AudioSystem audio;
+    // The device number and the names of the entries that are selected.
+    auto listed = [&audio] {
+        const QJsonArray devices = QJsonDocument::fromJson(audio.deviceList().toString().toUtf8())
+                                       .object()[QStringLiteral("devices")]
+                                       .toArray();
+        std::vector<std::pair<int, bool>> entries;
+        for (const auto& device : devices)
+            entries.emplace_back(device.toObject()[QStringLiteral("deviceID")].toInt(-2),
+                                 device.toObject()[QStringLiteral("selected")].toBool());
+        return std::make_pair(entries, devices.first().toObject()[QStringLiteral("name")].toString());
+    };
+    auto [entries, name] = listed();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0], std::make_pair(-1, true));
+    EXPECT_EQ(name.toStdString(), "Default device");
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i], std::make_pair(static_cast<int>(i) - 1, false));
+
+    audio.setDevice(0);
+    entries = listed().first;
+    EXPECT_EQ(entries[0], std::make_pair(-1, false));
+    EXPECT_EQ(entries[1], std::make_pair(0, true));
+    audio.setDevice(-1);
+    EXPECT_EQ(listed().first[0], std::make_pair(-1, true));
+    EXPECT_EQ(QSettings().value(QStringLiteral("audioDeviceID")).toInt(), -1) << "the default is stored as -1";
+
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":translations/zentavio_de")));
+    QCoreApplication::installTranslator(&german);
+    name = listed().second;
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(name.toStdString(), "Standardger\u00e4t");
 }
 
 } // namespace

@@ -284,7 +284,8 @@ TEST(Program, LanguageComesFromTheSystemOnceAndOnlyKnownCodesAreKept)
     ASSERT_TRUE(first.waitForExit());
 }
 
-TEST(Program, StartsAfterAKilledInstanceAndEndsOnSigterm)
+// A hang-up (its terminal closed) ends the program as SIGTERM and SIGINT do: cleanly, with exit code 0.
+TEST(Program, StartsAfterAKilledInstanceAndEndsCleanlyOnSigtermSigintAndSighup)
 {
     ZentavioProcess killed;
     killed.start(kNoStick);
@@ -292,14 +293,18 @@ TEST(Program, StartsAfterAKilledInstanceAndEndsOnSigterm)
     ::kill(static_cast<pid_t>(killed.pid()), SIGKILL);
     ASSERT_TRUE(killed.waitForExit());
 
-    ZentavioProcess next;
-    next.start(kNoStick);
-    ASSERT_TRUE(test::waitUntil([] { return test::sendInstanceMessage("info x"); }, 20000));
-    EXPECT_EQ(next.process().state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(next.pid()), SIGTERM);
-    ASSERT_TRUE(next.waitForExit());
-    EXPECT_EQ(next.exitCode(), 0);
-    EXPECT_EQ(sessionBytes().back(), '\x01');
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        ZentavioProcess next;
+        next.start(kNoStick);
+        ASSERT_TRUE(test::waitUntil([] { return test::sendInstanceMessage("info x"); }, 20000));
+        EXPECT_EQ(next.process().state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(next.pid()), signal);
+        ASSERT_TRUE(next.waitForExit());
+        EXPECT_EQ(next.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_EQ(sessionBytes().back(), '\x01');
+    }
 }
 
 TEST(Program, NotificationsOverTheInstanceChannelReachThePages)

@@ -17,6 +17,7 @@
 #include "common/settings/settings.h"
 #include "dabplus/dabplus_decoder.h"
 #include "services/audio/dab_audio_decoder.h"
+#include "services/audio/interrupted_recordings.h"
 #include "services/audio/mp4_recording.h"
 #include "services/audio/recording_output.h"
 #include "services/audio/service_audio.h"
@@ -496,4 +497,250 @@ TEST(Mp4RecordingTracks, ANewDecoderConfigurationStartsASecondTrack)
         EXPECT_EQ(reader->GetSampleCount(), expected[i].samples);
     }
     ISOMovie_Release(movie);
+}
+
+namespace {
+
+// The samples of every track of a file in track order, as the ISO media library reads them; empty when the
+// file does not open.
+std::vector<QByteArray> samplesOf(const QString& name, int* tracks = nullptr)
+{
+    ZTV::QFileMp4 file;
+    file.setFileName(name);
+    std::vector<QByteArray> samples;
+    if (!file.open(QIODevice::ReadOnly))
+        return samples;
+    ISOMovie* movie = ISOMovie_Create(&file, kISORead, nullptr);
+    if (movie == nullptr)
+        return samples;
+    if (tracks != nullptr)
+        *tracks = movie->GetTrackCount();
+    for (int t = 0; t < movie->GetTrackCount(); ++t) {
+        ISOTrackReader* reader = movie->GetTrack(static_cast<std::uint32_t>(t))->GetReader();
+        std::vector<std::uint8_t> buffer(reader->GetMaxSampleSize());
+        for (std::uint32_t i = 0; i < reader->GetSampleCount(); ++i) {
+            std::uint32_t duration = 0, offset = 0, size = 0;
+            std::uint8_t sync = 0;
+            const std::int32_t n = reader->ReadSample(i, duration, offset, size, sync, buffer.data(),
+                                                      static_cast<std::uint32_t>(buffer.size()), nullptr);
+            samples.emplace_back(reinterpret_cast<const char*>(buffer.data()), std::max(n, 0));
+        }
+    }
+    ISOMovie_Release(movie);
+    return samples;
+}
+
+bool isPrefix(const std::vector<QByteArray>& part, const std::vector<QByteArray>& whole)
+{
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+QByteArray fileBytes(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void putFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+/// What a kill leaves of a recording under way: its file and its journal as they are at that moment.
+struct Killed {
+    QString file;
+    QString journal;
+    QByteArray fileBytes;
+    QByteArray journalBytes;
+
+    void restore() const
+    {
+        putFile(file, fileBytes);
+        putFile(journal, journalBytes);
+    }
+};
+
+} // namespace
+
+class InterruptedRecordingTest : public Mp4RecordingTest {
+protected:
+    QString dataFolder() const { return QString::fromStdString((test::homePath() / ".ztv").string()); }
+    QStringList journals() const
+    {
+        return QDir(ZTV::Mp4Index::folderIn(dataFolder())).entryList({QStringLiteral("*.index")}, QDir::Files);
+    }
+
+    // Records the whole stream and finishes the file; what a kill after killMs would have left is kept.
+    Killed recordAndKeepAKill(const Recording& r, qint64 killMs)
+    {
+        QDir(directory_).removeRecursively();
+        QDir(ZTV::Mp4Index::folderIn(dataFolder())).removeRecursively();
+        settings_->setIsAudioRecording(true);
+        auto recorder = makeRecorder();
+        QRecursiveMutex mutex;
+        DabAudioDecoder decoder(mutex);
+        EXPECT_TRUE(decoder.openDecoder(r.n, false, true, -1));
+        Mp4Sink sink;
+        sink.decoder = &decoder;
+        sink.recorder = recorder.get();
+        const test::Bytes input = test::readFile(test::dataPath(std::string("audio/") + r.stream + ".sub"));
+        const std::size_t packet = static_cast<std::size_t>(24 * r.n);
+        const qint64 startMs = nowMs_;
+        Killed killed;
+        for (std::size_t at = 0; at + packet <= input.size(); at += packet) {
+            recorder->checkEnd();
+            decoder.decodePacket(input.data() + at, static_cast<int>(packet), sink);
+            nowMs_ += 24;
+            if (killed.file.isEmpty() && nowMs_ - startMs >= killMs) {
+                killed.file = recorder->fileName();
+                killed.journal = recorder->output().mp4().journal().fileName();
+                killed.fileBytes = fileBytes(killed.file);
+                killed.journalBytes = fileBytes(killed.journal);
+            }
+        }
+        settings_->setIsAudioRecording(false);
+        recorder->checkEnd();
+        return killed;
+    }
+};
+
+// A recording killed after 3 s: the file has no movie box, and the next start gives it one with the samples
+// its journal lists, at most a chunk (20 units) fewer than had been written; it plays in ffprobe and in an
+// independent decoder. A finished recording leaves no journal behind.
+TEST_F(InterruptedRecordingTest, AKilledRecordingIsMendedWithItsAudioUpToThen)
+{
+    if (!haveTools())
+        GTEST_SKIP() << "ffprobe, ffmpeg and faad are needed";
+    for (const Recording& r : {kRecordings[0], kRecordings[1], kRecordings[3], kRecordings[4]}) {
+        SCOPED_TRACE(r.stream);
+        const Killed killed = recordAndKeepAKill(r, 3000);
+        ASSERT_FALSE(killed.journal.isEmpty());
+        EXPECT_TRUE(journals().isEmpty()) << "the finished recording's journal is gone";
+        const std::vector<QByteArray> whole = samplesOf(killed.file);
+        ASSERT_EQ(static_cast<int>(whole.size()), r.units);
+
+        killed.restore();
+        EXPECT_EQ(probeStream(killed.file), QStringLiteral("error")) << "no movie box after a kill";
+        EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 1);
+        EXPECT_TRUE(journals().isEmpty());
+        const std::vector<QByteArray> mended = samplesOf(killed.file);
+        EXPECT_TRUE(isPrefix(mended, whole));
+        // 3 s less the first superframe or frame, and at most the 20 units the writer held back.
+        const int unitMs = r.aac ? (r.n == 16 ? 20 : 40) : (r.n == 24 ? 24 : 48);
+        EXPECT_GE(static_cast<int>(mended.size()), (3000 - 120) / unitMs - 20) << mended.size();
+        EXPECT_EQ(probePacketSizes(killed.file).size(), mended.size());
+        const qint64 frameBytes = r.pcmBytes / (r.units - (r.aac ? 1 : 0));
+        EXPECT_EQ(decodedBytes(killed.file, r.aac, directory_ + QStringLiteral("decoded.raw")),
+                  frameBytes * static_cast<qint64>(mended.size() - (r.aac ? 1 : 0)));
+        // Mended once: the next start leaves it alone.
+        const QByteArray bytes = fileBytes(killed.file);
+        killed.restore();
+        putFile(killed.file, bytes);
+        EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 0);
+        EXPECT_EQ(fileBytes(killed.file), bytes);
+        EXPECT_TRUE(journals().isEmpty());
+    }
+}
+
+// After a power cut (the system booted since) only what the journal marked as on the disk counts, and a file
+// whose end the cut took is mended as far as it holds; a journal cut off anywhere reads as far as its last
+// whole record, so the mend never fails for it.
+TEST_F(InterruptedRecordingTest, AfterAPowerCutOnlyWhatWasOnTheDiskCounts)
+{
+    const Recording& r = kRecordings[0];
+    const Killed killed = recordAndKeepAKill(r, 3500);
+    const std::vector<QByteArray> whole = samplesOf(killed.file);
+    killed.restore();
+    const std::optional<ZTV::Mp4Index::Contents> journal = ZTV::Mp4Index::read(killed.journal);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->recording, killed.file);
+    ASSERT_GT(journal->durableEnd, journal->dataStart) << "marks every 2 s";
+    std::uint64_t journalled = journal->chunks.back().offset;
+    for (const ZTV::Mp4Index::Sample& sample : journal->chunks.back().samples)
+        journalled += sample.size;
+    ASSERT_GT(journalled, journal->durableEnd);
+
+    struct Case {
+        const char* name;
+        QByteArray bootId;
+        qint64 fileSize; ///< what the cut left of the file; -1 all of it
+        bool beyondMark; ///< samples after the last mark count
+    };
+    const QByteArray sameBoot = journal->bootId;
+    const Case cases[] = {
+        {"killed", sameBoot, -1, true},
+        {"power cut", "another boot", -1, false},
+        {"power cut that took the file's end", "another boot", static_cast<qint64>(journal->durableEnd) + 100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        killed.restore();
+        if (c.fileSize >= 0)
+            putFile(killed.file, killed.fileBytes.left(c.fileSize));
+        const ZTV::InterruptedRecordings::Result result = ZTV::InterruptedRecordings::mend(*journal, c.bootId);
+        EXPECT_EQ(result.outcome, ZTV::InterruptedRecordings::Result::Mended);
+        const std::vector<QByteArray> mended = samplesOf(killed.file);
+        EXPECT_TRUE(isPrefix(mended, whole));
+        EXPECT_EQ(mended.size(), result.samples);
+        std::uint64_t end = journal->dataStart;
+        for (const QByteArray& sample : mended)
+            end += static_cast<std::uint64_t>(sample.size());
+        if (c.beyondMark) {
+            EXPECT_EQ(end, journalled);
+        } else {
+            EXPECT_LE(end, journal->durableEnd);
+            EXPECT_GT(end + 20 * 400, journal->durableEnd) << "everything up to the mark";
+        }
+        EXPECT_GE(result.seconds, 1.5);
+    }
+
+    // Cut off at any byte, or damaged in one: the records before still read.
+    std::size_t last = 0;
+    for (qsizetype cut = killed.journalBytes.size(); cut > 0; cut -= 7) {
+        putFile(killed.journal, killed.journalBytes.left(cut));
+        const std::optional<ZTV::Mp4Index::Contents> part = ZTV::Mp4Index::read(killed.journal);
+        if (!part)
+            break; // the header is cut
+        EXPECT_LE(part->chunks.size(), journal->chunks.size());
+        if (cut < killed.journalBytes.size()) {
+            EXPECT_LE(part->chunks.size(), last);
+        }
+        last = part->chunks.size();
+    }
+    EXPECT_EQ(last, 0u);
+    QByteArray damaged = killed.journalBytes;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x40);
+    putFile(killed.journal, damaged);
+    const std::optional<ZTV::Mp4Index::Contents> part = ZTV::Mp4Index::read(killed.journal);
+    ASSERT_TRUE(part);
+    EXPECT_LT(part->chunks.size(), journal->chunks.size());
+    EXPECT_GT(part->chunks.size(), 0u);
+}
+
+// A journal whose recording plays already, is gone, or sits in a folder that is missing (a drive not
+// mounted): the file is never touched, and only the last journal stays for the next start.
+TEST_F(InterruptedRecordingTest, FilesThatPlayOrAreGoneAreLeftAlone)
+{
+    const Killed killed = recordAndKeepAKill(kRecordings[3], 3000);
+    const QByteArray finished = fileBytes(killed.file);
+    putFile(killed.journal, killed.journalBytes);
+    EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 0);
+    EXPECT_EQ(fileBytes(killed.file), finished);
+    EXPECT_TRUE(journals().isEmpty());
+
+    putFile(killed.journal, killed.journalBytes);
+    QFile::remove(killed.file);
+    EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 0);
+    EXPECT_TRUE(journals().isEmpty());
+
+    putFile(killed.journal, killed.journalBytes);
+    QDir(directory_).removeRecursively();
+    EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 0);
+    EXPECT_EQ(journals().size(), 1);
+    QDir().mkpath(directory_);
+    putFile(killed.file, killed.fileBytes);
+    EXPECT_EQ(ZTV::InterruptedRecordings::mendAll(dataFolder()), 1);
+    EXPECT_TRUE(journals().isEmpty());
 }
