@@ -306,11 +306,13 @@ try {
   // the header's previous, up and next; every page has the interface's header and the news footer.
   for (const news of newsServices) await readNews(news);
   // The header's previous, up and next, shown below the main menu, are named for screen readers.
-  const openNewsItem = async () => {
+  const openNewsItem = async (newsPath) => {
+    await frame().goto(base + newsPath + '0.html?hist=0');
+    await until('the news menu opens', () => frame().$('.nj_body_menu_item_label'), 20000);
     await frame().locator('.nj_body_menu_item_label').first().click();
     return until('a news item opens below the menu', () => frame().$('.jnav'), 20000);
   };
-  await openNewsItem();
+  await openNewsItem(newsSub?.requestPath);
   const newsTree = await accessibility();
   check(['Previous', 'Up', 'Next'].every((n) => named(newsTree, 'link', n)), 'the news header names previous, up and next');
   // An address behind "#" that could lead away from the program's server is not opened: the list shows.
@@ -413,9 +415,7 @@ try {
   check(named(germanTree, 'button', newsSub?.name)?.description === 'Journaline öffnen', 'the news button is described in German');
   const newsPath = newsSub?.requestPath;
   if (newsPath) {
-    await frame().goto(base + newsPath + '0.html?hist=0');
-    await until('the news menu opens', () => frame().$('.nj_body_menu_item_label'), 20000);
-    await openNewsItem();
+    await openNewsItem(newsPath);
     const newsGerman = await accessibility();
     check(['Zurück', 'Nach oben', 'Weiter'].every((n) => named(newsGerman, 'link', n)), 'the news header names previous, up and next in German');
     await frame().goto(base + newsPath + '999.html');
