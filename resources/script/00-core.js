@@ -20,11 +20,20 @@ ztv.t = function (path) {
   return node === undefined || node === null ? "" : String(node);
 };
 
-/* Our own interface texts may carry simple markup; this keeps only line breaks and bold. */
-ztv.plain = function (markup) {
-  return String(markup).replace(/<br\s*\/?>/gi, "\n").replace(/<[^>]*>/g, "")
-    .replace(/&nbsp;/g, " ").replace(/&amp;/g, "&").replace(/&lt;/g, "<").replace(/&gt;/g, ">");
-};
+/* Our own interface texts may carry simple markup: line breaks become line feeds, the other tags go, and
+   every character reference, named or numeric, is decoded once, as the browser decodes the text of a page.
+   The decoding runs in a document of its own that shows and runs nothing, and with every "<" written as a
+   reference no tag can reach its parser: the result is always text. */
+ztv.plain = (function () {
+  var decoder = null;
+  return function (markup) {
+    var text = String(markup).replace(/<br\s*\/?>/gi, "\n").replace(/<[^>]*>/g, "");
+    if (text.indexOf("&") < 0) return text;
+    if (!decoder) decoder = document.implementation.createHTMLDocument("").createElement("div");
+    decoder.innerHTML = text.replace(/</g, "&lt;");
+    return decoder.textContent;
+  };
+})();
 
 /* Creates an element; text goes in as text, never as markup. */
 ztv.el = function (tag, attrs, children) {

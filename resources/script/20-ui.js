@@ -30,23 +30,30 @@
     tipNode.style.top = top + "px";
   }
 
-  /* An element's accessible name and tooltip come from the text table. */
+  /* An element's tooltip comes from the text table. An element without a text of its own (an icon) is
+     named by it; one with a text, such as a link, keeps that text as its name and has the tip as its
+     description. */
   ztv.label = function (node, path, fallback) {
     var text = ztv.plain(ztv.t(path) || fallback || "");
-    node.setAttribute("aria-label", text.replace(/\n/g, " "));
+    var spoken = text.replace(/\n/g, " ");
+    if (node.textContent.trim()) node.setAttribute("aria-description", spoken);
+    else node.setAttribute("aria-label", spoken);
     node.setAttribute("data-tip-text", text);
     return node;
   };
 
+  /* The texts first, so that an element filled with one is known to have a name of its own. An element that
+     holds a text already keeps it when the table has none for its key. */
   ztv.applyTexts = function (root) {
-    (root || document).querySelectorAll("[data-label]").forEach(function (node) {
-      ztv.label(node, node.getAttribute("data-label"));
-    });
     (root || document).querySelectorAll("[data-text]").forEach(function (node) {
-      node.textContent = ztv.plain(ztv.t(node.getAttribute("data-text")));
+      var text = ztv.t(node.getAttribute("data-text"));
+      if (text || !node.textContent.trim()) node.textContent = ztv.plain(text);
     });
     (root || document).querySelectorAll("[data-text-tip]").forEach(function (node) {
       node.textContent = ztv.plain(ztv.t(node.getAttribute("data-text-tip")));
+    });
+    (root || document).querySelectorAll("[data-label]").forEach(function (node) {
+      ztv.label(node, node.getAttribute("data-label"));
     });
   };
 

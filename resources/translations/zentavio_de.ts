@@ -155,13 +155,6 @@
     </message>
 </context>
 <context>
-    <name>AudioSystem</name>
-    <message>
-        <source>Default device</source>
-        <translation>Standardgerät</translation>
-    </message>
-</context>
-<context>
     <name>ZTV::ServiceManager</name>
     <message>
         <source>Change Recording Directory</source>
@@ -1203,6 +1196,138 @@
         <source>Website</source>
         <translation>Website</translation>
     </message>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
+    </message>
+    <message>
+        <source>Click here to send an e-mail</source>
+        <translation>E-Mail schreiben</translation>
+    </message>
+    <message>
+        <source>Click here to call the callto: handler instead of the tel: handler</source>
+        <translation>Mit dem callto:-Programm anrufen statt mit dem tel:-Programm</translation>
+    </message>
+    <message>
+        <source>Click here to show the indicated position or region in Google Earth</source>
+        <translation>Ort oder Gebiet in Google Earth zeigen</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Links:</source>
+        <translation>Verweise:</translation>
+    </message>
+    <message>
+        <source>Geo Reference:</source>
+        <translation>Ortsangabe:</translation>
+    </message>
+    <message>
+        <source>(callto)</source>
+        <translation>(callto)</translation>
+    </message>
+    <message>
+        <source>Google Earth</source>
+        <translation>Google Earth</translation>
+    </message>
+    <message>
+        <source>(Google Maps)</source>
+        <translation>(Google Maps)</translation>
+    </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation>Dies ist kein gültiges Journaline-Objekt</translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation>Der Seiteninhalt enthält ungültige Datenabschnitte (unbekannte Art oder falsche Länge)</translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation>Warte auf eine Journaline-Konfiguration</translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation>Warte auf eine gültige Journaline-Konfiguration (bisher keine empfangen)</translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation>Die empfangenen Teile des Journaline-Objekts enthalten ungültige Daten.</translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation>Ein Journaline-Objekt muss mit einem Titel beginnen</translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation>Warte auf das Hauptmenü</translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation>Das Hauptmenü wurde bisher nicht empfangen</translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation>Objekt derzeit nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation>Das angeforderte Objekt ist derzeit nicht verfügbar (nicht gesendet, noch nicht empfangen ...)</translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation>Objektinhalt zu groß</translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation>Der Inhalt des Objekts ist größer als 4092 Bytes.</translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation>Objekt nicht mehr verfügbar</translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation>Das angeforderte Objekt ist nach der vom Sender festgelegten Ablaufzeit nicht mehr verfügbar.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten</translation>
+    </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation>Ungültiges Journaline-Objekt</translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation>Objekt derzeit nicht verfügbar ...</translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation>Objektinhalt zu groß (über 4092 Bytes) ...</translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation>Objekt ist nicht mehr verfügbar ...</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten ...</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>
@@ -1377,6 +1502,641 @@
     <message>
         <source>Japan</source>
         <translation>Japan</translation>
+    </message>
+</context>
+<context>
+    <name>App</name>
+    <message>
+        <source>&lt;b&gt;Recording&lt;/b&gt;&lt;br/&gt;Recording has been stopped due to lack of free space/write error</source>
+        <translation>&lt;b&gt;Aufnahme&lt;/b&gt;&lt;br/&gt;Die Aufnahme wurde beendet: kein freier Speicherplatz oder Schreibfehler</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSystem</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
+    </message>
+    <message>
+        <source>Default device</source>
+        <translation>Standardgerät</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
+        <translation>&lt;b&gt;Fehler am Audiogerät&lt;/b&gt;&lt;br/&gt;Die gewählte Soundkarte ließ sich nicht einrichten!&lt;br/&gt;Es wird wieder das Standardausgabegerät verwendet.</translation>
+    </message>
+</context>
+<context>
+    <name>Scheduler</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording will start soon&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Geplante Aufnahme beginnt gleich&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Service missing&lt;/b&gt;&lt;br/&gt;Scheduled recording is delayed until service is available again!&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Sender fehlt&lt;/b&gt;&lt;br/&gt;Die geplante Aufnahme wartet, bis der Sender wieder verfügbar ist!&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Geplante Aufnahme begonnen&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording stopped by user&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Geplante Aufnahme vom Benutzer beendet&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording finished&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Geplante Aufnahme beendet&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudio</name>
+    <message>
+        <source>&lt;b&gt;Timelimit reached&lt;/b&gt;&lt;br/&gt;Manual recording has been stopped&lt;br/&gt;(see settings, current timelimit: %1)</source>
+        <translation>&lt;b&gt;Zeitgrenze erreicht&lt;/b&gt;&lt;br/&gt;Die manuelle Aufnahme wurde beendet&lt;br/&gt;(siehe Einstellungen, derzeitige Zeitgrenze: %1)</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Stopped manual recording&lt;/b&gt;&lt;br/&gt;%1 (duration: %2)</source>
+        <translation>&lt;b&gt;Manuelle Aufnahme beendet&lt;/b&gt;&lt;br/&gt;%1 (Dauer: %2)</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for recording output!</source>
+        <translation>Schwerer Fehler: Die Aufnahmedatei konnte nicht geöffnet werden!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started manual recording&lt;/b&gt;&lt;br/&gt;%1:&lt;br/&gt;%2</source>
+        <translation>&lt;b&gt;Manuelle Aufnahme begonnen&lt;/b&gt;&lt;br/&gt;%1:&lt;br/&gt;%2</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudioDAB</name>
+    <message>
+        <source>unknown</source>
+        <translation>unbekannt</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Track #</source>
+        <translation>Titelnummer</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Composition</source>
+        <translation>Werk</translation>
+    </message>
+    <message>
+        <source>Movement</source>
+        <translation>Satz</translation>
+    </message>
+    <message>
+        <source>Conductor</source>
+        <translation>Dirigent</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>Komponist</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>Band</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>Kommentar</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>Genre</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>Nachrichten</translation>
+    </message>
+    <message>
+        <source>News Local</source>
+        <translation>Lokalnachrichten</translation>
+    </message>
+    <message>
+        <source>Stockmarket</source>
+        <translation>Börse</translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation>Sport</translation>
+    </message>
+    <message>
+        <source>Lottery</source>
+        <translation>Lotto</translation>
+    </message>
+    <message>
+        <source>Horoscope</source>
+        <translation>Horoskop</translation>
+    </message>
+    <message>
+        <source>Daily Diversion</source>
+        <translation>Tagestipp</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>Gesundheit</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Veranstaltung</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>Szene</translation>
+    </message>
+    <message>
+        <source>Cinema</source>
+        <translation>Kino</translation>
+    </message>
+    <message>
+        <source>Tv</source>
+        <translation>Fernsehen</translation>
+    </message>
+    <message>
+        <source>Date &amp; Time</source>
+        <translation>Datum und Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>Wetter</translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation>Verkehr</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>Advertisement</source>
+        <translation>Werbung</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Sonstiges</translation>
+    </message>
+    <message>
+        <source>Stationname Short</source>
+        <translation>Sendername kurz</translation>
+    </message>
+    <message>
+        <source>Stationname</source>
+        <translation>Sendername</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Danach</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>Teil</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>Moderation</translation>
+    </message>
+    <message>
+        <source>Editorial Staff</source>
+        <translation>Redaktion</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>Frequenz</translation>
+    </message>
+    <message>
+        <source>Homepage</source>
+        <translation>Homepage</translation>
+    </message>
+    <message>
+        <source>Subchannel</source>
+        <translation>Unterkanal</translation>
+    </message>
+    <message>
+        <source>Phone Hotline</source>
+        <translation>Telefon Hotline</translation>
+    </message>
+    <message>
+        <source>Phone Studio</source>
+        <translation>Telefon Studio</translation>
+    </message>
+    <message>
+        <source>Phone Other</source>
+        <translation>Telefon sonstige</translation>
+    </message>
+    <message>
+        <source>SMS Studio</source>
+        <translation>SMS Studio</translation>
+    </message>
+    <message>
+        <source>SMS Other</source>
+        <translation>SMS sonstige</translation>
+    </message>
+    <message>
+        <source>eMail Hotline</source>
+        <translation>E-Mail Hotline</translation>
+    </message>
+    <message>
+        <source>eMail Studio</source>
+        <translation>E-Mail Studio</translation>
+    </message>
+    <message>
+        <source>eMail Other</source>
+        <translation>E-Mail sonstige</translation>
+    </message>
+    <message>
+        <source>MMS Other</source>
+        <translation>MMS sonstige</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>Chat</translation>
+    </message>
+    <message>
+        <source>Chat Center</source>
+        <translation>Chat-Zentrale</translation>
+    </message>
+    <message>
+        <source>Vote Question</source>
+        <translation>Abstimmung: Frage</translation>
+    </message>
+    <message>
+        <source>Vote Centre</source>
+        <translation>Abstimmung: Zentrale</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Appointment</source>
+        <translation>Termin</translation>
+    </message>
+    <message>
+        <source>Identifier</source>
+        <translation>Kennung</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>Kauf</translation>
+    </message>
+    <message>
+        <source>DataNumberOrLink</source>
+        <translation>Nummer oder Verweis</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Programme</source>
+        <translation>Sendung</translation>
+    </message>
+    <message>
+        <source>Interactivity</source>
+        <translation>Mitmachen</translation>
+    </message>
+    <message>
+        <source>Descriptor</source>
+        <translation>Merkmale</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::HttpServer</name>
+    <message>
+        <source>Fatal Error: Could not open/listen on local http port %1</source>
+        <translation>Schwerer Fehler: Der lokale HTTP-Port %1 konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open/listen on random local http port in the range of 30000 - 60000</source>
+        <translation>Schwerer Fehler: Kein zufälliger lokaler HTTP-Port im Bereich 30000 - 60000 konnte geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Receiver</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
+    </message>
+    <message>
+        <source>Stop Scan</source>
+        <translation>Suche beenden</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not create Window Dialog!</source>
+        <translation>Schwerer Fehler: Das Dialogfenster konnte nicht erstellt werden!</translation>
+    </message>
+    <message>
+        <source>Scanning through ensembles</source>
+        <translation>Ensembles werden durchsucht</translation>
+    </message>
+    <message>
+        <source>Number of services found: </source>
+        <translation>Gefundene Sender: </translation>
+    </message>
+    <message>
+        <source>Current ensemble: </source>
+        <translation>Aktuelles Ensemble: </translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>Fehlt</translation>
+    </message>
+    <message>
+        <source>The %1 could not be found or is temporarily unavailable.</source>
+        <translation>Der %1 wurde nicht gefunden oder ist vorübergehend nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Please (re-)insert the %1...</source>
+        <translation>Bitte stecken Sie den %1 (erneut) ein ...</translation>
+    </message>
+    <message>
+        <source>The application needs to scan for all available DAB services.</source>
+        <translation>Das Programm muss nach allen verfügbaren DAB-Sendern suchen.</translation>
+    </message>
+    <message>
+        <source>This procedure could take a couple minutes</source>
+        <translation>Das kann einige Minuten dauern</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Scan needed</source>
+        <translation>Suche nötig</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Scan additional frequencies (L-Band)</source>
+        <translation>Zusätzliche Frequenzen durchsuchen (L-Band)</translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Application is going to shutdown.</source>
+        <translation>Das Programm wird beendet.</translation>
+    </message>
+    <message>
+        <source>Scan aborted</source>
+        <translation>Suche abgebrochen</translation>
+    </message>
+    <message>
+        <source>The scan was aborted but some services were found.</source>
+        <translation>Die Suche wurde abgebrochen, einige Sender wurden aber gefunden.</translation>
+    </message>
+    <message>
+        <source>You can now select a service from the list or initiate a rescan via the right-click context menu.</source>
+        <translation>Sie können jetzt einen Sender aus der Liste wählen oder über das Kontextmenü (rechte Maustaste) neu suchen.</translation>
+    </message>
+    <message>
+        <source>The scan was aborted before any services could be found.</source>
+        <translation>Die Suche wurde abgebrochen, bevor Sender gefunden wurden.</translation>
+    </message>
+    <message>
+        <source>Do you want to restart the scan?</source>
+        <translation>Möchten Sie die Suche neu beginnen?</translation>
+    </message>
+    <message>
+        <source>(Selecting No will quit the application)</source>
+        <translation>(Mit Nein wird das Programm beendet)</translation>
+    </message>
+    <message>
+        <source>Device Error</source>
+        <translation>Gerätefehler</translation>
+    </message>
+    <message>
+        <source>Could not open a connection to the %1.</source>
+        <translation>Keine Verbindung zum %1 möglich.</translation>
+    </message>
+    <message>
+        <source>Please reinsert your %1 to continue scanning!</source>
+        <translation>Bitte stecken Sie Ihren %1 erneut ein, um die Suche fortzusetzen!</translation>
+    </message>
+    <message>
+        <source>Scan finished</source>
+        <translation>Suche beendet</translation>
+    </message>
+    <message>
+        <source>The scan was finished but no services could be found.</source>
+        <translation>Die Suche ist beendet, es wurden aber keine Sender gefunden.</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not find RTK*.dll modules!</source>
+        <translation>Schwerer Fehler: Die RTK*.dll-Module wurden nicht gefunden!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup RTK modules!</source>
+        <translation>Schwerer Fehler: Die RTK-Module ließen sich nicht einrichten!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not start up the %1!</source>
+        <translation>Schwerer Fehler: Der %1 ließ sich nicht starten!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not stop the %1!</source>
+        <translation>Schwerer Fehler: Der %1 ließ sich nicht anhalten!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not close connection to the %1!</source>
+        <translation>Schwerer Fehler: Die Verbindung zum %1 ließ sich nicht schließen!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup the %1!</source>
+        <translation>Schwerer Fehler: Der %1 ließ sich nicht einrichten!</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Scheduler</name>
+    <message>
+        <source>&lt;b&gt;Not possible&lt;/b&gt;&lt;br/&gt;This recording is in the past!</source>
+        <translation>&lt;b&gt;Nicht möglich&lt;/b&gt;&lt;br/&gt;Diese Aufnahme liegt in der Vergangenheit!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Already scheduled&lt;/b&gt;&lt;br/&gt;This recording has already been scheduled!</source>
+        <translation>&lt;b&gt;Bereits geplant&lt;/b&gt;&lt;br/&gt;Diese Aufnahme ist schon geplant!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Schedule collision&lt;/b&gt;&lt;br/&gt;Planned recording is colliding with following entries: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation>&lt;b&gt;Überschneidung&lt;/b&gt;&lt;br/&gt;Die geplante Aufnahme überschneidet sich mit diesen Einträgen: &lt;ul&gt;%1&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled new recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Neue Aufnahme geplant&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;Geplante Aufnahme entfernt&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed old entries&lt;/b&gt;&lt;br/&gt;Old entries were removed from scheduled recordings since they were in the past: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation>&lt;b&gt;Alte Einträge entfernt&lt;/b&gt;&lt;br/&gt;Diese geplanten Aufnahmen lagen in der Vergangenheit und wurden entfernt: &lt;ul&gt;%1&lt;/ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceAudio</name>
+    <message>
+        <source>Currently Playing:
+%1 - %2</source>
+        <translation>Es läuft:
+%1 - %2</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for raw output!</source>
+        <translation>Schwerer Fehler: Die Datei für die Rohdatenausgabe konnte nicht geöffnet werden!</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceJournaline</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not initialise RUZRenderer</source>
+        <translation>Schwerer Fehler: RUZRenderer ließ sich nicht starten</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::WebView</name>
+    <message>
+        <source>No Service Selected</source>
+        <translation>Kein Sender gewählt</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Fullscreen mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Window mode</source>
+        <translation>&lt;b&gt;Vollbild&lt;/b&gt;&lt;br/&gt;Mit %1 zurück zur Fensteransicht</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Window mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Fullscreen mode</source>
+        <translation>&lt;b&gt;Fensteransicht&lt;/b&gt;&lt;br/&gt;Mit %1 zum Vollbild</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recording in progress!&lt;/b&gt;&lt;br/&gt;Closing the application will stop the recording.&lt;br/&gt;Really quit the application?</source>
+        <translation>&lt;b&gt;Eine Aufnahme läuft!&lt;/b&gt;&lt;br/&gt;Beim Beenden des Programms endet die Aufnahme.&lt;br/&gt;Programm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;There are still scheduled recordings!&lt;/b&gt;&lt;br/&gt;Scheduled recordings can only be started when application is running.&lt;br/&gt;Really quit the application?</source>
+        <translation>&lt;b&gt;Es sind noch Aufnahmen geplant!&lt;/b&gt;&lt;br/&gt;Geplante Aufnahmen beginnen nur, solange das Programm läuft.&lt;br/&gt;Programm wirklich beenden?</translation>
+    </message>
+    <message>
+        <source>The application got minimized to the tray. To show it again, simply click on the tray icon!</source>
+        <translation>Das Programm wurde in den Infobereich minimiert. Ein Klick auf das Symbol zeigt es wieder an!</translation>
+    </message>
+    <message>
+        <source>Service Selection</source>
+        <translation>Senderauswahl</translation>
+    </message>
+    <message>
+        <source>Service Order</source>
+        <translation>Sortierung</translation>
+    </message>
+    <message>
+        <source>Service name</source>
+        <translation>Sendername</translation>
+    </message>
+    <message>
+        <source>Ensemble name</source>
+        <translation>Ensemble</translation>
+    </message>
+    <message>
+        <source>Programme type</source>
+        <translation>Programmart</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>Land</translation>
+    </message>
+    <message>
+        <source>Favourites Only</source>
+        <translation>Nur Favoriten</translation>
+    </message>
+    <message>
+        <source>You currently have no favourites</source>
+        <translation>Sie haben noch keine Favoriten</translation>
+    </message>
+    <message>
+        <source>Recording Scheduler</source>
+        <translation>Aufnahmeplaner</translation>
+    </message>
+    <message>
+        <source>Open Recording Directory</source>
+        <translation>Aufnahmeverzeichnis öffnen</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Ton ein</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Ton aus</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>Rückmeldung</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Quit Application</source>
+        <translation>Programm beenden</translation>
     </message>
 </context>
 </TS>

@@ -155,13 +155,6 @@
     </message>
 </context>
 <context>
-    <name>AudioSystem</name>
-    <message>
-        <source>Default device</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>ZTV::ServiceManager</name>
     <message>
         <source>Change Recording Directory</source>
@@ -1203,6 +1196,138 @@
         <source>Website</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click here to send an e-mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click here to call the callto: handler instead of the tel: handler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click here to show the indicated position or region in Google Earth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Links:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Geo Reference:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(callto)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Google Earth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Google Maps)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>
@@ -1376,6 +1501,640 @@
     </message>
     <message>
         <source>Japan</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>App</name>
+    <message>
+        <source>&lt;b&gt;Recording&lt;/b&gt;&lt;br/&gt;Recording has been stopped due to lack of free space/write error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AudioSystem</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Scheduler</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording will start soon&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Service missing&lt;/b&gt;&lt;br/&gt;Scheduled recording is delayed until service is available again!&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording stopped by user&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording finished&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudio</name>
+    <message>
+        <source>&lt;b&gt;Timelimit reached&lt;/b&gt;&lt;br/&gt;Manual recording has been stopped&lt;br/&gt;(see settings, current timelimit: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Stopped manual recording&lt;/b&gt;&lt;br/&gt;%1 (duration: %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for recording output!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started manual recording&lt;/b&gt;&lt;br/&gt;%1:&lt;br/&gt;%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudioDAB</name>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Track #</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Composition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Movement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Conductor</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>News Local</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stockmarket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lottery</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horoscope</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Daily Diversion</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cinema</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tv</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date &amp; Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Advertisement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stationname Short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stationname</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Editorial Staff</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Homepage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subchannel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone Hotline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone Studio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phone Other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMS Studio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SMS Other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>eMail Hotline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>eMail Studio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>eMail Other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MMS Other</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chat Center</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vote Question</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vote Centre</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Appointment</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Identifier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DataNumberOrLink</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programme</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interactivity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Descriptor</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::HttpServer</name>
+    <message>
+        <source>Fatal Error: Could not open/listen on local http port %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open/listen on random local http port in the range of 30000 - 60000</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Receiver</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not create Window Dialog!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scanning through ensembles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Number of services found: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Current ensemble: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 could not be found or is temporarily unavailable.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please (re-)insert the %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The application needs to scan for all available DAB services.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This procedure could take a couple minutes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan needed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan additional frequencies (L-Band)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application is going to shutdown.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan aborted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan was aborted but some services were found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You can now select a service from the list or initiate a rescan via the right-click context menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan was aborted before any services could be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to restart the scan?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Selecting No will quit the application)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Device Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open a connection to the %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please reinsert your %1 to continue scanning!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan finished</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan was finished but no services could be found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not find RTK*.dll modules!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup RTK modules!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not start up the %1!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not stop the %1!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not close connection to the %1!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup the %1!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Scheduler</name>
+    <message>
+        <source>&lt;b&gt;Not possible&lt;/b&gt;&lt;br/&gt;This recording is in the past!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Already scheduled&lt;/b&gt;&lt;br/&gt;This recording has already been scheduled!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Schedule collision&lt;/b&gt;&lt;br/&gt;Planned recording is colliding with following entries: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled new recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed old entries&lt;/b&gt;&lt;br/&gt;Old entries were removed from scheduled recordings since they were in the past: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceAudio</name>
+    <message>
+        <source>Currently Playing:
+%1 - %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for raw output!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceJournaline</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not initialise RUZRenderer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::WebView</name>
+    <message>
+        <source>No Service Selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Fullscreen mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Window mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Window mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Fullscreen mode</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recording in progress!&lt;/b&gt;&lt;br/&gt;Closing the application will stop the recording.&lt;br/&gt;Really quit the application?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;There are still scheduled recordings!&lt;/b&gt;&lt;br/&gt;Scheduled recordings can only be started when application is running.&lt;br/&gt;Really quit the application?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The application got minimized to the tray. To show it again, simply click on the tray icon!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service Selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service Order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Service name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ensemble name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Programme type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Favourites Only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You currently have no favourites</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Recording Scheduler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Recording Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quit Application</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -155,13 +155,6 @@
     </message>
 </context>
 <context>
-    <name>AudioSystem</name>
-    <message>
-        <source>Default device</source>
-        <translation>既定のデバイス</translation>
-    </message>
-</context>
-<context>
     <name>ZTV::ServiceManager</name>
     <message>
         <source>Change Recording Directory</source>
@@ -1203,6 +1196,138 @@
         <source>Website</source>
         <translation>ウェブサイト</translation>
     </message>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
+    </message>
+    <message>
+        <source>Click here to send an e-mail</source>
+        <translation>メールを送信</translation>
+    </message>
+    <message>
+        <source>Click here to call the callto: handler instead of the tel: handler</source>
+        <translation>tel: ではなく callto: のアプリで電話をかける</translation>
+    </message>
+    <message>
+        <source>Click here to show the indicated position or region in Google Earth</source>
+        <translation>この位置または地域を Google Earth で表示</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>前へ</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>上へ</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>次へ</translation>
+    </message>
+    <message>
+        <source>Links:</source>
+        <translation>リンク:</translation>
+    </message>
+    <message>
+        <source>Geo Reference:</source>
+        <translation>位置情報:</translation>
+    </message>
+    <message>
+        <source>(callto)</source>
+        <translation>(callto)</translation>
+    </message>
+    <message>
+        <source>Google Earth</source>
+        <translation>Google Earth</translation>
+    </message>
+    <message>
+        <source>(Google Maps)</source>
+        <translation>(Google マップ)</translation>
+    </message>
+    <message>
+        <source>This item is not a valid Journaline Object</source>
+        <translation>有効な Journaline オブジェクトではありません</translation>
+    </message>
+    <message>
+        <source>The page content contains invalidly formatted data sections (unknown type or invalid length)</source>
+        <translation>ページの内容に不正なデータセクションがあります (不明な種類または不正な長さ)</translation>
+    </message>
+    <message>
+        <source>Waiting for a Journaline configuration</source>
+        <translation>Journaline の設定を待っています</translation>
+    </message>
+    <message>
+        <source>Waiting for a valid Journaline configuration (no configuration received so far)</source>
+        <translation>有効な Journaline の設定を待っています (まだ受信していません)</translation>
+    </message>
+    <message>
+        <source>The received journaline object fragments contain invalid data.</source>
+        <translation>受信した Journaline オブジェクトの断片に不正なデータがあります。</translation>
+    </message>
+    <message>
+        <source>A Journaline Object has to contain a title section first</source>
+        <translation>Journaline オブジェクトは最初にタイトルを含む必要があります</translation>
+    </message>
+    <message>
+        <source>Waiting for main menu</source>
+        <translation>メインメニューを待っています</translation>
+    </message>
+    <message>
+        <source>The main menu was not received so far</source>
+        <translation>メインメニューはまだ受信していません</translation>
+    </message>
+    <message>
+        <source>Object currently not available</source>
+        <translation>オブジェクトは現在利用できません</translation>
+    </message>
+    <message>
+        <source>The requested object is currently not available (not on air, not received yet ...)</source>
+        <translation>要求したオブジェクトは現在利用できません (放送されていない、まだ受信していない など)</translation>
+    </message>
+    <message>
+        <source>Object content is too large</source>
+        <translation>オブジェクトの内容が大きすぎます</translation>
+    </message>
+    <message>
+        <source>The content of the object is larger than 4092 Bytes.</source>
+        <translation>オブジェクトの内容が 4092 バイトを超えています。</translation>
+    </message>
+    <message>
+        <source>Object no longer available</source>
+        <translation>オブジェクトはもう利用できません</translation>
+    </message>
+    <message>
+        <source>According to the expiration timeout defined by the broadcast the requested object is no longer available.</source>
+        <translation>放送で指定された有効期限により、要求したオブジェクトはもう利用できません。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>エラー</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured</source>
+        <translation>不明なエラーが発生しました</translation>
+    </message>
+    <message>
+        <source>Invalid Journaline Object</source>
+        <translation>無効な Journaline オブジェクト</translation>
+    </message>
+    <message>
+        <source>Object currently not available ...</source>
+        <translation>オブジェクトは現在利用できません...</translation>
+    </message>
+    <message>
+        <source>Object content is too large (over 4092 Bytes) ...</source>
+        <translation>オブジェクトの内容が大きすぎます (4092 バイト超)...</translation>
+    </message>
+    <message>
+        <source>Object is no longer available ...</source>
+        <translation>オブジェクトはもう利用できません...</translation>
+    </message>
+    <message>
+        <source>An unspecified error occured ...</source>
+        <translation>不明なエラーが発生しました...</translation>
+    </message>
 </context>
 <context>
     <name>DAB</name>
@@ -1377,6 +1502,641 @@
     <message>
         <source>Japan</source>
         <translation>日本</translation>
+    </message>
+</context>
+<context>
+    <name>App</name>
+    <message>
+        <source>&lt;b&gt;Recording&lt;/b&gt;&lt;br/&gt;Recording has been stopped due to lack of free space/write error</source>
+        <translation>&lt;b&gt;録音&lt;/b&gt;&lt;br/&gt;空き容量の不足または書き込みエラーのため録音を停止しました</translation>
+    </message>
+</context>
+<context>
+    <name>AudioSystem</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
+    </message>
+    <message>
+        <source>Default device</source>
+        <translation>既定のデバイス</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Audio Device Error&lt;/b&gt;&lt;br/&gt;Could not setup given soundcard!&lt;br/&gt;Defaulting back to primary output device..</source>
+        <translation>&lt;b&gt;オーディオデバイスのエラー&lt;/b&gt;&lt;br/&gt;指定のサウンドカードを設定できませんでした!&lt;br/&gt;標準の出力デバイスに戻します。</translation>
+    </message>
+</context>
+<context>
+    <name>Scheduler</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording will start soon&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;予約した録音がまもなく始まります&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Service missing&lt;/b&gt;&lt;br/&gt;Scheduled recording is delayed until service is available again!&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;サービスがありません&lt;/b&gt;&lt;br/&gt;サービスが再び利用できるまで予約録音を延期します!&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;予約録音を開始しました&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording stopped by user&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;予約録音をユーザーが停止しました&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled recording finished&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;予約録音が終了しました&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudio</name>
+    <message>
+        <source>&lt;b&gt;Timelimit reached&lt;/b&gt;&lt;br/&gt;Manual recording has been stopped&lt;br/&gt;(see settings, current timelimit: %1)</source>
+        <translation>&lt;b&gt;時間制限に達しました&lt;/b&gt;&lt;br/&gt;手動録音を停止しました&lt;br/&gt;(設定を参照、現在の時間制限: %1)</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Stopped manual recording&lt;/b&gt;&lt;br/&gt;%1 (duration: %2)</source>
+        <translation>&lt;b&gt;手動録音を停止しました&lt;/b&gt;&lt;br/&gt;%1 (長さ: %2)</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for recording output!</source>
+        <translation>致命的なエラー: 録音ファイルを開けませんでした!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Started manual recording&lt;/b&gt;&lt;br/&gt;%1:&lt;br/&gt;%2</source>
+        <translation>&lt;b&gt;手動録音を開始しました&lt;/b&gt;&lt;br/&gt;%1:&lt;br/&gt;%2</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAudioDAB</name>
+    <message>
+        <source>unknown</source>
+        <translation>不明</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>アルバム</translation>
+    </message>
+    <message>
+        <source>Track #</source>
+        <translation>トラック番号</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>アーティスト</translation>
+    </message>
+    <message>
+        <source>Composition</source>
+        <translation>作品</translation>
+    </message>
+    <message>
+        <source>Movement</source>
+        <translation>楽章</translation>
+    </message>
+    <message>
+        <source>Conductor</source>
+        <translation>指揮者</translation>
+    </message>
+    <message>
+        <source>Composer</source>
+        <translation>作曲者</translation>
+    </message>
+    <message>
+        <source>Band</source>
+        <translation>バンド</translation>
+    </message>
+    <message>
+        <source>Comment</source>
+        <translation>コメント</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>ジャンル</translation>
+    </message>
+    <message>
+        <source>News</source>
+        <translation>ニュース</translation>
+    </message>
+    <message>
+        <source>News Local</source>
+        <translation>地域ニュース</translation>
+    </message>
+    <message>
+        <source>Stockmarket</source>
+        <translation>株式市況</translation>
+    </message>
+    <message>
+        <source>Sport</source>
+        <translation>スポーツ</translation>
+    </message>
+    <message>
+        <source>Lottery</source>
+        <translation>宝くじ</translation>
+    </message>
+    <message>
+        <source>Horoscope</source>
+        <translation>星占い</translation>
+    </message>
+    <message>
+        <source>Daily Diversion</source>
+        <translation>今日の話題</translation>
+    </message>
+    <message>
+        <source>Health</source>
+        <translation>健康</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>イベント</translation>
+    </message>
+    <message>
+        <source>Scene</source>
+        <translation>シーン</translation>
+    </message>
+    <message>
+        <source>Cinema</source>
+        <translation>映画</translation>
+    </message>
+    <message>
+        <source>Tv</source>
+        <translation>テレビ</translation>
+    </message>
+    <message>
+        <source>Date &amp; Time</source>
+        <translation>日付と時刻</translation>
+    </message>
+    <message>
+        <source>Weather</source>
+        <translation>天気</translation>
+    </message>
+    <message>
+        <source>Traffic</source>
+        <translation>交通情報</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>警報</translation>
+    </message>
+    <message>
+        <source>Advertisement</source>
+        <translation>広告</translation>
+    </message>
+    <message>
+        <source>Url</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>その他</translation>
+    </message>
+    <message>
+        <source>Stationname Short</source>
+        <translation>局名 (短縮)</translation>
+    </message>
+    <message>
+        <source>Stationname</source>
+        <translation>局名</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>現在</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>次</translation>
+    </message>
+    <message>
+        <source>Part</source>
+        <translation>パート</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>司会</translation>
+    </message>
+    <message>
+        <source>Editorial Staff</source>
+        <translation>編集部</translation>
+    </message>
+    <message>
+        <source>Frequency</source>
+        <translation>周波数</translation>
+    </message>
+    <message>
+        <source>Homepage</source>
+        <translation>ホームページ</translation>
+    </message>
+    <message>
+        <source>Subchannel</source>
+        <translation>サブチャンネル</translation>
+    </message>
+    <message>
+        <source>Phone Hotline</source>
+        <translation>電話 (ホットライン)</translation>
+    </message>
+    <message>
+        <source>Phone Studio</source>
+        <translation>電話 (スタジオ)</translation>
+    </message>
+    <message>
+        <source>Phone Other</source>
+        <translation>電話 (その他)</translation>
+    </message>
+    <message>
+        <source>SMS Studio</source>
+        <translation>SMS (スタジオ)</translation>
+    </message>
+    <message>
+        <source>SMS Other</source>
+        <translation>SMS (その他)</translation>
+    </message>
+    <message>
+        <source>eMail Hotline</source>
+        <translation>メール (ホットライン)</translation>
+    </message>
+    <message>
+        <source>eMail Studio</source>
+        <translation>メール (スタジオ)</translation>
+    </message>
+    <message>
+        <source>eMail Other</source>
+        <translation>メール (その他)</translation>
+    </message>
+    <message>
+        <source>MMS Other</source>
+        <translation>MMS (その他)</translation>
+    </message>
+    <message>
+        <source>Chat</source>
+        <translation>チャット</translation>
+    </message>
+    <message>
+        <source>Chat Center</source>
+        <translation>チャットセンター</translation>
+    </message>
+    <message>
+        <source>Vote Question</source>
+        <translation>投票の質問</translation>
+    </message>
+    <message>
+        <source>Vote Centre</source>
+        <translation>投票センター</translation>
+    </message>
+    <message>
+        <source>Place</source>
+        <translation>場所</translation>
+    </message>
+    <message>
+        <source>Appointment</source>
+        <translation>日時</translation>
+    </message>
+    <message>
+        <source>Identifier</source>
+        <translation>識別子</translation>
+    </message>
+    <message>
+        <source>Purchase</source>
+        <translation>購入</translation>
+    </message>
+    <message>
+        <source>DataNumberOrLink</source>
+        <translation>番号またはリンク</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>曲</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Programme</source>
+        <translation>番組</translation>
+    </message>
+    <message>
+        <source>Interactivity</source>
+        <translation>参加</translation>
+    </message>
+    <message>
+        <source>Descriptor</source>
+        <translation>記述子</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::HttpServer</name>
+    <message>
+        <source>Fatal Error: Could not open/listen on local http port %1</source>
+        <translation>致命的なエラー: ローカル HTTP ポート %1 を開けませんでした</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open/listen on random local http port in the range of 30000 - 60000</source>
+        <translation>致命的なエラー: 30000 - 60000 の範囲でローカル HTTP ポートを開けませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Receiver</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
+    </message>
+    <message>
+        <source>Stop Scan</source>
+        <translation>スキャンを停止</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not create Window Dialog!</source>
+        <translation>致命的なエラー: ダイアログを作成できませんでした!</translation>
+    </message>
+    <message>
+        <source>Scanning through ensembles</source>
+        <translation>アンサンブルをスキャン中</translation>
+    </message>
+    <message>
+        <source>Number of services found: </source>
+        <translation>見つかったサービス数: </translation>
+    </message>
+    <message>
+        <source>Current ensemble: </source>
+        <translation>現在のアンサンブル: </translation>
+    </message>
+    <message>
+        <source>Missing</source>
+        <translation>見つかりません</translation>
+    </message>
+    <message>
+        <source>The %1 could not be found or is temporarily unavailable.</source>
+        <translation>%1 が見つからないか、一時的に利用できません。</translation>
+    </message>
+    <message>
+        <source>Please (re-)insert the %1...</source>
+        <translation>%1 を (もう一度) 差し込んでください...</translation>
+    </message>
+    <message>
+        <source>The application needs to scan for all available DAB services.</source>
+        <translation>利用できるすべての DAB サービスをスキャンする必要があります。</translation>
+    </message>
+    <message>
+        <source>This procedure could take a couple minutes</source>
+        <translation>数分かかることがあります</translation>
+    </message>
+    <message>
+        <source>Do you want to continue?</source>
+        <translation>続行しますか?</translation>
+    </message>
+    <message>
+        <source>Scan needed</source>
+        <translation>スキャンが必要です</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>はい</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>いいえ</translation>
+    </message>
+    <message>
+        <source>Scan additional frequencies (L-Band)</source>
+        <translation>追加の周波数を検索する (Lバンド)</translation>
+    </message>
+    <message>
+        <source>Scan aborted.</source>
+        <translation>スキャンを中止しました。</translation>
+    </message>
+    <message>
+        <source>Application is going to shutdown.</source>
+        <translation>アプリケーションを終了します。</translation>
+    </message>
+    <message>
+        <source>Scan aborted</source>
+        <translation>スキャン中止</translation>
+    </message>
+    <message>
+        <source>The scan was aborted but some services were found.</source>
+        <translation>スキャンは中止されましたが、いくつかのサービスが見つかりました。</translation>
+    </message>
+    <message>
+        <source>You can now select a service from the list or initiate a rescan via the right-click context menu.</source>
+        <translation>一覧からサービスを選ぶか、右クリックメニューから再スキャンできます。</translation>
+    </message>
+    <message>
+        <source>The scan was aborted before any services could be found.</source>
+        <translation>サービスが見つかる前にスキャンが中止されました。</translation>
+    </message>
+    <message>
+        <source>Do you want to restart the scan?</source>
+        <translation>スキャンをやり直しますか?</translation>
+    </message>
+    <message>
+        <source>(Selecting No will quit the application)</source>
+        <translation>(「いいえ」を選ぶとアプリケーションを終了します)</translation>
+    </message>
+    <message>
+        <source>Device Error</source>
+        <translation>デバイスのエラー</translation>
+    </message>
+    <message>
+        <source>Could not open a connection to the %1.</source>
+        <translation>%1 に接続できませんでした。</translation>
+    </message>
+    <message>
+        <source>Please reinsert your %1 to continue scanning!</source>
+        <translation>スキャンを続けるには %1 をもう一度差し込んでください!</translation>
+    </message>
+    <message>
+        <source>Scan finished</source>
+        <translation>スキャン完了</translation>
+    </message>
+    <message>
+        <source>The scan was finished but no services could be found.</source>
+        <translation>スキャンは完了しましたが、サービスは見つかりませんでした。</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not find RTK*.dll modules!</source>
+        <translation>致命的なエラー: RTK*.dll モジュールが見つかりません!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup RTK modules!</source>
+        <translation>致命的なエラー: RTK モジュールを設定できませんでした!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not start up the %1!</source>
+        <translation>致命的なエラー: %1 を起動できませんでした!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not stop the %1!</source>
+        <translation>致命的なエラー: %1 を停止できませんでした!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not close connection to the %1!</source>
+        <translation>致命的なエラー: %1 との接続を閉じられませんでした!</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not setup the %1!</source>
+        <translation>致命的なエラー: %1 を設定できませんでした!</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::Scheduler</name>
+    <message>
+        <source>&lt;b&gt;Not possible&lt;/b&gt;&lt;br/&gt;This recording is in the past!</source>
+        <translation>&lt;b&gt;できません&lt;/b&gt;&lt;br/&gt;この録音は過去の時刻です!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Already scheduled&lt;/b&gt;&lt;br/&gt;This recording has already been scheduled!</source>
+        <translation>&lt;b&gt;予約済み&lt;/b&gt;&lt;br/&gt;この録音はすでに予約されています!</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Schedule collision&lt;/b&gt;&lt;br/&gt;Planned recording is colliding with following entries: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation>&lt;b&gt;予約の重複&lt;/b&gt;&lt;br/&gt;予約した録音が次の項目と重なっています: &lt;ul&gt;%1&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Scheduled new recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;新しい録音を予約しました&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed scheduled recording&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</source>
+        <translation>&lt;b&gt;録音予約を削除しました&lt;/b&gt;&lt;br/&gt;%1 - %2:&lt;br/&gt;%3 %4</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Removed old entries&lt;/b&gt;&lt;br/&gt;Old entries were removed from scheduled recordings since they were in the past: &lt;ul&gt;%1&lt;/ul&gt;</source>
+        <translation>&lt;b&gt;古い項目を削除しました&lt;/b&gt;&lt;br/&gt;過去の時刻になった録音予約を削除しました: &lt;ul&gt;%1&lt;/ul&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceAudio</name>
+    <message>
+        <source>Currently Playing:
+%1 - %2</source>
+        <translation>再生中:
+%1 - %2</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not open file for raw output!</source>
+        <translation>致命的なエラー: 生データ出力用のファイルを開けませんでした!</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::ServiceJournaline</name>
+    <message>
+        <source>Fatal Error: Out of memory - could not request %1 bytes</source>
+        <translation>致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした</translation>
+    </message>
+    <message>
+        <source>Fatal Error: Could not initialise RUZRenderer</source>
+        <translation>致命的なエラー: RUZRenderer を初期化できませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>ZTV::WebView</name>
+    <message>
+        <source>No Service Selected</source>
+        <translation>サービスが選択されていません</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Fullscreen mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Window mode</source>
+        <translation>&lt;b&gt;全画面表示&lt;/b&gt;&lt;br/&gt;%1 でウィンドウ表示に切り替えます</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Window mode&lt;/b&gt;&lt;br/&gt;Hit %1 to switch to Fullscreen mode</source>
+        <translation>&lt;b&gt;ウィンドウ表示&lt;/b&gt;&lt;br/&gt;%1 で全画面表示に切り替えます</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;Recording in progress!&lt;/b&gt;&lt;br/&gt;Closing the application will stop the recording.&lt;br/&gt;Really quit the application?</source>
+        <translation>&lt;b&gt;録音中です!&lt;/b&gt;&lt;br/&gt;アプリケーションを閉じると録音が停止します。&lt;br/&gt;本当に終了しますか?</translation>
+    </message>
+    <message>
+        <source>&lt;b&gt;There are still scheduled recordings!&lt;/b&gt;&lt;br/&gt;Scheduled recordings can only be started when application is running.&lt;br/&gt;Really quit the application?</source>
+        <translation>&lt;b&gt;まだ録音予約があります!&lt;/b&gt;&lt;br/&gt;予約した録音はアプリケーションの実行中にのみ開始されます。&lt;br/&gt;本当に終了しますか?</translation>
+    </message>
+    <message>
+        <source>The application got minimized to the tray. To show it again, simply click on the tray icon!</source>
+        <translation>アプリケーションをトレイに最小化しました。もう一度表示するには、トレイのアイコンをクリックしてください!</translation>
+    </message>
+    <message>
+        <source>Service Selection</source>
+        <translation>サービス選択</translation>
+    </message>
+    <message>
+        <source>Service Order</source>
+        <translation>並び順</translation>
+    </message>
+    <message>
+        <source>Service name</source>
+        <translation>サービス名</translation>
+    </message>
+    <message>
+        <source>Ensemble name</source>
+        <translation>アンサンブル名</translation>
+    </message>
+    <message>
+        <source>Programme type</source>
+        <translation>番組ジャンル</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>国</translation>
+    </message>
+    <message>
+        <source>Favourites Only</source>
+        <translation>お気に入りのみ</translation>
+    </message>
+    <message>
+        <source>You currently have no favourites</source>
+        <translation>お気に入りはまだありません</translation>
+    </message>
+    <message>
+        <source>Recording Scheduler</source>
+        <translation>録音スケジューラー</translation>
+    </message>
+    <message>
+        <source>Open Recording Directory</source>
+        <translation>録音フォルダーを開く</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>ドイツ語</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>ミュート解除</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>ミュート</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>フィードバック</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>著作権</translation>
+    </message>
+    <message>
+        <source>Quit Application</source>
+        <translation>アプリケーションを終了</translation>
     </message>
 </context>
 </TS>

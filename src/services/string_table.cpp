@@ -153,6 +153,80 @@ const TextEntry kSignal[] = {
     {"HIGH", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Good reception quality")},
 };
 
+// The error boxes of the news pages, by the key the page names: title and text.
+const TextEntry kErrorInvalidSections[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The page content contains invalidly formatted data sections "
+                                                      "(unknown type or invalid length)")},
+};
+const TextEntry kErrorWaitingConfiguration[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Waiting for a Journaline configuration")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager",
+                               "Waiting for a valid Journaline configuration (no configuration received so far)")},
+};
+const TextEntry kErrorInvalidFragments[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The received journaline object fragments contain invalid data.")},
+};
+const TextEntry kErrorInvalidTitle[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "This item is not a valid Journaline Object")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "A Journaline Object has to contain a title section first")},
+};
+const TextEntry kErrorWaitingMenu[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Waiting for main menu")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The main menu was not received so far")},
+};
+const TextEntry kErrorNotAvailable[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object currently not available")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager",
+                               "The requested object is currently not available (not on air, not received yet ...)")},
+};
+const TextEntry kErrorTooLarge[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object content is too large")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "The content of the object is larger than 4092 Bytes.")},
+};
+const TextEntry kErrorExpired[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object no longer available")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "According to the expiration timeout defined by the broadcast "
+                                                      "the requested object is no longer available.")},
+};
+const TextEntry kErrorUnspecified[] = {
+    {"TITLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Error")},
+    {"TEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "An unspecified error occured")},
+};
+const TextEntry kJournalineErrors[] = {
+    group("INVALID_SECTIONS", kErrorInvalidSections),
+    group("WAITING_CONFIGURATION", kErrorWaitingConfiguration),
+    group("INVALID_FRAGMENTS", kErrorInvalidFragments),
+    group("INVALID_TITLE", kErrorInvalidTitle),
+    group("WAITING_MENU", kErrorWaitingMenu),
+    group("NOT_AVAILABLE", kErrorNotAvailable),
+    group("TOO_LARGE", kErrorTooLarge),
+    group("EXPIRED", kErrorExpired),
+    group("UNSPECIFIED", kErrorUnspecified),
+};
+
+// The titles of news pages that cannot show their object, by the key the page names.
+const TextEntry kJournalineTitles[] = {
+    {"INVALID", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Invalid Journaline Object")},
+    {"NOT_AVAILABLE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object currently not available ...")},
+    {"TOO_LARGE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object content is too large (over 4092 Bytes) ...")},
+    {"EXPIRED", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Object is no longer available ...")},
+    {"UNSPECIFIED", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "An unspecified error occured ...")},
+};
+
+// The fixed texts of the news pages around the broadcast's own.
+const TextEntry kJournaline[] = {
+    {"LINKS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Links:")},
+    {"GEO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Geo Reference:")},
+    {"CALLTO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(callto)")},
+    {"KML", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Google Earth")},
+    {"MAP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "(Google Maps)")},
+    group("ERRORS", kJournalineErrors),
+    group("TITLES", kJournalineTitles),
+};
+
 const TextEntry kTooltips[] = {
     {"AUDIO_INFO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Show Audio Configuration")},
     {"AUDIO_INFO_PLUS",
@@ -175,6 +249,14 @@ const TextEntry kTooltips[] = {
     {"JOURNALINE_LINK_BLANK", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Will open up in default browser")},
     {"JOURNALINE_LINK_PHONE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to initiate the phone call")},
     {"JOURNALINE_LINK_SMS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to send an SMS text message")},
+    {"JOURNALINE_LINK_MAIL", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to send an e-mail")},
+    {"JOURNALINE_LINK_CALLTO",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to call the callto: handler instead of the tel: handler")},
+    {"JOURNALINE_LINK_KML",
+     QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Click here to show the indicated position or region in Google Earth")},
+    {"JOURNALINE_NAV_PREV", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Previous")},
+    {"JOURNALINE_NAV_UP", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Up")},
+    {"JOURNALINE_NAV_NEXT", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Next")},
     {"MASTER_MUTER_MUTE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Mute audio playback")},
     {"MASTER_MUTER_UNMUTE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Unmute audio playback")},
     {"MASTER_VOLUME", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Adjust Audio Volume")},
@@ -258,6 +340,7 @@ const TextEntry kRoot[] = {
     list("DAY_SHORT", kDayShort),
     {"END", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "End")},
     group("HOMECALL", kHomecall),
+    group("JOURNALINE", kJournaline),
     {"MODULE_VERSIONS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Module Versions")},
     list("MONTH_LONG", kMonthLong),
     {"MORE_INFO", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "More Info")},
@@ -282,9 +365,11 @@ const TextEntry kRoot[] = {
 
 QString feedbackTypes()
 {
-    return QStringLiteral("<option value='1'>") + tr("Give normal feedback") +
-           QStringLiteral("</option><option value='2'>") + tr("Report a bug") +
-           QStringLiteral("</option><option value='3'>") + tr("Comment on design and application flow") +
+    return QStringLiteral("<option value='1'>") + tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Give normal feedback")) +
+           QStringLiteral("</option><option value='2'>") +
+           tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Report a bug")) +
+           QStringLiteral("</option><option value='3'>") +
+           tr(QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Comment on design and application flow")) +
            QStringLiteral("</option>");
 }
 

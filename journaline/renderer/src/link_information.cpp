@@ -126,6 +126,9 @@ HtmlTemplate::Record RUZRendererHTML::linkInformation(std::uint16_t, const std::
         item.push_back(value("label", label));
         if (clickable)
             item.push_back(value("clickable", "true"));
+        // A mail address has a tooltip of its own in the interface's texts.
+        if (kind == 2 && schemeIs(plainTarget, "mailto:"))
+            item.push_back(value("mail", "true"));
         lists[kind].push_back(item);
     }
     Record record;

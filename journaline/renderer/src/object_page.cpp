@@ -43,19 +43,25 @@ QByteArray bodyBytes(const RUZObjectBuffer* object)
     return bytesOf(text, length);
 }
 
-QString pageTitle(int resultCode)
+/// The title of a page that cannot show its object, and the key under which the interface's texts translate it.
+struct PageTitle {
+    const char* text;
+    const char* key;
+};
+
+PageTitle pageTitle(int resultCode)
 {
     switch (resultCode) {
     case 17:
-        return "Invalid Journaline Object";
+        return {"Invalid Journaline Object", "INVALID"};
     case 18:
-        return "Object currently not available ...";
+        return {"Object currently not available ...", "NOT_AVAILABLE"};
     case 19:
-        return "Object content is too large (over 4092 Bytes) ...";
+        return {"Object content is too large (over 4092 Bytes) ...", "TOO_LARGE"};
     case 23:
-        return "Object is no longer available ...";
+        return {"Object is no longer available ...", "EXPIRED"};
     default:
-        return "An unspecified error occured ...";
+        return {"An unspecified error occured ...", "UNSPECIFIED"};
     }
 }
 
@@ -75,38 +81,44 @@ QString objectTypeName(std::uint32_t type)
     }
 }
 
+/// The texts of an error box, and the key under which the interface's texts translate them.
 struct ErrorText {
     const char* title;
     const char* description;
+    const char* key;
 };
 
 ErrorText errorText(bool sectionError, bool received, int code, std::uint16_t id)
 {
     if (sectionError)
         return {"This item is not a valid Journaline Object",
-                "The page content contains invalidly formatted data sections (unknown type or invalid length)"};
+                "The page content contains invalidly formatted data sections (unknown type or invalid length)",
+                "INVALID_SECTIONS"};
     if (!received)
         return {"Waiting for a Journaline configuration",
-                "Waiting for a valid Journaline configuration (no configuration received so far)"};
+                "Waiting for a valid Journaline configuration (no configuration received so far)",
+                "WAITING_CONFIGURATION"};
     switch (code) {
     case 15:
         return {"This item is not a valid Journaline Object",
-                "The received journaline object fragments contain invalid data."};
+                "The received journaline object fragments contain invalid data.", "INVALID_FRAGMENTS"};
     case 17:
         return {"This item is not a valid Journaline Object",
-                "A Journaline Object has to contain a title section first"};
+                "A Journaline Object has to contain a title section first", "INVALID_TITLE"};
     case 18:
         if (id == 0)
-            return {"Waiting for main menu", "The main menu was not received so far"};
+            return {"Waiting for main menu", "The main menu was not received so far", "WAITING_MENU"};
         return {"Object currently not available",
-                "The requested object is currently not available (not on air, not received yet ...)"};
+                "The requested object is currently not available (not on air, not received yet ...)", "NOT_AVAILABLE"};
     case 19:
-        return {"Object content is too large", "The content of the object is larger than 4092 Bytes."};
+        return {"Object content is too large", "The content of the object is larger than 4092 Bytes.", "TOO_LARGE"};
     case 23:
-        return {"Object no longer available", "According to the expiration timeout defined by the broadcast the "
-                                              "requested object is no longer available."};
+        return {"Object no longer available",
+                "According to the expiration timeout defined by the broadcast the "
+                "requested object is no longer available.",
+                "EXPIRED"};
     default:
-        return {"Error", "An unspecified error occured"};
+        return {"Error", "An unspecified error occured", "UNSPECIFIED"};
     }
 }
 
@@ -189,15 +201,23 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
     page.setVariable("PAGE-URL-NAV-NEXT", pageRoot + "nav_next");
 
     QString title;
-    if (sectionError)
+    QString titleKey;
+    if (sectionError) {
         title = "Invalid Journaline Object";
-    else if (showObject)
+        titleKey = "INVALID";
+    } else if (showObject) {
         title = QString::fromLatin1(escapeHtml(stripControlCodes(titleBytes(object))));
-    else
-        title = pageTitle(failure);
-    if (debug)
+    } else {
+        const PageTitle failed = pageTitle(failure);
+        title = failed.text;
+        titleKey = failed.key;
+    }
+    if (debug) {
         title += " [" + idText + "]";
+        titleKey.clear();
+    }
     page.setVariable("PAGE-TITLE", title);
+    page.setVariable("PAGE-TITLE-KEY", titleKey);
 
     if (debug) {
         Record general;
@@ -230,7 +250,8 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
         page.setRecord("ADDITIONALINFO", additionalInfo(object, objectId, sections, strings));
     } else {
         const ErrorText text = errorText(sectionError, hasReceivedData(), failure, objectId);
-        page.setRecord("OBJECTERRORINFO", {value("title", text.title), value("description", text.description)});
+        page.setRecord("OBJECTERRORINFO",
+                       {value("title", text.title), value("description", text.description), value("key", text.key)});
     }
     reply = page.render(d->showTemplateInstructions).toUtf8();
     return static_cast<int>(reply.size());

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes the contexts "ZTV::ServiceManager" and "DAB" of zentavio_de.ts and zentavio_ja.ts from interface.py and
-dab.py and keeps every other context of the files as it is; the other languages get the same texts, untranslated."""
+dab.py, and the contexts of notices.py, and keeps every other context of the files as it is; the other languages
+get the same texts, untranslated."""
 import os, re, sys
 from xml.sax.saxutils import escape
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from interface import T
 from dab import T as DAB
+from notices import T as NOTICES
 
 folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 def write(text, code, context, table):
@@ -24,4 +26,6 @@ for code in ("de", "es", "fr", "hi", "it", "ja", "nn", "sv", "tr"):
     text = open(path, encoding="utf-8").read()
     text = write(text, code, "ZTV::ServiceManager", T)
     text = write(text, code, "DAB", DAB)
+    for context, table in NOTICES.items():
+        text = write(text, code, context, table)
     open(path, "w", encoding="utf-8").write(text)

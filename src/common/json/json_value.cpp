@@ -9,8 +9,8 @@ QString clean(const QString& text)
     return result;
 }
 
-/// JSON string escaping of backslashes and control characters (RFC 8259, 7); for a page script also "<" and
-/// "{", so that a text can neither end the script element nor open a template placeholder.
+/// JSON string escaping of double quotes, backslashes and control characters (RFC 8259, 7); for a page script
+/// also "<" and "{", so that a text can neither end the script element nor open a template placeholder.
 QString escape(const QString& text, bool forScript)
 {
     QString out;
@@ -19,6 +19,8 @@ QString escape(const QString& text, bool forScript)
         const char16_t u = c.unicode();
         if (u == u'\\') {
             out += QStringLiteral("\\\\");
+        } else if (u == u'"') {
+            out += QStringLiteral("\\\"");
         } else if (u < 0x20) {
             switch (u) {
             case u'\b':
@@ -145,9 +147,7 @@ QString JsonValue::formatValue(const QString& text, bool forScript)
     const int number = text.toInt(&ok, 10);
     if (ok && QString::number(number) == text)
         return text;
-    QString unquoted = text;
-    unquoted.remove(QLatin1Char('"'));
-    return QLatin1Char('"') + escape(unquoted, forScript) + QLatin1Char('"');
+    return QLatin1Char('"') + escape(text, forScript) + QLatin1Char('"');
 }
 
 QString JsonValue::serialize(bool forScript) const
@@ -177,8 +177,7 @@ QString JsonValue::serialize(bool forScript) const
     }
     if (key_.isEmpty())
         return body;
-    const QString key = escape(key_, forScript).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + key + QStringLiteral("\":") + body;
+    return QLatin1Char('"') + escape(key_, forScript) + QStringLiteral("\":") + body;
 }
 
 QString JsonValue::toString() const

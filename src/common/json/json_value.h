@@ -5,8 +5,8 @@
 
 /// A JSON text under construction: a plain value, an object, an array or none. Every value is a text;
 /// "true", "false" and 32-bit decimal integers in canonical form are written bare, anything else quoted.
-/// Keys and texts lose surrounding white space, line feeds and (texts) double quotes; backslashes and
-/// control characters are escaped.
+/// Keys and texts lose surrounding white space and line feeds; double quotes, backslashes and control
+/// characters are escaped, so that a reader gets every other character back as it was.
 class JsonValue {
 public:
     enum Kind : int { Value = 0, Object = 1, Array = 2, None = 3 };

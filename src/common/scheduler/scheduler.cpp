@@ -55,7 +55,7 @@ QString descriptionPart(const ScheduleItem& item)
     return item.description.isEmpty() ? QString() : QStringLiteral("- ") + item.description.toHtmlEscaped();
 }
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("Scheduler", text);
 }
@@ -68,7 +68,8 @@ QString hex(int value)
 /// "start - end:<br/>label description" of a notice.
 QString entryText(const char* format, const ScheduleItem& item, qint64 start, qint64 end)
 {
-    return tr(format).arg(shortDateTime(start), shortDateTime(end), item.label.toHtmlEscaped(), descriptionPart(item));
+    return translated(format).arg(shortDateTime(start), shortDateTime(end), item.label.toHtmlEscaped(),
+                                  descriptionPart(item));
 }
 
 QString listEntry(const ScheduleItem& item)
@@ -385,8 +386,9 @@ void Scheduler::tick(qint64 now)
         if (item.timestamp > now) {
             if (!noticeShown_.load() && item.timestamp <= now + kNoticeAheadSeconds) {
                 noticeShown_.store(true);
-                notify(entryText("<b>Scheduled recording will start soon</b><br/>%1 - %2:<br/>%3 %4", item,
-                                 item.timestamp, endOf(item)),
+                notify(entryText(QT_TRANSLATE_NOOP("Scheduler",
+                                                   "<b>Scheduled recording will start soon</b><br/>%1 - %2:<br/>%3 %4"),
+                                 item, item.timestamp, endOf(item)),
                        QStringLiteral("info"), 10);
             }
             return;
@@ -403,8 +405,9 @@ void Scheduler::startRecording(const ScheduleItem& entry, qint64 now)
         services != nullptr ? services->findService(entry.SID, entry.ensembleId, entry.serviceId) : std::nullopt;
     if (!service) {
         if (!noticeShown_.exchange(true))
-            notify(entryText("<b>Service missing</b><br/>Scheduled recording is delayed until service is available "
-                             "again!<br/>%1 - %2:<br/>%3 %4",
+            notify(entryText(QT_TRANSLATE_NOOP("Scheduler",
+                                               "<b>Service missing</b><br/>Scheduled recording is delayed until "
+                                               "service is available again!<br/>%1 - %2:<br/>%3 %4"),
                              entry, entry.timestamp, endOf(entry)),
                    QStringLiteral("warning"), -1);
         const QMutexLocker lock(&mutex_);
@@ -440,7 +443,8 @@ void Scheduler::startRecording(const ScheduleItem& entry, qint64 now)
     ZTV_LOG(LogDetail, LogScheduler,
             QStringLiteral("Scheduler::run() -> STARTED scheduled recording %1 - %2 (%3:%4)")
                 .arg(isoDateTime(item.timestamp), isoDateTime(endOf(item)), hex(item.SID), item.label));
-    notify(entryText("<b>Started scheduled recording</b><br/>%1 - %2:<br/>%3 %4", item, item.timestamp, endOf(item)),
+    notify(entryText(QT_TRANSLATE_NOOP("Scheduler", "<b>Started scheduled recording</b><br/>%1 - %2:<br/>%3 %4"), item,
+                     item.timestamp, endOf(item)),
            QStringLiteral("recording-start"), -1);
     pendingSave_.store(now + kSaveDelaySeconds);
 }
@@ -464,9 +468,11 @@ void Scheduler::endRecording(qint64)
                 .arg(isoDateTime(current.timestamp), isoDateTime(endOf(current)),
                      hex(recordingService_ ? recordingService_->compositeId : current.SID), current.label));
     const bool byUser = stoppedByUser_.load();
-    notify(entryText(byUser ? "<b>Scheduled recording stopped by user</b><br/>%1 - %2:<br/>%3 %4"
-                            : "<b>Scheduled recording finished</b><br/>%1 - %2:<br/>%3 %4",
-                     current, current.timestamp, endOf(current)),
+    notify(entryText(
+               byUser
+                   ? QT_TRANSLATE_NOOP("Scheduler", "<b>Scheduled recording stopped by user</b><br/>%1 - %2:<br/>%3 %4")
+                   : QT_TRANSLATE_NOOP("Scheduler", "<b>Scheduled recording finished</b><br/>%1 - %2:<br/>%3 %4"),
+               current, current.timestamp, endOf(current)),
            QStringLiteral("recording-stop"), -1);
     recordingService_.reset();
     recording_.store(false);

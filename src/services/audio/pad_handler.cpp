@@ -23,70 +23,70 @@ constexpr int kItemTypesEnd = 11; // content types 1 to 11 describe the running 
 
 // ETSI TS 102 980, Annex A: the content types' names (0 and 54 to 58 have none here).
 const char* const kContentTypeNames[64] = {
-    "unknown",
-    "Title",
-    "Album",
-    "Track #",
-    "Artist",
-    "Composition",
-    "Movement",
-    "Conductor",
-    "Composer",
-    "Band",
-    "Comment",
-    "Genre",
-    "News",
-    "News Local",
-    "Stockmarket",
-    "Sport",
-    "Lottery",
-    "Horoscope",
-    "Daily Diversion",
-    "Health",
-    "Event",
-    "Scene",
-    "Cinema",
-    "Tv",
-    "Date & Time",
-    "Weather",
-    "Traffic",
-    "Alarm",
-    "Advertisement",
-    "Url",
-    "Other",
-    "Stationname Short",
-    "Stationname",
-    "Now",
-    "Next",
-    "Part",
-    "Host",
-    "Editorial Staff",
-    "Frequency",
-    "Homepage",
-    "Subchannel",
-    "Phone Hotline",
-    "Phone Studio",
-    "Phone Other",
-    "SMS Studio",
-    "SMS Other",
-    "eMail Hotline",
-    "eMail Studio",
-    "eMail Other",
-    "MMS Other",
-    "Chat",
-    "Chat Center",
-    "Vote Question",
-    "Vote Centre",
-    "unknown",
-    "unknown",
-    "unknown",
-    "unknown",
-    "unknown",
-    "Place",
-    "Appointment",
-    "Identifier",
-    "Purchase",
-    "DataNumberOrLink",
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Title"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Album"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Track #"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Artist"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Composition"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Movement"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Conductor"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Composer"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Band"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Comment"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Genre"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "News"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "News Local"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Stockmarket"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Sport"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Lottery"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Horoscope"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Daily Diversion"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Health"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Event"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Scene"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Cinema"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Tv"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Date & Time"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Weather"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Traffic"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Alarm"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Advertisement"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Url"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Other"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Stationname Short"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Stationname"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Now"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Next"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Part"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Host"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Editorial Staff"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Frequency"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Homepage"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Subchannel"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Phone Hotline"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Phone Studio"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Phone Other"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "SMS Studio"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "SMS Other"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "eMail Hotline"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "eMail Studio"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "eMail Other"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "MMS Other"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Chat"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Chat Center"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Vote Question"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Vote Centre"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Place"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Appointment"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Identifier"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "Purchase"),
+    QT_TRANSLATE_NOOP("ServiceAudioDAB", "DataNumberOrLink"),
 };
 
 struct Category {
@@ -123,7 +123,7 @@ constexpr PadErrorText kPadErrorTexts[] = {
 const char* const kIntelliTextPattern =
     R"(\s*(\+\+)?([\w_]{1,16})(\[(\d{1,3})\])?\s*-\s*([\w_]{1,16})(\[(\d{1,3})\])\s*:\s*(.*)\s*)";
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("ServiceAudioDAB", text);
 }
@@ -416,7 +416,7 @@ JsonValue PadHandler::dlPlusInfo()
             if (!any)
                 continue;
             JsonValue entry;
-            entry << JsonValue(QStringLiteral("name"), tr(category.name)) << data;
+            entry << JsonValue(QStringLiteral("name"), translated(category.name)) << data;
             result << entry;
         }
         dlPlusJson_ = result;
@@ -459,8 +459,8 @@ JsonValue PadHandler::intelliTextInfo()
 QString PadHandler::dlPlusContentTypeName(int contentType)
 {
     if (contentType < 0 || contentType > kMaxContentType)
-        return tr("unknown");
-    return tr(kContentTypeNames[contentType]);
+        return translated(QT_TRANSLATE_NOOP("ServiceAudioDAB", "unknown"));
+    return translated(kContentTypeNames[contentType]);
 }
 
 const char* PadHandler::padDecoderErrorText(int code)

@@ -36,7 +36,7 @@ qint64 monotonicMs()
     return started.elapsed();
 }
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("ServiceAudio", text);
 }
@@ -196,10 +196,11 @@ void AudioRecorder::checkEnd()
         clock_() - startMs_ > qint64{limit} * 1000) {
         settings_->setIsAudioRecording(false);
         if (notify_)
-            notify_(tr("<b>Timelimit reached</b><br/>Manual recording has been stopped<br/>(see settings, current "
-                       "timelimit: %1)")
-                        .arg(Common::Tools::formatDuration(limit)),
-                    QStringLiteral("info"), -1, true);
+            notify_(
+                translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Timelimit reached</b><br/>Manual recording has been "
+                                                             "stopped<br/>(see settings, current timelimit: %1)"))
+                    .arg(Common::Tools::formatDuration(limit)),
+                QStringLiteral("info"), -1, true);
     }
     if (!settings_->isAudioRecording() && format_ != RecordingNone)
         endRecording();
@@ -220,7 +221,7 @@ void AudioRecorder::endRecording()
     pendingRaw_.clear();
     format_ = RecordingNone;
     if (started && manual_ && notify_)
-        notify_(tr("<b>Stopped manual recording</b><br/>%1 (duration: %2)")
+        notify_(translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Stopped manual recording</b><br/>%1 (duration: %2)"))
                     .arg(label_.toHtmlEscaped(), Common::Tools::formatDuration(duration)),
                 QStringLiteral("recording-stop"), -1, true);
 }
@@ -274,7 +275,9 @@ bool AudioRecorder::createFile(const DecodedStream& stream)
         ZTV_LOG(LogError, LogAudioServices,
                 QStringLiteral("ServiceAudio::openRecordingOutput() -> fatal error: could not open file for recording "
                                "output!"));
-        ZTV_LOG(LogFatal, LogAudioServices, tr("Fatal Error: Could not open file for recording output!"));
+        ZTV_LOG(
+            LogFatal, LogAudioServices,
+            translated(QT_TRANSLATE_NOOP("ServiceAudio", "Fatal Error: Could not open file for recording output!")));
         format_ = RecordingNone;
         directory_.clear();
         pendingRaw_.clear();
@@ -294,7 +297,7 @@ bool AudioRecorder::createFile(const DecodedStream& stream)
     if (!continuing_) {
         manual_ = !(schedule_.hasRecordingService && schedule_.hasRecordingService());
         if (manual_ && notify_)
-            notify_(tr("<b>Started manual recording</b><br/>%1:<br/>%2")
+            notify_(translated(QT_TRANSLATE_NOOP("ServiceAudio", "<b>Started manual recording</b><br/>%1:<br/>%2"))
                         .arg(QLocale().toString(now, QLocale::ShortFormat), label_.toHtmlEscaped()),
                     QStringLiteral("recording-start"), -1, true);
     }

@@ -96,6 +96,53 @@ const newsServices = ensemble.services.filter((s) => s.components.some((c) => c.
 });
 const escapeText = (t) => t.replace(/&/g, '&#38;').replace(/</g, '&#60;').replace(/>/g, '&#62;');
 const squeeze = (t) => t.replace(/\s+/g, ' ').trim();
+// Every ensemble of the demo folder, also one added later: its services' labels as broadcast.
+const ensembleFolder = new URL('../../data/ensembles/', import.meta.url);
+const broadcastLabels = fs.readdirSync(ensembleFolder).filter((f) => f.endsWith('.json'))
+  .flatMap((f) => JSON.parse(fs.readFileSync(new URL(f, ensembleFolder))).services.map((x) => x.label));
+
+// The accessible names and descriptions that Chromium itself computes for the content frame.
+async function accessibility() {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { frameTree } = await cdp.send('Page.getFrameTree');
+    const find = (t) => (t.frame.name === 'ztvContentFrame' ? t.frame.id : (t.childFrames || []).map(find).find(Boolean));
+    await cdp.send('Accessibility.enable');
+    const { nodes } = await cdp.send('Accessibility.getFullAXTree', { frameId: find(frameTree) });
+    return nodes.filter((n) => !n.ignored).map((n) => ({ role: n.role?.value, name: n.name?.value || '', description: n.description?.value || '' }));
+  } finally {
+    await cdp.detach();
+  }
+}
+const named = (nodes, role, name) => nodes.find((n) => n.role === role && n.name === name);
+
+// A scheduled recording whose description holds quotes, markup and an entity: its notices and the list keep
+// every character, decoded once. Returns the texts of the notices of adding and removing it.
+const kDescription = 'Die "Nacht" & <Tag> &lt;x&gt;';
+async function scheduleAndRemove(row) {
+  const frame = () => page.frame({ name: 'ztvContentFrame' });
+  const start = Math.floor(Date.now() / 1000) + 7200;
+  const description = await frame().evaluate((t) => ztv.encodeText(t), kDescription);
+  const query = `schedule=${row.ID}&eID=${row.ensembleId}&sID=${row.serviceId}&start=${start}&duration=60&description=${description}`;
+  const toast = (words) => until(`the notice "${words}" shows`, async () => {
+    const texts = await frame().$$eval('.toast', (t) => t.map((x) => x.textContent));
+    return texts.find((t) => t.includes(kDescription));
+  }, 15000);
+  // Each notice is read, then cleared, so that a reloaded page does not show it again.
+  const clear = async () => {
+    for (const n of (await json('getServerInfo')).notify) if (n.message.includes('Nacht')) await json('clearNotify=' + n.ID);
+    await frame().evaluate(() => document.querySelectorAll('.toast').forEach((t) => t.remove()));
+  };
+  await json(query + '&add=1');
+  const added = await toast('added');
+  const stored = (await json('getSchedulerInfo')).scheduleItems.find((x) => x.timestamp === start);
+  await clear();
+  await json(query);
+  const removed = await toast('removed');
+  await clear();
+  await until('the entry is gone', async () => (await json('getSchedulerInfo')).scheduleItems.every((x) => x.timestamp !== start), 10000);
+  return { added, removed, stored: stored && stored.description };
+}
 
 // Opens a news service from the list and walks its menus depth first. Each object page must show the
 // object as broadcast, the titles of the menus above it in the history bar, and the common frame.
@@ -179,6 +226,16 @@ try {
   await until('the demo services are listed', async () => (await frame().$$('.svc')).length >= 5, 90000);
   const labels = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent));
   check(labels.includes('Tidewater Pop'), 'a station of the demo ensembles shows by its label');
+  const missing = broadcastLabels.filter((l) => !labels.includes(l));
+  check(missing.length === 0, 'every service of the ensembles shows by its label, every character kept (missing: ' + missing.join(', ') + ')');
+  // A button with a text of its own is named by it; its tooltip is its description.
+  const newsRow = (await json('getServiceList')).services.find((x) => x.label === 'Upland News');
+  const newsSub = newsRow?.SUB?.find((x) => x.shortname === 'journaline');
+  const tree = await accessibility();
+  const subButton = newsSub && named(tree, 'button', newsSub.name);
+  const newsTips = ['Open Journaline', 'Waiting for valid data'];
+  check(subButton && newsTips.includes(subButton.description) && newsTips.every((t) => !named(tree, 'button', t)),
+    `the news button is named "${newsSub?.name}" and described by its tooltip (${JSON.stringify(subButton)})`);
   // Every audio service of both ensembles sends its programme type, and its box names it.
   const typed = [ensemble, JSON.parse(fs.readFileSync(new URL('../../data/ensembles/5C.json', import.meta.url)))]
     .flatMap((e) => e.services).filter((s) => s.pty !== null).map((s) => s.label);
@@ -248,6 +305,16 @@ try {
   // Journaline: every object of both news services, reached through the menus, with the history bar and
   // the header's previous, up and next; every page has the interface's header and the news footer.
   for (const news of newsServices) await readNews(news);
+  // The header's previous, up and next, shown below the main menu, are named for screen readers.
+  const openNewsItem = async (newsPath) => {
+    await frame().goto(base + newsPath + '0.html?hist=0');
+    await until('the news menu opens', () => frame().$('.nj_body_menu_item_label'), 20000);
+    await frame().locator('.nj_body_menu_item_label').first().click();
+    return until('a news item opens below the menu', () => frame().$('.jnav'), 20000);
+  };
+  await openNewsItem(newsSub?.requestPath);
+  const newsTree = await accessibility();
+  check(['Previous', 'Up', 'Next'].every((n) => named(newsTree, 'link', n)), 'the news header names previous, up and next');
   // An address behind "#" that could lead away from the program's server is not opened: the list shows.
   // Dot segments that collapse to "//" once resolved count as such too.
   for (const hostile of ['//example.invalid/', '/\\example.invalid/', '/\\/example.invalid/', '/..//example.invalid/', '/%2e//example.invalid/',
@@ -282,6 +349,15 @@ try {
     await frame().click('#ztv-question .btn.primary');
     await until('the entry is removed', async () => (await json('getSchedulerInfo')).scheduleItems.length === 0);
     await frame().click('#ztv-scheduler .dlg-head .icon-btn');
+  }
+
+  // The notices of a scheduled recording show its description as written, neither raw entities nor ones
+  // decoded twice, and the list answers it with its quotes.
+  if ((await json('getSchedulerInfo')).success === true) {
+    const notices = await scheduleAndRemove((await json('getServiceList')).services.find((x) => x.label === 'Tidewater Pop'));
+    check(notices.stored === kDescription, `the scheduler lists the description as written (${notices.stored})`);
+    check(notices.added?.startsWith('Scheduled new recording') && notices.removed?.startsWith('Removed scheduled recording'),
+      `the notices show the description once decoded (${notices.added} / ${notices.removed})`);
   }
 
   // Settings: a choice goes to the program at once and comes back in the update.
@@ -329,6 +405,26 @@ try {
   await frame().getByRole('menuitemradio', { name: 'German' }).click();
   await until('the interface is German', async () => (await frame().evaluate(() => document.documentElement.lang)) === 'de', 20000);
   await until('the texts are German', async () => (await frame().getAttribute('#ztv-tools', 'aria-label')) !== 'Open Tools', 10000);
+  // In German the program's notices, the buttons' descriptions and the news header are German too.
+  if ((await json('getSchedulerInfo')).success === true) {
+    const notices = await scheduleAndRemove((await json('getServiceList')).services.find((x) => x.label === 'Tidewater Pop'));
+    check(notices.added?.startsWith('Neue Aufnahme geplant') && notices.removed?.startsWith('Geplante Aufnahme entfernt'),
+      `the scheduler's notices are German (${notices.added} / ${notices.removed})`);
+  }
+  const germanTree = await accessibility();
+  check(named(germanTree, 'button', newsSub?.name)?.description === 'Journaline öffnen', 'the news button is described in German');
+  const newsPath = newsSub?.requestPath;
+  if (newsPath) {
+    await openNewsItem(newsPath);
+    const newsGerman = await accessibility();
+    check(['Zurück', 'Nach oben', 'Weiter'].every((n) => named(newsGerman, 'link', n)), 'the news header names previous, up and next in German');
+    await frame().goto(base + newsPath + '999.html');
+    const missingBox = await until('a missing news object shows its error box', () => frame().$('.nj_title_warning'), 20000);
+    const missingTitle = missingBox && (await missingBox.textContent());
+    check(missingTitle === 'Objekt derzeit nicht verfügbar', `a missing news object is explained in German (${missingTitle})`);
+    const missingHeader = await frame().$eval('#ztv-title', (t) => t.textContent.trim());
+    check(missingHeader === 'Objekt derzeit nicht verfügbar ...', `its page title is German (${missingHeader})`);
+  }
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));
   await page.goto('about:blank');

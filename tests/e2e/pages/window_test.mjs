@@ -181,6 +181,16 @@ try {
   check(await clickOn('#window-test-station'), 'the station is on the page');
   await until('the program plays the clicked station', async () => (await json('getServerInfo')).selectedSID === station.ID, 15000);
   await until('its box shows it selected', () => evaluate(inFrame(`return d.getElementById('window-test-station').closest('.svc').classList.contains('selected');`)), 10000);
+  // The window's own engine computes the same accessible names: the news button is named by its text and
+  // described by its tooltip, not named by the tooltip.
+  const { frameTree } = await send('Page.getFrameTree');
+  const contentFrame = (t) => (t.frame.name === 'ztvContentFrame' ? t.frame.id : (t.childFrames || []).map(contentFrame).find(Boolean));
+  await send('Accessibility.enable');
+  const { nodes } = await send('Accessibility.getFullAXTree', { frameId: contentFrame(frameTree) });
+  const newsSub = (await json('getServiceList')).services.find((s) => s.label === 'Upland News')?.SUB?.find((x) => x.shortname === 'journaline');
+  const newsButton = (nodes || []).find((n) => !n.ignored && n.role?.value === 'button' && n.name?.value === newsSub?.name);
+  check(newsButton && ['Open Journaline', 'Waiting for valid data'].includes(newsButton.description?.value),
+    `the news button is named "${newsSub?.name}" and described by its tooltip (${JSON.stringify(newsButton?.description)})`);
   // A news service opens in the window too: its menu arrives and its header shows previous, up and next
   // once an item is open.
   await evaluate(inFrame(`const box = [...d.querySelectorAll('.svc')].find((b) => b.querySelector('.name').textContent === 'Upland News');

@@ -1,5 +1,8 @@
 #include "common/json/json_value.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,7 +52,8 @@ TEST(JsonValue, WritesTheTableOfCases)
          R"({"a":2147483647,"b":-2147483648,"c":"2147483648"})"},
         {"leading zeros and plus stay text", object({{"a", "007"}, {"b", "+1"}, {"c", "-0"}}),
          R"({"a":"007","b":"+1","c":"-0"})"},
-        {"quotes removed", object({{"t", "say \"hi\" now"}}), R"({"t":"say hi now"})"},
+        {"quotes escaped", object({{"t", "say \"hi\" now"}}), R"({"t":"say \"hi\" now"})"},
+        {"quoted key escaped once", object({{"a\"b", "1"}}), R"({"a\"b":1})"},
         {"line feeds and blanks trimmed", object({{" k\n", "  a\nb  "}}), R"({"k":"ab"})"},
         {"backslash and controls escaped", object({{"t", "C:\\dir\tx\r\x01"}}), R"({"t":"C:\\dir\tx\r\u0001"})"},
         {"key escaped", object({{"a\\b", "1"}}), R"({"a\\b":1})"},
@@ -60,6 +64,36 @@ TEST(JsonValue, WritesTheTableOfCases)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.value.toString().toStdString(), c.expected) << c.name;
+}
+
+// Broadcast texts (labels, dynamic labels, news titles, descriptions) come back from an independent parser
+// with every character, as a page's script reads them; the script form parses the same.
+TEST(JsonValue, EveryCharacterOfATextSurvivesAParser)
+{
+    const char* const texts[] = {
+        R"(<b>"R&D"'s</b>)",
+        R"("DJ")",
+        R"(Die "Nacht" & <Tag> &lt;x&gt;)",
+        R"(C:\dir\"x"\)",
+        "\"",
+        "\\\"",
+        "tab\tand\x01control",
+        "Zo\xc3\xab \xc3\x85kerlind \xe2\x82\xac </script>{X}",
+        "{\"k\":\"v\"}",
+    };
+    for (const char* raw : texts) {
+        const QString text = QString::fromUtf8(raw);
+        JsonValue list(QStringLiteral("items"), JsonValue::Array);
+        list.add(object({{"label", raw}, {raw, "key"}}));
+        for (const QString& json : {list.toString(), list.toScriptString()}) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+            ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
+            const QJsonObject item = document.object().value(QStringLiteral("items")).toArray().at(0).toObject();
+            EXPECT_EQ(item.value(QStringLiteral("label")).toString(), text) << json.toStdString();
+            EXPECT_EQ(item.value(text).toString(), QStringLiteral("key")) << json.toStdString();
+        }
+    }
 }
 
 TEST(JsonValue, NoneIsIgnoredOnBothSides)

@@ -144,10 +144,10 @@ TEST_F(TemplateTest, OutsideTextIsEscapedInPagesAndRawInJson)
     const QString escaped = QStringLiteral("&lt;b&gt;Rock &amp; &quot;Roll&quot;&lt;/b&gt; &#123;SECRET} "
                                            "&lt;!-- begin:L --&gt;&lt;if A&gt;");
     EXPECT_EQ(rendered, QStringLiteral("<p>") + escaped + QStringLiteral("</p>") + escaped +
-                            QStringLiteral("|<script>var data = [{\"label\":\"\\u003cb>Rock & Roll\\u003c/b> "
+                            QStringLiteral("|<script>var data = [{\"label\":\"\\u003cb>Rock & \\\"Roll\\\"\\u003c/b> "
                                            "\\u007bSECRET} \\u003c!-- begin:L -->\\u003cif A>\",\"id\":7}];</script>"));
     EXPECT_EQ(TemplateVariable::listToJson(rows).toString(),
-              QStringLiteral("[{\"label\":\"<b>Rock & Roll</b> {SECRET} <!-- begin:L --><if A>\",\"id\":7}]"));
+              QStringLiteral("[{\"label\":\"<b>Rock & \\\"Roll\\\"</b> {SECRET} <!-- begin:L --><if A>\",\"id\":7}]"));
 }
 
 TEST_F(TemplateTest, CommentsGoAtRenderUnlessUnterminated)

@@ -110,6 +110,7 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
     jtest::append(body, link(0, std::string("\x00\x07", 2)));
     jtest::append(body, link(1, "dab:e1.c1a1"));
     jtest::append(body, link(2, "https://news.example/"));
+    jtest::append(body, link(2, "mailto:desk@news.example"));
     jtest::append(body, link(3, "+49301234"));
     jtest::append(body, link(4, "+49301234+Hi"));
     const jtest::Bytes group = jtest::objectGroup(jtest::object(40, jtest::kPlain, body));
@@ -128,6 +129,7 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
         {"journaline", "JOURNALINE_LINK_OBJECT", "Click here to jump to the indicated Journaline page"},
         {"service", "JOURNALINE_LINK_DABDRMURI", "Click here to tune to the indicated broadcast service"},
         {"url", "JOURNALINE_LINK_BLANK", "Will open up in default browser"},
+        {"mail", "JOURNALINE_LINK_MAIL", "Click here to send an e-mail"},
         {"phone", "JOURNALINE_LINK_PHONE", "Click here to initiate the phone call"},
         {"sms", "JOURNALINE_LINK_SMS", "Click here to send an SMS text message"},
     };
@@ -141,6 +143,42 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
         EXPECT_THAT(m.captured(0).toStdString(), HasSubstr(std::string("data-label=\"TOOLTIPS.") + kind.key + "\""));
         EXPECT_EQ(tips[QLatin1String(kind.key)].toString().toStdString(), kind.english);
     }
+}
+
+// An error box names the key of its texts, and the table holds the same English texts under it, so that the
+// page shows them in the interface language.
+TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RUZRendererHTML renderer(false, false, dir.path().toStdString(), "");
+    renderer.pageRoot = QStringLiteral("/journaline-1/");
+    renderer.addHttpHeader = false;
+    ASSERT_EQ(renderer.initRenderer(true, 0), 0);
+    const QJsonObject errors = QJsonDocument::fromJson(manager_->stringTable().toUtf8())
+                                   .object()[QStringLiteral("JOURNALINE")]
+                                   .toObject()[QStringLiteral("ERRORS")]
+                                   .toObject();
+    auto check = [&](const char* request, const char* key) {
+        SCOPED_TRACE(request);
+        QByteArray reply;
+        ASSERT_GT(renderer.handleRequest(QString::fromLatin1(request), reply), 0);
+        const QString page = QString::fromUtf8(reply);
+        const QJsonObject texts = errors[QLatin1String(key)].toObject();
+        for (const char* part : {"TITLE", "TEXT"}) {
+            const QRegularExpression box(QStringLiteral("data-text=\"JOURNALINE\\.ERRORS\\.%1\\.%2\">([^<]*)<")
+                                             .arg(QLatin1String(key), QLatin1String(part)));
+            const QRegularExpressionMatch m = box.match(page);
+            ASSERT_TRUE(m.hasMatch()) << page.toStdString();
+            EXPECT_EQ(m.captured(1), texts[QLatin1String(part)].toString());
+        }
+    };
+    check("GET /5.html HTTP/1.1\r\n\r\n", "WAITING_CONFIGURATION");
+    const jtest::Bytes group = jtest::objectGroup(
+        jtest::object(40, jtest::kPlain, jtest::plainBody(jtest::bytes({'T'}), jtest::bytes({'x'}))));
+    renderer.processDataGroup(group.data(), static_cast<int>(group.size()));
+    check("GET /0.html HTTP/1.1\r\n\r\n", "WAITING_MENU");
+    check("GET /5.html HTTP/1.1\r\n\r\n", "NOT_AVAILABLE");
 }
 
 } // namespace
