@@ -94,62 +94,6 @@ QString partsText(ServiceId id)
     return QStringLiteral("%1,%2,%3,%4").arg(p.ensembleKey).arg(p.index).arg(p.secondary).arg(p.data);
 }
 
-/// The named character references that the program's own notices use; a broadcast text reaches a notice
-/// escaped, with the first five alone.
-struct NamedCharacter {
-    QLatin1String name;
-    char32_t character;
-};
-constexpr NamedCharacter kNamedCharacters[] = {
-    {QLatin1String("amp"), U'&'},         {QLatin1String("lt"), U'<'},        {QLatin1String("gt"), U'>'},
-    {QLatin1String("quot"), U'"'},        {QLatin1String("apos"), U'\''},     {QLatin1String("nbsp"), U'\u00A0'},
-    {QLatin1String("middot"), U'\u00B7'}, {QLatin1String("reg"), U'\u00AE'},  {QLatin1String("larr"), U'\u2190'},
-    {QLatin1String("uarr"), U'\u2191'},   {QLatin1String("rarr"), U'\u2192'}, {QLatin1String("darr"), U'\u2193'},
-    {QLatin1String("crarr"), U'\u21B5'},
-};
-
-/// The character a reference such as "amp", "#38" or "#x26" stands for, or 0 when it names none.
-char32_t referencedCharacter(QStringView reference)
-{
-    if (reference.startsWith(u'#')) {
-        const bool hex = reference.size() > 1 && (reference[1] == u'x' || reference[1] == u'X');
-        bool ok = false;
-        const uint value = reference.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-        if (!ok)
-            return 0;
-        // As a browser reads them: nothing outside Unicode, no surrogate and no NUL.
-        if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return U'\uFFFD';
-        return value;
-    }
-    for (const NamedCharacter& named : kNamedCharacters)
-        if (reference == named.name)
-            return named.character;
-    return 0;
-}
-
-/// Decodes each character reference once, left to right: "&amp;lt;" gives "&lt;". An unknown one stays.
-QString decodeCharacterReferences(const QString& text)
-{
-    constexpr qsizetype kLongestReference = 10;
-    QString plain;
-    plain.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype end = text.at(i) == u'&' ? text.indexOf(u';', i + 1) : -1;
-        const char32_t character = end > i + 1 && end - i - 1 <= kLongestReference
-                                       ? referencedCharacter(QStringView(text).mid(i + 1, end - i - 1))
-                                       : 0;
-        if (character == 0) {
-            plain.append(text.at(i++));
-            continue;
-        }
-        plain.append(QString::fromUcs4(&character, 1));
-        i = end + 1;
-    }
-    return plain;
-}
-
 } // namespace
 
 /// The command that a request carries, and its value.
@@ -719,11 +663,8 @@ void ServiceManager::addNotification(const QString& message, const QString& type
         return;
     const BubbleIcon icon = bubbleIconFor(notifyBubbleMode_.load(), type);
     if (icon != BubbleIcon::None) {
-        // The balloon shows plain text: the markup goes, the escaped values read as they were.
-        QString plain = message;
-        plain.replace(QRegularExpression(QStringLiteral("<br\\s*/?>")), QStringLiteral("\n"));
-        plain.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        emit requestBubbleMessage(decodeCharacterReferences(plain), static_cast<int>(icon), bubbleTimeoutMs(duration));
+        // The window's balloon turns the markup into plain text.
+        emit requestBubbleMessage(message, static_cast<int>(icon), bubbleTimeoutMs(duration));
     }
     notifications_.add(message, type, duration, clickable);
 }

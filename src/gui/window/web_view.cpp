@@ -549,7 +549,7 @@ void WebView::showTrayMessage(const QString& message, int icon, int timeout)
     if (!trayIcon_->isVisible())
         trayIcon_->show();
     const QString title = application() ? application()->fullApplicationTitle() : windowTitle();
-    trayIcon_->showMessage(title, Common::Tools::htmlToPlainText(message),
+    trayIcon_->showMessage(title, Common::Tools::balloonText(message),
                            static_cast<QSystemTrayIcon::MessageIcon>(std::clamp(icon, 0, 3)), timeout);
     trayTimer_.start(timeout + kTrayHideMarginMs);
 }

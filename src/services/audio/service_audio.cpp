@@ -133,7 +133,9 @@ void ServiceAudio::setNowPlaying(const QString& artist, const QString& title)
     }
     const Settings* settings = Settings::global();
     if (isPlaying() && settings != nullptr && settings->showBubbles() && !artist.isEmpty() && !title.isEmpty())
-        emit requestBubbleMessage(tr("Currently Playing:\n%1 - %2").arg(artist, title), kBubbleIcon, kBubbleMs);
+        // The balloon reads its message as markup: the broadcast texts go in escaped.
+        emit requestBubbleMessage(tr("Currently Playing:\n%1 - %2").arg(artist.toHtmlEscaped(), title.toHtmlEscaped()),
+                                  kBubbleIcon, kBubbleMs);
 }
 
 void ServiceAudio::registerPadApplication(ServiceProvider* service, bool)

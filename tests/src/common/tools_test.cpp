@@ -77,6 +77,25 @@ TEST(HtmlToPlainText, LineBreaksAndTags)
               QStringLiteral("a\r\nb\r\ncd e &amp;"));
 }
 
+// Each reference is decoded once, as a browser would: the window's own key caps, a description that was
+// escaped for the page, numeric references, and what names no character.
+TEST(HtmlToPlainText, ABalloonDecodesEveryReferenceOnce)
+{
+    const struct {
+        const char* html;
+        const char* shown;
+    } kCases[] = {
+        {"<b>Window mode</b><br/>Hit <div class='button'>Alt</div> + <div class='button'>&crarr;</div> to switch",
+         "Window mode\r\nHit Alt + \u21B5 to switch"},
+        {"Die &quot;Nacht&quot; &amp; &lt;Tag&gt; &amp;lt;x&amp;gt;", "Die \"Nacht\" & <Tag> &lt;x&gt;"},
+        {"&#123;&#x7D;&#39;&nbsp;&middot;&#X1F4FB;", "{}'\u00A0\u00B7\U0001F4FB"},
+        {"R&D &unknown; &#xZZ; &#0; &#x110000; & ; &amp", "R&D &unknown; &#xZZ; \uFFFD \uFFFD & ; &amp"},
+        {"&&amp;;&averyveryverylongname;", "&&;&averyveryverylongname;"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(balloonText(QString::fromUtf8(c.html)), QString::fromUtf8(c.shown)) << c.html;
+}
+
 TEST(ErrorTexts, TablesAndFallbacks)
 {
     EXPECT_STREQ(motDecoderErrorText(12), "crc error");

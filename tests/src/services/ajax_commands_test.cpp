@@ -190,7 +190,7 @@ TEST(BubbleTest, ModesPickIconsAndTimeouts)
     EXPECT_EQ(ZTV::bubbleTimeoutMs(3), 3000);
 }
 
-TEST_F(CommandsTest, TheBalloonShowsThePlainTextOfTheMessage)
+TEST_F(CommandsTest, TheBalloonGetsTheMessageWithItsIconAndTime)
 {
     QVector<std::tuple<QString, int, int>> bubbles;
     QObject::connect(manager_, qOverload<QString, int, int>(&ZTV::ServiceManager::requestBubbleMessage),
@@ -198,31 +198,13 @@ TEST_F(CommandsTest, TheBalloonShowsThePlainTextOfTheMessage)
                          bubbles.append({text, icon, timeout});
                      });
     ajax(QStringLiteral("setNotifyMode=3"));
-    manager_->addNotification(QStringLiteral("<b>Recording</b><br/>a &lt;b&gt; &amp; c"), QStringLiteral("info"), 2,
-                              true);
+    // The window turns the markup into plain text once; the message goes as it is.
+    const QString message = QStringLiteral("<b>Recording</b><br/>a &lt;b&gt; &amp; c");
+    manager_->addNotification(message, QStringLiteral("info"), 2, true);
     ASSERT_EQ(bubbles.size(), 1);
-    EXPECT_EQ(std::get<0>(bubbles[0]), QStringLiteral("Recording\na <b> & c"));
+    EXPECT_EQ(std::get<0>(bubbles[0]), message);
     EXPECT_EQ(std::get<1>(bubbles[0]), 1);
     EXPECT_EQ(std::get<2>(bubbles[0]), 2000);
-
-    // Each reference is decoded once, as a browser would: the window's own key caps, a description that
-    // was escaped for the page, numeric references, and what names no character.
-    const struct {
-        const char* message;
-        const char* shown;
-    } kCases[] = {
-        {"<b>Window mode</b><br/>Hit <div class='button'>Alt</div> + <div class='button'>&crarr;</div> to switch",
-         "Window mode\nHit Alt + \u21B5 to switch"},
-        {"Die &quot;Nacht&quot; &amp; &lt;Tag&gt; &amp;lt;x&amp;gt;", "Die \"Nacht\" & <Tag> &lt;x&gt;"},
-        {"&#123;&#x7D;&#39;&nbsp;&middot;", "{}'\u00A0\u00B7"},
-        {"R&D &unknown; &#xZZ; &#0; & ;", "R&D &unknown; &#xZZ; \uFFFD & ;"},
-    };
-    for (const auto& c : kCases) {
-        bubbles.clear();
-        manager_->addNotification(QString::fromUtf8(c.message), QStringLiteral("info"), 2, true);
-        ASSERT_EQ(bubbles.size(), 1);
-        EXPECT_EQ(std::get<0>(bubbles[0]), QString::fromUtf8(c.shown)) << c.message;
-    }
 }
 
 } // namespace
