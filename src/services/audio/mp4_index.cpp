@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <limits>
 
 #include "platform/file_sync.h"
 
@@ -200,7 +201,7 @@ bool Mp4Index::create(const QString& folder, const QString& recording, std::uint
         return false;
     QByteArray header(kMagic, kMagicLength);
     put16(header, kVersion);
-    const QByteArray boot = bootId.left(255);
+    const QByteArray boot = bootId.left(std::numeric_limits<std::uint8_t>::max()); // its length takes one byte
     put8(header, static_cast<std::uint8_t>(boot.size()));
     header.append(boot);
     put64(header, dataStart);

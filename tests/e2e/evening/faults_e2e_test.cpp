@@ -10,6 +10,7 @@
 #include <QThread>
 #include <csignal>
 #include <gmock/gmock.h>
+#include <optional>
 
 #include "listener.h"
 
@@ -305,14 +306,14 @@ QString logs()
     return text;
 }
 
-/// Seconds of audio in an MP4 recording: ffmpeg's decode (Layer II and AAC), and for AAC faad's as well,
-/// each as long as its PCM. -1 when a tool fails; 0 when neither is installed.
-double decodedSeconds(const QString& path, bool aac)
+/// Seconds of audio in an MP4 recording, as long as ffmpeg's decode; an AAC file must decode in faad too.
+/// -1 when a tool fails; none when a tool is not installed.
+std::optional<double> decodedSeconds(const QString& path, bool aac)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     const QString faad = QStandardPaths::findExecutable(QStringLiteral("faad"));
     if (ffmpeg.isEmpty() || (aac && faad.isEmpty()))
-        return 0;
+        return std::nullopt;
     const QString pcm = path + QStringLiteral(".pcm");
     const ToolRun ff =
         runTool(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
@@ -374,8 +375,8 @@ TEST(Faults, AKilledMp4RecordingPlaysAfterTheNextStart)
         ASSERT_TRUE(match.hasMatch()) << log.toStdString();
         EXPECT_GE(match.captured(1).toDouble(), 5.0);
         EXPECT_GT(probedPackets(files[i]), 0);
-        const double seconds = decodedSeconds(files[i], kMp4Stations[i].aac);
-        EXPECT_TRUE(seconds == 0 || seconds >= 5.0) << seconds;
+        const std::optional<double> seconds = decodedSeconds(files[i], kMp4Stations[i].aac);
+        EXPECT_TRUE(!seconds || *seconds >= 5.0) << seconds.value_or(0);
     }
     EXPECT_TRUE(recordings(homeFile(QStringLiteral(".ztv/recording-index")), QStringLiteral("*")).isEmpty());
 }
@@ -395,8 +396,8 @@ TEST(Faults, AHangUpFinishesTheMp4Recording)
         QThread::msleep(kRecordMs);
         EXPECT_TRUE(program.endBySignal(SIGHUP));
         EXPECT_GT(probedPackets(file), 0);
-        const double seconds = decodedSeconds(file, station.aac);
-        EXPECT_TRUE(seconds == 0 || seconds >= 7.0) << seconds;
+        const std::optional<double> seconds = decodedSeconds(file, station.aac);
+        EXPECT_TRUE(!seconds || *seconds >= 7.0) << seconds.value_or(0);
         EXPECT_TRUE(recordings(homeFile(QStringLiteral(".ztv/recording-index")), QStringLiteral("*")).isEmpty());
     }
     EXPECT_FALSE(logs().contains(QStringLiteral("mended the interrupted MP4 recording")));

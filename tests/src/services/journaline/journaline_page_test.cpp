@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "../service_manager_fixture.h"
 #include "journaline/ruz_renderer_html.h"
@@ -87,18 +88,27 @@ TEST(JournalinePageValues, BroadcastTextIsEscapedExactlyOnce)
               "[/journaline-1/](&lt;i&gt;)");
 }
 
-class JournalineLinkTips : public test::ServiceManagerTest {};
+/// A news renderer on an empty store, writing pages without their HTTP header.
+class JournalineLinkTips : public test::ServiceManagerTest {
+protected:
+    void SetUp() override
+    {
+        test::ServiceManagerTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        renderer_ = std::make_unique<RUZRendererHTML>(false, false, dir_.path().toStdString(), "");
+        renderer_->pageRoot = QStringLiteral("/journaline-1/");
+        renderer_->addHttpHeader = false;
+        ASSERT_EQ(renderer_->initRenderer(true, 0), 0);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<RUZRendererHTML> renderer_;
+};
 
 // Each kind of link carries the key of its tooltip, and the interface's text table, which the page script
 // reads in the interface language, holds every one of them.
 TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    RUZRendererHTML renderer(false, false, dir.path().toStdString(), "");
-    renderer.pageRoot = QStringLiteral("/journaline-1/");
-    renderer.addHttpHeader = false;
-    ASSERT_EQ(renderer.initRenderer(true, 0), 0);
     auto link = [](int kind, const std::string& target) {
         jtest::Bytes data{static_cast<std::uint8_t>(kind)};
         jtest::append(data, target);
@@ -114,9 +124,9 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
     jtest::append(body, link(3, "+49301234"));
     jtest::append(body, link(4, "+49301234+Hi"));
     const jtest::Bytes group = jtest::objectGroup(jtest::object(40, jtest::kPlain, body));
-    renderer.processDataGroup(group.data(), static_cast<int>(group.size()));
+    renderer_->processDataGroup(group.data(), static_cast<int>(group.size()));
     QByteArray reply;
-    ASSERT_GT(renderer.handleRequest(QStringLiteral("GET /40.html HTTP/1.1\r\n\r\n"), reply), 0);
+    ASSERT_GT(renderer_->handleRequest(QStringLiteral("GET /40.html HTTP/1.1\r\n\r\n"), reply), 0);
     const QString page = QString::fromUtf8(reply);
 
     const QJsonObject tips =
@@ -149,12 +159,6 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
 // page shows them in the interface language.
 TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    RUZRendererHTML renderer(false, false, dir.path().toStdString(), "");
-    renderer.pageRoot = QStringLiteral("/journaline-1/");
-    renderer.addHttpHeader = false;
-    ASSERT_EQ(renderer.initRenderer(true, 0), 0);
     const QJsonObject errors = QJsonDocument::fromJson(manager_->stringTable().toUtf8())
                                    .object()[QStringLiteral("JOURNALINE")]
                                    .toObject()[QStringLiteral("ERRORS")]
@@ -162,7 +166,7 @@ TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
     auto check = [&](const char* request, const char* key) {
         SCOPED_TRACE(request);
         QByteArray reply;
-        ASSERT_GT(renderer.handleRequest(QString::fromLatin1(request), reply), 0);
+        ASSERT_GT(renderer_->handleRequest(QString::fromLatin1(request), reply), 0);
         const QString page = QString::fromUtf8(reply);
         const QJsonObject texts = errors[QLatin1String(key)].toObject();
         for (const char* part : {"TITLE", "TEXT"}) {
@@ -176,7 +180,7 @@ TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
     check("GET /5.html HTTP/1.1\r\n\r\n", "WAITING_CONFIGURATION");
     const jtest::Bytes group = jtest::objectGroup(
         jtest::object(40, jtest::kPlain, jtest::plainBody(jtest::bytes({'T'}), jtest::bytes({'x'}))));
-    renderer.processDataGroup(group.data(), static_cast<int>(group.size()));
+    renderer_->processDataGroup(group.data(), static_cast<int>(group.size()));
     check("GET /0.html HTTP/1.1\r\n\r\n", "WAITING_MENU");
     check("GET /5.html HTTP/1.1\r\n\r\n", "NOT_AVAILABLE");
 }
