@@ -91,8 +91,11 @@ VirtualDisplay::VirtualDisplay()
     QByteArray number;
     QElapsedTimer watch;
     watch.start();
-    while (!number.contains('\n') && watch.elapsed() < 10000 && process_.waitForReadyRead(200))
+    // A loaded machine may take a while to start it: only its end or the time limit stops the wait.
+    while (!number.contains('\n') && watch.elapsed() < 10000 && process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(200);
         number += process_.readAllStandardOutput();
+    }
     if (!number.trimmed().isEmpty())
         name_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
 }
