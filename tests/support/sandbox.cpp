@@ -3,10 +3,53 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/shm.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace test {
+
+namespace {
+
+/// A program killed in the sandbox leaves the shared memory segment and the semaphore of its
+/// instance guard, which outlive the key files the sandbox removes; left there they pile up on the
+/// machine, and a later key file that gets the same inode finds one under its key. A segment that
+/// nobody holds is removed with its semaphore.
+void removeLeftoverSegments(const fs::path& folder)
+{
+    constexpr std::string_view kMemory = "qipc_sharedmemory_";
+    constexpr std::string_view kSemaphore = "qipc_systemsem_";
+    const auto keyOf = [](const fs::path& file) {
+        std::error_code error;
+        return fs::is_regular_file(file, error) ? ::ftok(file.c_str(), 'Q') : key_t(-1);
+    };
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kMemory))
+            continue;
+        const key_t memoryKey = keyOf(entry.path());
+        const int memory = memoryKey == -1 ? -1 : ::shmget(memoryKey, 0, 0);
+        shmid_ds status{};
+        if (memory < 0 || ::shmctl(memory, IPC_STAT, &status) != 0 || status.shm_nattch != 0 ||
+            status.shm_perm.uid != ::getuid())
+            continue;
+        ::shmctl(memory, IPC_RMID, nullptr);
+        const key_t semaphoreKey = keyOf(folder / (std::string(kSemaphore) + name.substr(kMemory.size())));
+        const int semaphore = semaphoreKey == -1 ? -1 : ::semget(semaphoreKey, 0, 0);
+        semid_ds semaphoreStatus{};
+        if (semaphore >= 0 && ::semctl(semaphore, 0, IPC_STAT, &semaphoreStatus) == 0 &&
+            semaphoreStatus.sem_perm.uid == ::getuid())
+            ::semctl(semaphore, 0, IPC_RMID);
+    }
+}
+
+} // namespace
 
 Sandbox::Sandbox()
 {
@@ -41,6 +84,7 @@ Sandbox::~Sandbox()
     }
     std::error_code ignored;
     fs::current_path(workingFolder_, ignored);
+    removeLeftoverSegments(root_ / "tmp");
     fs::remove_all(root_, ignored);
 }
 
