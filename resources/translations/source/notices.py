@@ -1,21 +1,27 @@
 # The texts that the other parts of the program show (notices, dialogs, the window's menus, the names of the
 # DL Plus content types), by translation context, with their German and Japanese translations; make_ts.py
 # writes them into the .ts sources. Keys are the English source texts exactly as the program has them.
-OUT_OF_MEMORY = ("Fatal Error: Out of memory - could not request %1 bytes",
-                 ("Schwerer Fehler: Kein Speicher mehr - %1 Bytes konnten nicht angefordert werden",
-                  "致命的なエラー: メモリ不足のため %1 バイトを確保できませんでした"))
+import os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from interface import T as INTERFACE
+
+def interface_texts(*sources):
+    """Texts that the pages show too, translated as they are there."""
+    return {source: INTERFACE[source] for source in sources}
+
+OUT_OF_MEMORY = "Fatal Error: Out of memory - could not request %1 bytes"
 
 T = {
 "App": {
 "<b>Recording</b><br/>Recording has been stopped due to lack of free space/write error": ("<b>Aufnahme</b><br/>Die Aufnahme wurde beendet: kein freier Speicherplatz oder Schreibfehler", "<b>録音</b><br/>空き容量の不足または書き込みエラーのため録音を停止しました"),
 },
 "AudioSystem": {
-OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
+**interface_texts(OUT_OF_MEMORY),
 "Default device": ("Standardgerät", "既定のデバイス"),
 "<b>Audio Device Error</b><br/>Could not setup given soundcard!<br/>Defaulting back to primary output device..": ("<b>Fehler am Audiogerät</b><br/>Die gewählte Soundkarte ließ sich nicht einrichten!<br/>Es wird wieder das Standardausgabegerät verwendet.", "<b>オーディオデバイスのエラー</b><br/>指定のサウンドカードを設定できませんでした!<br/>標準の出力デバイスに戻します。"),
 },
 "Scheduler": {
-OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
+**interface_texts(OUT_OF_MEMORY),
 "<b>Scheduled recording will start soon</b><br/>%1 - %2:<br/>%3 %4": ("<b>Geplante Aufnahme beginnt gleich</b><br/>%1 - %2:<br/>%3 %4", "<b>予約した録音がまもなく始まります</b><br/>%1 - %2:<br/>%3 %4"),
 "<b>Service missing</b><br/>Scheduled recording is delayed until service is available again!<br/>%1 - %2:<br/>%3 %4": ("<b>Sender fehlt</b><br/>Die geplante Aufnahme wartet, bis der Sender wieder verfügbar ist!<br/>%1 - %2:<br/>%3 %4", "<b>サービスがありません</b><br/>サービスが再び利用できるまで予約録音を延期します!<br/>%1 - %2:<br/>%3 %4"),
 "<b>Started scheduled recording</b><br/>%1 - %2:<br/>%3 %4": ("<b>Geplante Aufnahme begonnen</b><br/>%1 - %2:<br/>%3 %4", "<b>予約録音を開始しました</b><br/>%1 - %2:<br/>%3 %4"),
@@ -53,7 +59,7 @@ OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
 "Fatal Error: Could not open/listen on random local http port in the range of 30000 - 60000": ("Schwerer Fehler: Kein zufälliger lokaler HTTP-Port im Bereich 30000 - 60000 konnte geöffnet werden", "致命的なエラー: 30000 - 60000 の範囲でローカル HTTP ポートを開けませんでした"),
 },
 "ZTV::Receiver": {
-OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
+**interface_texts(OUT_OF_MEMORY),
 "Stop Scan": ("Suche beenden", "スキャンを停止"),
 "Fatal Error: Could not create Window Dialog!": ("Schwerer Fehler: Das Dialogfenster konnte nicht erstellt werden!", "致命的なエラー: ダイアログを作成できませんでした!"),
 "Scanning through ensembles": ("Ensembles werden durchsucht", "アンサンブルをスキャン中"),
@@ -102,7 +108,7 @@ OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
 "Fatal Error: Could not open file for raw output!": ("Schwerer Fehler: Die Datei für die Rohdatenausgabe konnte nicht geöffnet werden!", "致命的なエラー: 生データ出力用のファイルを開けませんでした!"),
 },
 "ZTV::ServiceJournaline": {
-OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
+**interface_texts(OUT_OF_MEMORY),
 "Fatal Error: Could not initialise RUZRenderer": ("Schwerer Fehler: RUZRenderer ließ sich nicht starten", "致命的なエラー: RUZRenderer を初期化できませんでした"),
 },
 "ZTV::WebView": {
@@ -112,24 +118,11 @@ OUT_OF_MEMORY[0]: OUT_OF_MEMORY[1],
 "<b>Recording in progress!</b><br/>Closing the application will stop the recording.<br/>Really quit the application?": ("<b>Eine Aufnahme läuft!</b><br/>Beim Beenden des Programms endet die Aufnahme.<br/>Programm wirklich beenden?", "<b>録音中です!</b><br/>アプリケーションを閉じると録音が停止します。<br/>本当に終了しますか?"),
 "<b>There are still scheduled recordings!</b><br/>Scheduled recordings can only be started when application is running.<br/>Really quit the application?": ("<b>Es sind noch Aufnahmen geplant!</b><br/>Geplante Aufnahmen beginnen nur, solange das Programm läuft.<br/>Programm wirklich beenden?", "<b>まだ録音予約があります!</b><br/>予約した録音はアプリケーションの実行中にのみ開始されます。<br/>本当に終了しますか?"),
 "The application got minimized to the tray. To show it again, simply click on the tray icon!": ("Das Programm wurde in den Infobereich minimiert. Ein Klick auf das Symbol zeigt es wieder an!", "アプリケーションをトレイに最小化しました。もう一度表示するには、トレイのアイコンをクリックしてください!"),
-"Service Selection": ("Senderauswahl", "サービス選択"),
-"Service Order": ("Sortierung", "並び順"),
-"Service name": ("Sendername", "サービス名"),
-"Ensemble name": ("Ensemble", "アンサンブル名"),
-"Programme type": ("Programmart", "番組ジャンル"),
-"Language": ("Sprache", "言語"),
-"Country": ("Land", "国"),
-"Favourites Only": ("Nur Favoriten", "お気に入りのみ"),
-"You currently have no favourites": ("Sie haben noch keine Favoriten", "お気に入りはまだありません"),
-"Recording Scheduler": ("Aufnahmeplaner", "録音スケジューラー"),
-"Open Recording Directory": ("Aufnahmeverzeichnis öffnen", "録音フォルダーを開く"),
-"English": ("Englisch", "英語"),
-"German": ("Deutsch", "ドイツ語"),
-"Settings": ("Einstellungen", "設定"),
+**interface_texts("Service Selection", "Service Order", "Service name", "Ensemble name", "Programme type",
+                  "Language", "Country", "Favourites Only", "You currently have no favourites",
+                  "Recording Scheduler", "Open Recording Directory", "English", "German", "Settings"),
 "Unmute": ("Ton ein", "ミュート解除"),
 "Mute": ("Ton aus", "ミュート"),
-"Feedback": ("Rückmeldung", "フィードバック"),
-"Copyright": ("Copyright", "著作権"),
-"Quit Application": ("Programm beenden", "アプリケーションを終了"),
+**interface_texts("Feedback", "Copyright", "Quit Application"),
 },
 }
