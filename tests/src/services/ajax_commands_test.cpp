@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <array>
 #include <tuple>
 
@@ -150,13 +152,15 @@ TEST_F(CommandsTest, NotificationsAndQuestionsTravelInTheServerInformation)
 
 TEST_F(CommandsTest, ARescanWithoutAWindowIsAskedThroughThePages)
 {
-    // The page's own encoding of an answer: letters and digits as they are, everything else as %uXXXX.
+    // The page's own encoding of an answer: letters and digits as they are, everything else as %u and four
+    // upper-case hex digits.
     const auto pageAnswer = [](const QString& text) {
         QString encoded = QStringLiteral("__UTF8__");
         for (const QChar c : text)
             encoded += c.isLetterOrNumber() && c.unicode() < 0x80
                            ? QString(c)
-                           : QStringLiteral("%u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+                           : QStringLiteral("%u") +
+                                 QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
         return encoded;
     };
     ajax(QStringLiteral("requestRescan=1"));
@@ -166,10 +170,26 @@ TEST_F(CommandsTest, ARescanWithoutAWindowIsAskedThroughThePages)
     ajax(QStringLiteral("clearConfirm=1"));
     EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
 
-    // The page's yes, in its encoding, answers the question (the scan itself is seen in the browser test).
-    ajax(QStringLiteral("requestRescan=1"));
+    // The page's yes to this question, in its encoding, runs what was asked; any other answer only clears
+    // the question (the scan itself is seen in the browser test). Both calls are queued alike, so once the
+    // yes has run, the other would have too.
+    QPointer<QObject> refused(new QObject);
+    manager_->requestConfirmation(question, refused, "1deleteLater()");
+    ajax(QStringLiteral("confirmed=") + pageAnswer(question + QStringLiteral(" ")));
+    EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
+    QPointer<QObject> accepted(new QObject);
+    manager_->requestConfirmation(question, accepted, "1deleteLater()");
     ajax(QStringLiteral("confirmed=") + pageAnswer(question));
     EXPECT_FALSE(ajax(QStringLiteral("getServerInfo")).contains(QStringLiteral("confirm")));
+    QElapsedTimer waited;
+    waited.start();
+    while (accepted && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(accepted.isNull()) << "the page's yes did not answer the question";
+    EXPECT_FALSE(refused.isNull()) << "another answer ran what was asked";
+    delete refused.data();
 }
 
 TEST(BubbleTest, ModesPickIconsAndTimeouts)
