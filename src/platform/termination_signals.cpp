@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,8 +14,16 @@ namespace {
 
 int gPipe[2] = {-1, -1}; // written by the signal handler, read in the owner's thread
 
-// A hang-up (the terminal that started the program closed) ends it as the other two do.
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// A hang-up (the terminal that started the program closed) ends it as the other two do, unless the
+// program was started to outlive its terminal (nohup): a hang-up that it inherited as ignored stays so.
+struct HandledSignal {
+    int signal;
+    bool keepIgnored;
+};
+constexpr HandledSignal kSignals[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, true}};
+
+struct sigaction gPrevious[std::size(kSignals)]; // what each signal did before, put back at the end
+bool gInstalled[std::size(kSignals)] = {};
 
 void onTermination(int signal)
 {
@@ -34,14 +43,22 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     action.sa_handler = onTermination;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (const int signal : kSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (::sigaction(kSignals[i].signal, nullptr, &gPrevious[i]) != 0)
+            continue;
+        if (kSignals[i].keepIgnored && gPrevious[i].sa_handler == SIG_IGN)
+            continue;
+        gInstalled[i] = ::sigaction(kSignals[i].signal, &action, nullptr) == 0;
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    for (const int signal : kSignals)
-        ::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        if (gInstalled[i])
+            ::sigaction(kSignals[i].signal, &gPrevious[i], nullptr);
+        gInstalled[i] = false;
+    }
     delete notifier_;
     for (int& fd : gPipe) {
         if (fd >= 0)

@@ -6,7 +6,8 @@ class QSocketNotifier;
 
 namespace Platform {
 
-/// Turns SIGTERM, SIGINT and SIGHUP into the Qt signal terminationRequested() in the thread that created the object.
+/// Turns SIGTERM, SIGINT and SIGHUP (unless inherited as ignored) into the Qt signal terminationRequested() in the
+/// thread that created the object; the end puts back what each did before.
 /// One object per process.
 class TerminationSignals : public QObject {
     Q_OBJECT

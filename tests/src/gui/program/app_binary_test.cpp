@@ -20,6 +20,8 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 using test::ZentavioProcess;
@@ -305,6 +307,36 @@ TEST(Program, StartsAfterAKilledInstanceAndEndsCleanlyOnSigtermSigintAndSighup)
         EXPECT_EQ(next.exitCode(), 0);
         EXPECT_EQ(sessionBytes().back(), '\x01');
     }
+}
+
+// Started to outlive its terminal, as nohup starts it, the program keeps a hang-up ignored: the kernel drops
+// it, and the program runs on until it is ended otherwise.
+TEST(Program, AHangUpInheritedAsIgnoredStaysIgnored)
+{
+    ZentavioProcess program;
+    program.process().setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program.start(kNoStick);
+    ASSERT_TRUE(test::waitUntil([] { return test::sendInstanceMessage("info x"); }, 20000));
+    // The masks of /proc/<pid>/status, in hex, bit n - 1 for signal n.
+    const auto signalMask = [&](const char* field) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(program.pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return std::uint64_t{0};
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return std::uint64_t{
+                    line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().toULongLong(nullptr, 16)};
+        return std::uint64_t{0};
+    };
+    const std::uint64_t hangUp = std::uint64_t{1} << (SIGHUP - 1);
+    EXPECT_EQ(signalMask("SigIgn:") & hangUp, hangUp);
+    EXPECT_EQ(signalMask("SigCgt:") & hangUp, 0U);
+    ::kill(static_cast<pid_t>(program.pid()), SIGHUP);
+    EXPECT_TRUE(test::sendInstanceMessage("info y"));
+    EXPECT_EQ(program.process().state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.pid()), SIGTERM);
+    ASSERT_TRUE(program.waitForExit());
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 TEST(Program, NotificationsOverTheInstanceChannelReachThePages)
