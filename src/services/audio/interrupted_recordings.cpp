@@ -172,7 +172,7 @@ InterruptedRecordings::Result InterruptedRecordings::mend(const Mp4Index::Conten
     }
     QFile file(journal.recording);
     result.outcome = Result::Unreachable;
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return result;
     if (hasMovieBox(file)) {
         result.outcome = Result::PlaysAlready;
@@ -211,8 +211,11 @@ InterruptedRecordings::Result InterruptedRecordings::mend(const Mp4Index::Conten
     }
     const std::uint64_t end = stream.GetPosition();
     movie.reset();
-    file.resize(static_cast<qint64>(end));
-    Platform::syncFileData(file.handle());
+    // Not on the disk is not mended: the journal stays for the next start.
+    if (!file.resize(static_cast<qint64>(end)) || !Platform::syncFileData(file.handle())) {
+        result.outcome = Result::Unreachable;
+        return result;
+    }
     file.close();
     result.outcome = Result::Mended;
     return result;

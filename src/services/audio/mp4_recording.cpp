@@ -134,6 +134,13 @@ void Mp4Recording::removeFinishedJournal()
     journalOfFinishedMovie_ = false;
 }
 
+void Mp4Recording::keepFinishedJournal()
+{
+    if (journalOfFinishedMovie_)
+        journal_.close();
+    journalOfFinishedMovie_ = false;
+}
+
 bool Mp4Recording::create(ISOGenericStream& stream, const QString& journalFolder, const QString& recording)
 {
     finish();

@@ -97,8 +97,11 @@ public:
     /// unused room behind it, for its owner to cut off.
     std::optional<std::uint64_t> takeFileEnd();
 
-    /// After the file has been cut to the end of a finished movie: its journal is deleted.
+    /// After the file has been cut to the end of a finished movie and is on the disk: its journal is deleted.
     void removeFinishedJournal();
+    /// When the finished movie could not be forced to the disk: its journal stays for the next start, which
+    /// leaves a file that plays alone and mends one that a power cut left without its movie box.
+    void keepFinishedJournal();
     /// The stream's data written so far is on the disk: the journal marks it.
     void markDurable();
     /// The journal of the open movie; closed without one.

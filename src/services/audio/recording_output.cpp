@@ -102,11 +102,18 @@ bool RecordingOutput::open(const QString& base, const QString& extension)
 void RecordingOutput::close()
 {
     mp4_.finish();
-    if (const std::optional<std::uint64_t> end = mp4_.takeFileEnd())
-        file_.resize(static_cast<qint64>(*end)); // the room kept for the movie box that it left
+    bool onDisk = true;
+    if (const std::optional<std::uint64_t> end = mp4_.takeFileEnd()) {
+        // The room kept for the movie box that it left goes; the journal only once the box is on the disk,
+        // or a power cut soon after would leave a file that nothing can mend.
+        onDisk = file_.resize(static_cast<qint64>(*end)) && Platform::syncFileData(file_.handle());
+    }
     if (file_.isOpen())
         file_.close();
-    mp4_.removeFinishedJournal();
+    if (onDisk)
+        mp4_.removeFinishedJournal();
+    else
+        mp4_.keepFinishedJournal();
     syncedMs_ = -1;
 }
 
