@@ -2,6 +2,9 @@
 // two decodes of one stream in 1 kHz bands, over windows of time and over the whole file, and prints the
 // worst cell, the root mean square of all cells and the whole-file difference of each band.
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +75,18 @@ void usage()
                  "  --list: also lists every cell that differs by more than this\n";
 }
 
+/// The whole of text as a finite number; false for anything else.
+bool parseNumber(const char* text, double* value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,19 +99,28 @@ int main(int argc, char** argv)
     int from = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        const double value = std::atof(argv[i + 1]);
-        if (option == "--window" && value > 0) {
-            window = value;
-        } else if (option == "--range" && value > 0) {
-            range = value;
-        } else if (option == "--from" && value >= 0) {
-            from = static_cast<int>(value);
-        } else if (option == "--list" && value >= 0) {
-            list = value;
-        } else {
+        if (option != "--window" && option != "--range" && option != "--from" && option != "--list") {
             usage();
             return kExitUsage;
         }
+        double value = 0;
+        if (!parseNumber(argv[i + 1], &value)) {
+            std::cerr << "bandcompare: " << option << " takes a number, not \"" << argv[i + 1] << "\"\n";
+            return kExitUsage;
+        }
+        const bool positive = option == "--window" || option == "--range";
+        if (positive ? value <= 0 : value < 0) {
+            std::cerr << "bandcompare: " << option << (positive ? " must be above 0\n" : " must not be below 0\n");
+            return kExitUsage;
+        }
+        if (option == "--window")
+            window = value;
+        else if (option == "--range")
+            range = value;
+        else if (option == "--from")
+            from = static_cast<int>(std::min(value, 1000.0)); // far above any band
+        else
+            list = value;
     }
     Wav ours, reference;
     if (!readWav(argv[1], &ours) || !readWav(argv[2], &reference)) {
@@ -109,6 +133,12 @@ int main(int argc, char** argv)
     }
     const auto windowed =
         test::compareWindowedBands(ours.pcm, reference.pcm, ours.channels, ours.rate, window, range, from);
+    const auto whole = test::compareBands(ours.pcm, reference.pcm, ours.channels, ours.rate, range, from);
+    if (windowed.cells == 0 || whole.cells == 0) {
+        std::cerr << "bandcompare: no cell was compared: the files are shorter than a window, silent, or have no "
+                     "band from --from up\n";
+        return kExitFailure;
+    }
     const auto& w = windowed.worst;
     std::printf("windows of %.2f s: %d cells, rms %.2f dB, worst %+.2f dB (channel %d, %d kHz, %.2f s)\n", window,
                 windowed.cells, windowed.rmsDb, w.db, w.channel, w.band, w.window * window);
@@ -118,7 +148,6 @@ int main(int argc, char** argv)
                 std::printf("  channel %d, %2d kHz, %.2f s: %+.2f dB\n", c.channel, c.band, c.window * window, c.db);
         }
     }
-    const auto whole = test::compareBands(ours.pcm, reference.pcm, ours.channels, ours.rate, range, from);
     std::printf("whole file: worst %+.2f dB (channel %d, %d kHz)\n", whole.worst.db, whole.worst.channel,
                 whole.worst.band);
     for (const auto& c : whole.all)

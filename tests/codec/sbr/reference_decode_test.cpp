@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "reference_support.h"
 #include "support/band_levels.h"
@@ -88,35 +93,65 @@ TEST(SbrReferenceDecode, StreamsMatchTheReferenceDecodes)
     }
 }
 
-// Real-valued (low-power) SBR against complex SBR, band by band, on the streams with a stereo core (a
-// mono core keeps complex processing for parametric stereo). Below the crossover both are the core
-// signal. Above it the envelope adjuster sets the same levels in the QMF domain in both modes, but the
+/// A stream of tests/data/audio/index.json.
+struct ListedStream {
+    std::string name;
+    int kbps = 0;
+};
+
+/// The stereo SBR streams that the test data lists: HE-AAC without parametric stereo, two channels.
+std::vector<ListedStream> stereoSbrStreams()
+{
+    const test::Bytes text = test::readFile(test::dataPath("audio/index.json"));
+    const auto index = nlohmann::json::parse(text.begin(), text.end());
+    std::vector<ListedStream> out;
+    for (const auto& entry : index) {
+        if (entry["codec"] != "HE-AAC" || entry["channels"] != 2)
+            continue;
+        std::string name = entry["file"].get<std::string>();
+        name.erase(name.rfind(".sub"));
+        out.push_back({name, entry["bitrate"].get<int>()});
+    }
+    return out;
+}
+
+// Real-valued (low-power) SBR against complex SBR, band by band, on every stereo SBR stream of the test
+// data (a mono core keeps complex processing for parametric stereo). Below the crossover both are the
+// core signal. Above it the envelope adjuster sets the same levels in the QMF domain in both modes, but the
 // critically sampled real-valued synthesis renders all of the adjusted high band, while the complex one
 // renders a component that two bands share at the mean of their amplitude gains: real-valued SBR comes out
-// 0.3 to 0.5 dB louder there on average, by up to 1.2 dB in single 1 kHz bands over a whole stream.
+// 0.3 to 0.5 dB louder there on average, by up to 1.2 dB in single 1 kHz bands over a whole stream. Every
+// stream is held to 2 dB in each 1 kHz band over the whole stream and, below the crossover that its SBR
+// headers set, to 0.05 dB.
 //
 // In 1 kHz bands x 0.4 s windows (the cells within 45 dB of the loudest), the aliasing reduction has to
-// bring the real-valued decode nearer the complex one than it is without the reduction: the limits are
-// the root mean square and the worst cell measured with the reduction switched off.
+// bring the real-valued decode nearer the complex one than it is without the reduction: on the streams
+// measured without it, the limits are the root mean square and the worst cell measured with the reduction
+// switched off.
 TEST(SbrReferenceDecode, RealValuedBandLevelsFollowTheComplexOnes)
 {
-    struct Case {
+    struct Measured {
         const char* name;
-        int kbps;
-        int crossoverKhz;      ///< the first 1 kHz band wholly above the crossover
         double unreducedRms;   ///< dB, over the windows, without the aliasing reduction
         double unreducedWorst; ///< dB, the worst window, without the aliasing reduction
     };
     // Without the reduction: 0.452 and 2.065 dB, 0.446 and 3.705 dB.
-    constexpr Case kCases[] = {{"dabplus-sbr-48k-stereo-64", 64, 9, 0.45, 2.06},
-                               {"dabplus-sbr-32k-stereo-48", 48, 7, 0.44, 3.70}};
+    constexpr Measured kMeasured[] = {{"dabplus-sbr-48k-stereo-64", 0.45, 2.06},
+                                      {"dabplus-sbr-32k-stereo-48", 0.44, 3.70}};
     constexpr double kWindowSeconds = 0.4;
     constexpr double kRangeDb = 45;
-    for (const Case& c : kCases) {
-        const test::DecodedStream real = test::decodeSubChannel(c.name, c.kbps, 1);
-        const test::DecodedStream complex = test::decodeSubChannel(c.name, c.kbps, 0);
-        ASSERT_EQ(real.pcm.size(), complex.pcm.size()) << c.name;
-        ASSERT_NE(real.pcm, complex.pcm) << c.name << ": the two modes ran the same processing";
+    int measuredSeen = 0;
+    for (const ListedStream& s : stereoSbrStreams()) {
+        const char* name = s.name.c_str();
+        const test::DecodedStream real = test::decodeSubChannel(s.name, s.kbps, 1);
+        const test::DecodedStream complex = test::decodeSubChannel(s.name, s.kbps, 0);
+        ASSERT_EQ(real.channels, 2) << name;
+        ASSERT_EQ(real.pcm.size(), complex.pcm.size()) << name;
+        ASSERT_NE(real.pcm, complex.pcm) << name << ": the two modes ran the same processing";
+        ASSERT_GT(real.sbrCrossoverHz, 0) << name << ": no SBR header";
+        // The first 1 kHz band wholly above the crossover; the filter banks' transition reaches into the
+        // two bands below it, which are held to 2 dB.
+        const int crossoverKhz = (real.sbrCrossoverHz + 999) / 1000;
         double sum = 0;
         int count = 0;
         for (int ch = 0; ch < 2; ++ch) {
@@ -124,31 +159,37 @@ TEST(SbrReferenceDecode, RealValuedBandLevelsFollowTheComplexOnes)
             const auto b = test::bandEnergies(complex.pcm, 2, ch, complex.sampleRate, complex.sampleRate);
             for (std::size_t k = 0; k < a.size(); ++k) {
                 const double db = 10 * std::log10(std::max(a[k], 1e-9) / std::max(b[k], 1e-9));
-                if (k + 2 < static_cast<std::size_t>(c.crossoverKhz)) {
-                    EXPECT_LT(std::abs(db), 0.05) << c.name << " channel " << ch << ", " << k << " kHz";
+                if (k + 2 < static_cast<std::size_t>(crossoverKhz)) {
+                    EXPECT_LT(std::abs(db), 0.05) << name << " channel " << ch << ", " << k << " kHz";
                 } else {
-                    EXPECT_LT(std::abs(db), 2.0) << c.name << " channel " << ch << ", " << k << " kHz";
+                    EXPECT_LT(std::abs(db), 2.0) << name << " channel " << ch << ", " << k << " kHz";
                 }
-                if (k >= static_cast<std::size_t>(c.crossoverKhz)) {
+                if (k >= static_cast<std::size_t>(crossoverKhz)) {
                     sum += db;
                     ++count;
                 }
             }
         }
-        const double mean = sum / count;
+        const double mean = count > 0 ? sum / count : 0;
         const test::BandComparison windows =
             test::compareWindowedBands(real.pcm, complex.pcm, 2, real.sampleRate, kWindowSeconds, kRangeDb);
         const test::BandCell& worst = windows.worst;
-        std::printf("%s: real-valued against complex above the crossover, mean %+.2f dB; in %.1f s windows rms "
-                    "%.2f dB, worst %+.2f dB (channel %d, %d kHz, %.1f s)\n",
-                    c.name, mean, kWindowSeconds, windows.rmsDb, worst.db, worst.channel, worst.band,
+        std::printf("%s: crossover %d Hz; real-valued against complex above it, mean %+.2f dB; in %.1f s windows "
+                    "rms %.2f dB, worst %+.2f dB (channel %d, %d kHz, %.1f s)\n",
+                    name, real.sbrCrossoverHz, mean, kWindowSeconds, windows.rmsDb, worst.db, worst.channel, worst.band,
                     worst.window * kWindowSeconds);
-        EXPECT_GT(mean, -0.3) << c.name;
-        EXPECT_LT(mean, 0.8) << c.name;
-        EXPECT_GT(windows.cells, 300) << c.name;
-        EXPECT_LT(windows.rmsDb, c.unreducedRms) << c.name;
-        EXPECT_LT(std::abs(worst.db), c.unreducedWorst) << c.name;
+        const auto* measured = std::find_if(std::begin(kMeasured), std::end(kMeasured),
+                                            [&](const Measured& m) { return s.name == m.name; });
+        if (measured == std::end(kMeasured))
+            continue;
+        ++measuredSeen;
+        EXPECT_GT(mean, -0.3) << name;
+        EXPECT_LT(mean, 0.8) << name;
+        EXPECT_GT(windows.cells, 300) << name;
+        EXPECT_LT(windows.rmsDb, measured->unreducedRms) << name;
+        EXPECT_LT(std::abs(worst.db), measured->unreducedWorst) << name;
     }
+    EXPECT_EQ(measuredSeen, static_cast<int>(std::size(kMeasured))) << "a measured stream is not listed";
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include <complex>
 #include <numbers>
 
+#include "aac_decoder_internal.h"
 #include "dabplus/dabplus_decoder.h"
+#include "decoder_state.h"
 #include "ksv/system.h"
+#include "sbr_internal.h"
 #include "support/band_levels.h"
 #include "support/files.h"
 
@@ -33,6 +36,17 @@ void blockEnergies(const std::vector<std::int16_t>& ours, const std::vector<std:
         *signal += std::norm(b[k]);
         *error += std::norm(a[k] - b[k]);
     }
+}
+
+/// The crossover of the decoder's SBR element in Hz, from the frequency tables of its last header; 0
+/// without them.
+int sbrCrossoverHz(const DABplusDecoder* decoder, int sampleRate)
+{
+    const AacDecoder* aac = decoder->aac;
+    if (aac == nullptr || aac->sbrDecoder == nullptr || aac->sbrDecoder->element == nullptr)
+        return 0;
+    const codec::sbr::SbrHeaderData& header = aac->sbrDecoder->element->header;
+    return header.tablesValid ? header.lowSubband * sampleRate / (2 * codec::sbr::kQmfBands) : 0;
 }
 
 } // namespace
@@ -79,6 +93,9 @@ DecodedStream decodeSubChannelBytes(const std::vector<std::uint8_t>& input, int 
             continue;
         out.channels = info->channels;
         out.sampleRate = info->sampleRate;
+        const int crossover = sbrCrossoverHz(decoder, info->sampleRate);
+        if (crossover > 0 && (out.sbrCrossoverHz == 0 || crossover < out.sbrCrossoverHz))
+            out.sbrCrossoverHz = crossover;
         if (!first && planar && info->channels > 1) {
             const int length = samples / info->channels;
             for (int i = 0; i < length; ++i) {

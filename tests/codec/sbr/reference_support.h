@@ -12,6 +12,9 @@ struct DecodedStream {
     int channels = 0;
     int sampleRate = 0;
     int errors = 0;
+    /// The lowest SBR crossover (kx QMF bands of rate / 128) that the stream's headers set, in Hz; 0
+    /// when no frame ran SBR with a header.
+    int sbrCrossoverHz = 0;
 };
 
 /// Decodes a sub-channel stream of tests/data/audio through the DAB+ decoder; the first output frame (the

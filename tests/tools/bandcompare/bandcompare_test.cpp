@@ -95,12 +95,23 @@ std::string run(const std::string& arguments, int* status)
     return output;
 }
 
+struct WavFiles {
+    std::string ours;
+    std::string reference;
+};
+
+/// tones(2.0) as ours and tones(1.0) as the reference, in the home folder.
+WavFiles writeTones()
+{
+    const WavFiles files{(test::homePath() / "ours.wav").string(), (test::homePath() / "reference.wav").string()};
+    test::writeFile(files.ours, wav(tones(2.0)));
+    test::writeFile(files.reference, wav(tones(1.0)));
+    return files;
+}
+
 TEST(BandCompare, PrintsTheWorstCellAndRefusesWhatIsNoWavFile)
 {
-    const auto ours = (test::homePath() / "ours.wav").string();
-    const auto reference = (test::homePath() / "reference.wav").string();
-    test::writeFile(ours, wav(tones(2.0)));
-    test::writeFile(reference, wav(tones(1.0)));
+    const auto [ours, reference] = writeTones();
     int status = -1;
     std::string out = run(ours + " " + reference, &status);
     EXPECT_EQ(status, 0) << out;
@@ -116,6 +127,34 @@ TEST(BandCompare, PrintsTheWorstCellAndRefusesWhatIsNoWavFile)
     EXPECT_NE(out.find("bandcompare: not a 16-bit PCM WAV file"), std::string::npos) << out;
     out = run(ours + " " + reference + " --window", &status);
     EXPECT_EQ(status, 2);
+}
+
+TEST(BandCompare, RefusesOptionsThatAreNoNumbersAndAComparisonWithoutCells)
+{
+    struct Case {
+        const char* options;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--window x", 2, "bandcompare: --window takes a number, not \"x\""},
+        {"--range 45dB", 2, "bandcompare: --range takes a number, not \"45dB\""},
+        {"--from 1e", 2, "bandcompare: --from takes a number, not \"1e\""},
+        {"--list nan", 2, "bandcompare: --list takes a number, not \"nan\""},
+        {"--range 0", 2, "bandcompare: --range must be above 0"},
+        {"--from -1", 2, "bandcompare: --from must not be below 0"},
+        // Nothing from 24 kHz up at a rate of 48 kHz; no whole window of 3 s in 2 s.
+        {"--from 24", 1, "bandcompare: no cell was compared"},
+        {"--window 3", 1, "bandcompare: no cell was compared"},
+    };
+    const WavFiles files = writeTones();
+    for (const Case& c : cases) {
+        int status = -1;
+        const std::string out = run(files.ours + " " + files.reference + " " + c.options, &status);
+        EXPECT_EQ(status, c.status) << c.options << ": " << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.options << ": " << out;
+        EXPECT_EQ(out.find("worst"), std::string::npos) << c.options << ": " << out;
+    }
 }
 
 } // namespace
