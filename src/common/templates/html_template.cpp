@@ -68,11 +68,13 @@ qsizetype markupStartTagEnd(const QString& text, QLatin1String element)
     static const QLatin1String rawTextElements[] = {QLatin1String("script"), QLatin1String("style"),
                                                     QLatin1String("title"), QLatin1String("textarea")};
     for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0; at = text.indexOf(QLatin1Char('<'), at)) {
-        if (QStringView(text).mid(at, 4) == QLatin1String("<!--")) {
-            const qsizetype close = text.indexOf(QLatin1String("-->"), at + 4);
+        static const QLatin1String commentStart("<!--");
+        static const QLatin1String commentEnd("-->");
+        if (QStringView(text).mid(at, commentStart.size()) == commentStart) {
+            const qsizetype close = text.indexOf(commentEnd, at + commentStart.size());
             if (close < 0)
                 return -1;
-            at = close + 3;
+            at = close + commentEnd.size();
             continue;
         }
         const bool endTag = at + 1 < text.size() && text[at + 1] == QLatin1Char('/');

@@ -21,7 +21,7 @@
 #include "common/scheduler/scheduler.h"
 #include "common/settings/settings.h"
 #include "common/templates/template_environment.h"
-#include "common/tools/format_duration.h"
+#include "common/tools/plain_text.h"
 #include "gui/app.h"
 #include "gui/window/touch_scroll.h"
 #include "gui/window/web_page.h"

@@ -1,5 +1,6 @@
 #include "common/tools/error_texts.h"
 #include "common/tools/format_duration.h"
+#include "common/tools/plain_text.h"
 #include "common/tools/resource_path.h"
 #include "common/tools/timer.h"
 
