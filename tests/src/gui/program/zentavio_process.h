@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "support/ports.h"
+#include "support/virtual_display.h"
 
 namespace test {
 
@@ -33,20 +34,6 @@ private:
     QProcess process_;
     QByteArray output_;
     QString logAtStart_;
-};
-
-/// A virtual X server on a display number of its own while the object lives; name() is empty without one.
-class VirtualDisplay {
-public:
-    VirtualDisplay();
-    ~VirtualDisplay();
-    QString name() const { return name_; }
-    /// Runs an X tool on this display and gives its output.
-    QByteArray run(const QString& tool, const QStringList& arguments) const;
-
-private:
-    QString name_;
-    QProcess process_;
 };
 
 /// Runs the event loop until condition holds or timeoutMs passed.
