@@ -223,7 +223,8 @@ void Mp4Index::append(std::uint8_t type, const QByteArray& payload)
     if (!file_.isOpen() || failed_ || static_cast<std::uint32_t>(payload.size()) > kMaxPayload)
         return;
     QByteArray record;
-    record.reserve(payload.size() + 7);
+    constexpr qsizetype kFramingBytes = 1 + 4 + 2; // type, payload length, checksum
+    record.reserve(payload.size() + kFramingBytes);
     put8(record, type);
     put32(record, static_cast<std::uint32_t>(payload.size()));
     record.append(payload);

@@ -24,7 +24,9 @@ constexpr int kMaxNameBytes = 255; // a file name component on the usual file sy
 constexpr int kSuffixReserve = 8;  // room for "-" and a counter
 constexpr int kMaxSuffix = 9999;
 // The bytes of one unit (a superframe of five logical frames at most 1152 bytes each), with room for a second.
-constexpr qsizetype kMaxPendingRawBytes = 2 * 5 * 1152;
+constexpr qsizetype kSuperframeFrames = 5;
+constexpr qsizetype kMaxLogicalFrameBytes = 1152;
+constexpr qsizetype kMaxPendingRawBytes = 2 * kSuperframeFrames * kMaxLogicalFrameBytes;
 
 qint64 monotonicMs()
 {
