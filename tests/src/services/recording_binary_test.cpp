@@ -22,6 +22,9 @@ constexpr int kTries = 8;
 constexpr int kSampleRate = 24000;
 constexpr int kLogicalFrameBytes = 144;
 constexpr int kLogicalFrameMs = 24;
+// The recording formats as the settings number them.
+enum RecordingFormat { kRaw = 0, kWav = 1, kMp4 = 2, kFormats };
+constexpr int kWavHeaderBytes = 44;
 
 /// Seconds of audio in a recording: from the WAV data size, the raw stream's frames, or ffprobe for an MP4
 /// (-1 when ffprobe is missing).
@@ -31,13 +34,15 @@ double recordedSeconds(const QString& path, int format)
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = file.readAll();
-    if (format == 1) {
-        if (bytes.size() < 44)
+    if (format == kWav) {
+        if (bytes.size() < kWavHeaderBytes)
             return 0;
-        EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(bytes.size() - 44));
-        return (bytes.size() - 44) / 2.0 / kSampleRate;
+        // The data chunk's size, in the last four bytes of the header; 16-bit mono samples follow.
+        EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + kWavHeaderBytes - 4),
+                  quint32(bytes.size() - kWavHeaderBytes));
+        return (bytes.size() - kWavHeaderBytes) / 2.0 / kSampleRate;
     }
-    if (format == 0) {
+    if (format == kRaw) {
         // The stream as received: it begins at a Layer II frame's header.
         EXPECT_TRUE(bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF &&
                     (static_cast<std::uint8_t>(bytes[1]) & 0xF0) == 0xF0);
@@ -71,7 +76,7 @@ TEST(RecordingBinaryTest, AStationSelectedAgainAndRecordedAtOnceIsOneFileOfTheWh
     const QDir directory(QString::fromStdString((test::homePath() / "Music" / "Zentavio").string()));
 
     for (int t = 0; t < kTries; ++t) {
-        const int format = t % 3; // raw, WAV, MP4
+        const int format = t % kFormats; // each format in turn
         SCOPED_TRACE("try " + std::to_string(t) + ", format " + std::to_string(format));
         ajax(port, QStringLiteral("/ajax?setAudioRecordingFormat=%1&class=1").arg(format));
         ajax(port, QStringLiteral("/ajax?selectService=%1").arg(sedge));
