@@ -256,8 +256,11 @@ bool Mp4Recording::hasUnitsToWrite(DABplusDecoder* decoder)
 bool Mp4Recording::describes(const DABplusStreamInfo& info) const
 {
     const ISOSampleDescriptionParams params = describe(info);
+    // A Layer II stream's bit rate is its header's. A DAB+ stream's is measured from the length of each unit and
+    // changes from superframe to superframe: its AudioSpecificConfig describes it.
+    const bool sameBitRate = info.mode != kDABplusModeLayer2 || params.averageBitrate == description_.averageBitrate;
     return params.objectTypeIndication == description_.objectTypeIndication &&
-           params.sampleRate == description_.sampleRate && params.averageBitrate == description_.averageBitrate &&
+           params.sampleRate == description_.sampleRate && sameBitRate &&
            params.decoderConfig == description_.decoderConfig;
 }
 

@@ -88,6 +88,9 @@ public:
     bool writeUnits(DABplusDecoder* decoder, const DABplusStreamInfo& info);
     /// True when writeUnits would write access units now.
     static bool hasUnitsToWrite(DABplusDecoder* decoder);
+    /// True when the movie can take the stream's access units into its track: it has none yet, or its track's
+    /// sample description is the stream's.
+    bool fits(const DABplusStreamInfo& info) const { return writer_ == nullptr || describes(info); }
 
     /// Writes the movie box after the media data and releases the movie; false when that failed (the movie
     /// is released all the same). True without a movie.

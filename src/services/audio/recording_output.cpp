@@ -400,6 +400,9 @@ void AudioRecorder::writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* i
         ensureFile(stream); // one that a new stream configuration asked for
     if (format_ != RecordingMp4 || directory_ != settings_->recordingDirectory())
         openRecordingOutput(stream);
+    // A stream that the open file's track does not describe goes on in a new file.
+    if (output_.mp4().isOpen() && !output_.mp4().fits(*info) && Mp4Recording::hasUnitsToWrite(decoder))
+        openRecordingOutput(stream);
     if (output_.mp4().isOpen() && !output_.writeMp4Units(decoder, *info))
         writeFailed();
 }

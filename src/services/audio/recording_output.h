@@ -117,8 +117,9 @@ public:
     /// before it leaves no file.
     void openWithNextFrame(const DecodedStream& stream);
     /// A new stream configuration from the decoder: the recording goes on in a new file when what its file is
-    /// made for changes (codec, sample rate, channels, frame size); a resynchronisation or a reconfiguration
-    /// that changes none of them keeps the file.
+    /// made for changes (codec, sample rate, channels, frame size), an MP4 file also when its track does not
+    /// describe the new stream (writeMp4); a resynchronisation or a reconfiguration that changes none of them
+    /// keeps the file.
     void streamChanged(const DecodedStream& stream);
     void closeRecordingOutput();
 
@@ -131,7 +132,8 @@ public:
     /// A decoded frame of a WAV recording.
     void writeWav(const AudioFrame& frame, const DecodedStream& stream);
     /// The MP4 step for a decoded frame: when MP4 is this audio type's format, the access units of the
-    /// decoder's current superframe or Layer II frame.
+    /// decoder's current superframe or Layer II frame, in a new file when the open file's track does not describe
+    /// the stream.
     void writeMp4(DABplusDecoder* decoder, const DABplusStreamInfo* info, const DecodedStream& stream);
 
     int format() const { return format_; }

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <span>
 #include <sys/resource.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -140,12 +142,17 @@ protected:
         return recorder;
     }
 
-    // Plays the whole sub-channel through decoder and recorder, one logical frame per packet.
-    void record(AudioRecorder& recorder, const std::string& stream, int n)
+    // Plays the whole sub-channel through decoder and recorder, one logical frame per packet. A decoder given
+    // goes on from its last stream, as the service's does at a selection: reopened for another sub-channel size,
+    // and synchronising afresh.
+    void record(AudioRecorder& recorder, const std::string& stream, int n, DabAudioDecoder* given = nullptr)
     {
         QRecursiveMutex mutex;
-        DabAudioDecoder decoder(mutex);
+        std::optional<DabAudioDecoder> own;
+        DabAudioDecoder& decoder = given != nullptr ? *given : own.emplace(mutex);
         ASSERT_TRUE(decoder.openDecoder(n, false, true, -1));
+        if (given != nullptr)
+            decoder.resetDecoder();
         Mp4Sink sink;
         sink.decoder = &decoder;
         sink.recorder = &recorder;
@@ -172,7 +179,7 @@ struct Recording {
     const char* stream;
     int n;         ///< sub-channel bit rate / 8 kbit/s
     bool aac;      ///< else Layer II
-    int units;     ///< access units (Layer II frames) written: all but those of the first superframe or frame
+    int units;     ///< access units (Layer II frames) written: every one, those of the first superframe or frame too
     int unitBytes; ///< every unit's size, 0 when they vary
     int pcmBytes;  ///< what the independent decoder makes of them
     const char* probe;
@@ -440,8 +447,9 @@ TEST_F(Mp4RecordingTest, APlayingServiceGoneWhileItRecordsLeavesAPlayableFile)
     }
 }
 
-// The service opens a new file when the stream configuration changes; a decoder configuration met in the
-// same movie all the same (here a new superframe header at the same bit rate) starts a track of its own.
+// The service opens a new file for a stream that the open file's track does not describe; a movie that meets
+// a decoder configuration described otherwise all the same (here a new superframe header at the same bit rate)
+// starts a track of its own.
 TEST(Mp4RecordingTracks, ANewDecoderConfigurationStartsASecondTrack)
 {
     test::Sandbox sandbox;
@@ -566,6 +574,59 @@ struct Killed {
 };
 
 } // namespace
+
+// A stream that the open file's track does not describe goes to a file of its own; the same stream found
+// again, as when its station is selected again, goes on in the same file and track. Each new stream here has
+// the rate, channels and frame size of the one before, and the decoder reopened for its sub-channel size counts
+// its configurations from the start again: HE-AAC v2 after HE-AAC, Layer II at 64 kbit/s after 48 kbit/s.
+TEST_F(Mp4RecordingTest, AStreamDescribedOtherwiseGoesToANewFileAndTheSameStreamFoundAgainStaysInItsFile)
+{
+    struct Part {
+        const char* stream;
+        int n;
+        int units; ///< as recorded alone
+    };
+    const Part heAac{"dabplus-sbr-48k-stereo-64", 8, 120};
+    const Part heAacV2{"dabplus-ps-48k-stereo-40", 5, 120};
+    const Part layer2At48{"layer2-48k-mono-48", 6, 200};
+    const Part layer2At64{"layer2-48k-mono-64", 8, 200};
+    struct Case {
+        std::vector<Part> parts;
+        std::uint8_t objectType;
+        std::vector<const char*> configurations; ///< of each file's one track, in the order of the files
+    };
+    const Case cases[] = {
+        {{heAac, heAacV2}, 0x40, {"2b118a00", "eb098a00"}},
+        {{heAac, heAac}, 0x40, {"2b118a00"}},
+        {{layer2At48, layer2At64}, 0x6B, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parts[0].stream) + " then " + c.parts[1].stream);
+        QDir(directory_).removeRecursively();
+        settings_->setIsAudioRecording(true);
+        auto recorder = makeRecorder();
+        QRecursiveMutex mutex;
+        DabAudioDecoder decoder(mutex);
+        int units = 0;
+        for (const Part& part : c.parts) {
+            record(*recorder, part.stream, part.n, &decoder);
+            units += part.units;
+            wallClock_ = wallClock_.addSecs(10); // a new file's name comes after the one before
+        }
+        settings_->setIsAudioRecording(false);
+        recorder->checkEnd();
+
+        const QStringList names = files();
+        EXPECT_EQ(names.size(), static_cast<qsizetype>(c.configurations.size())) << names.join(' ').toStdString();
+        std::size_t samples = 0;
+        for (qsizetype i = 0; i < names.size() && i < static_cast<qsizetype>(c.configurations.size()); ++i) {
+            const QString file = directory_ + names[i];
+            expectTrackDescription(file, c.objectType, c.configurations[static_cast<std::size_t>(i)]);
+            samples += samplesOf(file).size();
+        }
+        EXPECT_EQ(samples, static_cast<std::size_t>(units));
+    }
+}
 
 class InterruptedRecordingTest : public Mp4RecordingTest {
 protected:
