@@ -185,4 +185,24 @@ TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
     check("GET /5.html HTTP/1.1\r\n\r\n", "NOT_AVAILABLE");
 }
 
+// Every title and error box the renderer can give names a key under which the text table holds the same
+// English texts: a key missing from the table would show in English in every language.
+TEST_F(JournalineLinkTips, EveryFailureTextOfTheRendererIsInTheTextTable)
+{
+    const QJsonObject journaline =
+        QJsonDocument::fromJson(manager_->stringTable().toUtf8()).object()[QStringLiteral("JOURNALINE")].toObject();
+    const QJsonObject titles = journaline[QStringLiteral("TITLES")].toObject();
+    const QJsonObject errors = journaline[QStringLiteral("ERRORS")].toObject();
+    for (const RUZFailureTitle& title : ruzFailureTitles()) {
+        SCOPED_TRACE(title.key);
+        EXPECT_EQ(titles[QLatin1String(title.key)].toString().toStdString(), title.text);
+    }
+    for (const RUZErrorBox& box : ruzErrorBoxes()) {
+        SCOPED_TRACE(box.key);
+        const QJsonObject texts = errors[QLatin1String(box.key)].toObject();
+        EXPECT_EQ(texts[QStringLiteral("TITLE")].toString().toStdString(), box.title);
+        EXPECT_EQ(texts[QStringLiteral("TEXT")].toString().toStdString(), box.text);
+    }
+}
+
 } // namespace
