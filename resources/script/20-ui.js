@@ -55,6 +55,12 @@
     (root || document).querySelectorAll("[data-label]").forEach(function (node) {
       ztv.label(node, node.getAttribute("data-label"));
     });
+    /* A title, which the browser shows as its own tooltip and may read as a name, comes from the table too;
+       the page's English one stays when the table has none. */
+    (root || document).querySelectorAll("[data-title]").forEach(function (node) {
+      var text = ztv.t(node.getAttribute("data-title"));
+      if (text) node.setAttribute("title", ztv.plain(text));
+    });
   };
 
   ztv.ready(function () {

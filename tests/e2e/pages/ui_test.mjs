@@ -425,6 +425,30 @@ try {
     const missingHeader = await frame().$eval('#ztv-title', (t) => t.textContent.trim());
     check(missingHeader === 'Objekt derzeit nicht verfügbar ...', `its page title is German (${missingHeader})`);
   }
+  // The browser's own tooltips of the news links, their titles, are German; a title the table has no text for
+  // stays as the page gives it. The phone entry is the news page's own markup, as the renderer writes it.
+  const newsTemplate = fs.readFileSync(new URL('../../../journaline/renderer/files/jourc/templates/services/journaline/index.html', import.meta.url), 'utf8');
+  const phoneEntry = newsTemplate.split('<!-- begin:LINKINFORMATION:LINKS3 -->')[1].split('<!-- end:LINKINFORMATION:LINKS3 -->')[0]
+    .replaceAll('{LINKINFORMATION:LINKS3:url}', '+49301234').replaceAll('{LINKINFORMATION:LINKS3:label}', 'Desk');
+  const linkTitles = await frame().evaluate((markup) => {
+    const holder = document.createElement('div');
+    holder.innerHTML = markup + '<span title="As the page gives it" data-title="TOOLTIPS.NO_SUCH_TEXT"></span>';
+    document.body.appendChild(holder);
+    ztv.applyTexts(holder);
+    const titles = [...holder.querySelectorAll('[title]')].map((n) => n.title);
+    holder.remove();
+    return titles;
+  }, phoneEntry);
+  check(JSON.stringify(linkTitles) === JSON.stringify(['Anruf beginnen', 'Mit dem callto:-Programm anrufen statt mit dem tel:-Programm', 'As the page gives it']),
+    `the news links' titles are German (${JSON.stringify(linkTitles)})`);
+  // The Broadcast Website's frame is named in German.
+  await frame().goto(base + '/?selection');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await box('Upland Web').locator('.sub').first().click();
+  if (await until('the site shows in its frame', () => frame().$('iframe#site'), 30000)) {
+    const siteFrame = (await accessibility()).find((n) => n.role === 'Iframe');
+    check(siteFrame?.name === 'Website des Senders', `the site's frame is named in German (${JSON.stringify(siteFrame)})`);
+  }
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));
   await page.goto('about:blank');
