@@ -342,6 +342,14 @@ try {
     }
     await page.evaluate(() => ztv.openScheduler());
     await until('the scheduler lists its services', async () => (await frame().$$('#sched-service option')).length > 0);
+    // The date buttons are named by their dates and the time fields by the moment they set; each has its
+    // tooltip as its description.
+    const schedulerTree = await accessibility();
+    const dates = schedulerTree.filter((n) => n.role === 'button' && /^\d{4}-\d\d-\d\d$/.test(n.name));
+    const times = ['Start Hour', 'End Hour'].map((name) => schedulerTree.find((n) => n.name === name));
+    check(dates.length === 2 && dates.every((n) => n.description === 'Click to set the date and time') &&
+      times.every((n) => n?.description === 'Click to set the time'),
+      `the scheduler's date buttons and time fields keep their names (${JSON.stringify([...dates, ...times])})`);
     await frame().click('#ztv-scheduler .dlg-foot .btn.primary');
     await until('the entry is scheduled', async () => (await json('getSchedulerInfo')).scheduleItems.length === 1);
     await until('the list shows the entry', async () => (await frame().$$('.sched-list li')).length === 1);
