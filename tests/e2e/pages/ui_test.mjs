@@ -227,7 +227,7 @@ try {
   const labels = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent));
   check(labels.includes('Tidewater Pop'), 'a station of the demo ensembles shows by its label');
   const missing = broadcastLabels.filter((l) => !labels.includes(l));
-  check(missing.length === 0, 'every service of the ensembles shows by its label, every character kept (missing: ' + missing.join(', ') + ')');
+  check(missing.length === 0, 'every service of the demo ensembles shows by its broadcast label, accented letters included (missing: ' + missing.join(', ') + ')');
   // A button with a text of its own is named by it; its tooltip is its description.
   const newsRow = (await json('getServiceList')).services.find((x) => x.label === 'Upland News');
   const newsSub = newsRow?.SUB?.find((x) => x.shortname === 'journaline');
