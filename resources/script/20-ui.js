@@ -30,13 +30,15 @@
     tipNode.style.top = top + "px";
   }
 
-  /* An element's tooltip comes from the text table. An element without a text of its own (an icon) is
-     named by it; one with a text, such as a link, keeps that text as its name and has the tip as its
-     description. */
+  /* An element's tooltip comes from the text table. An element without a name of its own (an icon) is
+     named by it; one with a name, its text such as a link's or an aria-label that no earlier tip gave it,
+     keeps that name and has the tip as its description. */
   ztv.label = function (node, path, fallback) {
     var text = ztv.plain(ztv.t(path) || fallback || "");
     var spoken = text.replace(/\n/g, " ");
-    if (node.textContent.trim()) node.setAttribute("aria-description", spoken);
+    var given = node.getAttribute("aria-label");
+    var earlierTip = (node.getAttribute("data-tip-text") || "").replace(/\n/g, " ");
+    if (node.textContent.trim() || (given !== null && given !== earlierTip)) node.setAttribute("aria-description", spoken);
     else node.setAttribute("aria-label", spoken);
     node.setAttribute("data-tip-text", text);
     return node;
@@ -54,6 +56,12 @@
     });
     (root || document).querySelectorAll("[data-label]").forEach(function (node) {
       ztv.label(node, node.getAttribute("data-label"));
+    });
+    /* A title, which the browser shows as its own tooltip and may read as a name, comes from the table too;
+       the page's English one stays when the table has none. */
+    (root || document).querySelectorAll("[data-title]").forEach(function (node) {
+      var text = ztv.t(node.getAttribute("data-title"));
+      if (text) node.setAttribute("title", ztv.plain(text));
     });
   };
 

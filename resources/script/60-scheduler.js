@@ -67,12 +67,14 @@
   function moment(labelKey, initial) {
     var value = new Date(initial.getTime());
     var dateButton = ztv.el("button", { type: "button", cls: "btn" });
+    function showDate() { dateButton.textContent = value.getFullYear() + "-" + two(value.getMonth() + 1) + "-" + two(value.getDate()); }
+    /* The button shows its date before it gets its tooltip, so that the date stays its name; the time field
+       keeps the name it was given. Both have the tooltip as their description. */
+    showDate();
     ztv.label(dateButton, "TOOLTIPS.TIMEPICKER_COMPLETE");
     var time = timeField(ztv.plain(ztv.t(labelKey)) + " " + ztv.plain(ztv.t("TOOLTIPS.TIMEPICKER_HOURS")), value);
     ztv.label(time, "TOOLTIPS.TIMEPICKER_SHORT");
     var holder = ztv.el("div");
-    function showDate() { dateButton.textContent = value.getFullYear() + "-" + two(value.getMonth() + 1) + "-" + two(value.getDate()); }
-    showDate();
     dateButton.addEventListener("click", function () {
       if (holder.firstChild) { holder.textContent = ""; return; }
       holder.appendChild(datePicker(value, function (picked, withTime) {

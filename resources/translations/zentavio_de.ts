@@ -973,6 +973,10 @@
         <translation>Broadcast Website öffnen</translation>
     </message>
     <message>
+        <source>Broadcast Website</source>
+        <translation>Website des Senders</translation>
+    </message>
+    <message>
         <source>Open EPG</source>
         <translation>EPG öffnen</translation>
     </message>

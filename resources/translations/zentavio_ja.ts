@@ -973,6 +973,10 @@
         <translation>放送ウェブサイトを開く</translation>
     </message>
     <message>
+        <source>Broadcast Website</source>
+        <translation>放送ウェブサイト</translation>
+    </message>
+    <message>
         <source>Open EPG</source>
         <translation>EPG を開く</translation>
     </message>

@@ -973,6 +973,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Broadcast Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Open EPG</source>
         <translation type="unfinished"></translation>
     </message>

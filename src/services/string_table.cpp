@@ -328,6 +328,7 @@ const TextEntry kMonthLong[] = {
 const TextEntry kRoot[] = {
     {"ADDITIONAL_LICENSES", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Licenses of additional components")},
     {"ADDRESS", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Address")},
+    {"BROADCAST_WEBSITE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Broadcast Website")},
     {"CANCEL", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Cancel")},
     {"CLOSE", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Close")},
     {"COMPONENTS_LICENSED_BY", QT_TRANSLATE_NOOP("ZTV::ServiceManager", "Components licensed by Zentavio")},

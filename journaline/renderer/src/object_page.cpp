@@ -43,26 +43,46 @@ QByteArray bodyBytes(const RUZObjectBuffer* object)
     return bytesOf(text, length);
 }
 
-/// The title of a page that cannot show its object, and the key under which the interface's texts translate it.
-struct PageTitle {
-    const char* text;
-    const char* key;
+// The titles and error boxes of pages that cannot show their object, by code; the last row of each, code 0,
+// answers every code that no other row names.
+constexpr RUZFailureTitle kFailureTitles[] = {
+    {RUZ_ERROR_OBJECT_INVALID, "INVALID", "Invalid Journaline Object"},
+    {RUZ_ERROR_OBJECT_NOT_AVAILABLE, "NOT_AVAILABLE", "Object currently not available ..."},
+    {RUZ_ERROR_OBJECT_TOO_LARGE, "TOO_LARGE", "Object content is too large (over 4092 Bytes) ..."},
+    {RUZ_ERROR_OBJECT_TIMEOUT, "EXPIRED", "Object is no longer available ..."},
+    {0, "UNSPECIFIED", "An unspecified error occured ..."},
 };
 
-PageTitle pageTitle(int resultCode)
+constexpr RUZErrorBox kErrorBoxes[] = {
+    {kRUZInvalidSections, "INVALID_SECTIONS", "This item is not a valid Journaline Object",
+     "The page content contains invalidly formatted data sections (unknown type or invalid length)"},
+    {kRUZNoConfiguration, "WAITING_CONFIGURATION", "Waiting for a Journaline configuration",
+     "Waiting for a valid Journaline configuration (no configuration received so far)"},
+    {RUZ_ERROR_FRAGMENT_INVALID, "INVALID_FRAGMENTS", "This item is not a valid Journaline Object",
+     "The received journaline object fragments contain invalid data."},
+    {RUZ_ERROR_OBJECT_INVALID, "INVALID_TITLE", "This item is not a valid Journaline Object",
+     "A Journaline Object has to contain a title section first"},
+    {kRUZNoMainMenu, "WAITING_MENU", "Waiting for main menu", "The main menu was not received so far"},
+    {RUZ_ERROR_OBJECT_NOT_AVAILABLE, "NOT_AVAILABLE", "Object currently not available",
+     "The requested object is currently not available (not on air, not received yet ...)"},
+    {RUZ_ERROR_OBJECT_TOO_LARGE, "TOO_LARGE", "Object content is too large",
+     "The content of the object is larger than 4092 Bytes."},
+    {RUZ_ERROR_OBJECT_TIMEOUT, "EXPIRED", "Object no longer available",
+     "According to the expiration timeout defined by the broadcast the requested object is no longer available."},
+    {0, "UNSPECIFIED", "Error", "An unspecified error occured"},
+};
+
+/// The row of a table for a code; the last row when no other names it.
+template <typename Row>
+const Row& rowFor(std::span<const Row> rows, int code)
 {
-    switch (resultCode) {
-    case 17:
-        return {"Invalid Journaline Object", "INVALID"};
-    case 18:
-        return {"Object currently not available ...", "NOT_AVAILABLE"};
-    case 19:
-        return {"Object content is too large (over 4092 Bytes) ...", "TOO_LARGE"};
-    case 23:
-        return {"Object is no longer available ...", "EXPIRED"};
-    default:
-        return {"An unspecified error occured ...", "UNSPECIFIED"};
-    }
+    const auto found = std::find_if(rows.begin(), rows.end() - 1, [code](const Row& row) { return row.code == code; });
+    return *found;
+}
+
+const RUZFailureTitle& pageTitle(int resultCode)
+{
+    return rowFor(ruzFailureTitles(), resultCode);
 }
 
 QString objectTypeName(std::uint32_t type)
@@ -81,48 +101,28 @@ QString objectTypeName(std::uint32_t type)
     }
 }
 
-/// The texts of an error box, and the key under which the interface's texts translate them.
-struct ErrorText {
-    const char* title;
-    const char* description;
-    const char* key;
-};
-
-ErrorText errorText(bool sectionError, bool received, int code, std::uint16_t id)
+const RUZErrorBox& errorText(bool sectionError, bool received, int code, std::uint16_t id)
 {
     if (sectionError)
-        return {"This item is not a valid Journaline Object",
-                "The page content contains invalidly formatted data sections (unknown type or invalid length)",
-                "INVALID_SECTIONS"};
-    if (!received)
-        return {"Waiting for a Journaline configuration",
-                "Waiting for a valid Journaline configuration (no configuration received so far)",
-                "WAITING_CONFIGURATION"};
-    switch (code) {
-    case 15:
-        return {"This item is not a valid Journaline Object",
-                "The received journaline object fragments contain invalid data.", "INVALID_FRAGMENTS"};
-    case 17:
-        return {"This item is not a valid Journaline Object",
-                "A Journaline Object has to contain a title section first", "INVALID_TITLE"};
-    case 18:
-        if (id == 0)
-            return {"Waiting for main menu", "The main menu was not received so far", "WAITING_MENU"};
-        return {"Object currently not available",
-                "The requested object is currently not available (not on air, not received yet ...)", "NOT_AVAILABLE"};
-    case 19:
-        return {"Object content is too large", "The content of the object is larger than 4092 Bytes.", "TOO_LARGE"};
-    case 23:
-        return {"Object no longer available",
-                "According to the expiration timeout defined by the broadcast the "
-                "requested object is no longer available.",
-                "EXPIRED"};
-    default:
-        return {"Error", "An unspecified error occured", "UNSPECIFIED"};
-    }
+        code = kRUZInvalidSections;
+    else if (!received)
+        code = kRUZNoConfiguration;
+    else if (code == RUZ_ERROR_OBJECT_NOT_AVAILABLE && id == 0)
+        code = kRUZNoMainMenu;
+    return rowFor(ruzErrorBoxes(), code);
 }
 
 } // namespace
+
+std::span<const RUZFailureTitle> ruzFailureTitles()
+{
+    return kFailureTitles;
+}
+
+std::span<const RUZErrorBox> ruzErrorBoxes()
+{
+    return kErrorBoxes;
+}
 
 int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_t resultCode, QByteArray& reply,
                                       const std::uint16_t& objectId, const QString& historyQuery,
@@ -202,13 +202,11 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
 
     QString title;
     QString titleKey;
-    if (sectionError) {
-        title = "Invalid Journaline Object";
-        titleKey = "INVALID";
-    } else if (showObject) {
+    if (showObject && !sectionError) {
         title = QString::fromLatin1(escapeHtml(stripControlCodes(titleBytes(object))));
     } else {
-        const PageTitle failed = pageTitle(failure);
+        // An object whose data sections cannot be read is an invalid one.
+        const RUZFailureTitle& failed = pageTitle(sectionError ? int{RUZ_ERROR_OBJECT_INVALID} : failure);
         title = failed.text;
         titleKey = failed.key;
     }
@@ -249,9 +247,9 @@ int RUZRendererHTML::renderObjectPage(const RUZObjectBuffer* object, std::uint8_
         page.setRecord("LINKINFORMATION", linkInformation(objectId, sections, historyQuery, strings));
         page.setRecord("ADDITIONALINFO", additionalInfo(object, objectId, sections, strings));
     } else {
-        const ErrorText text = errorText(sectionError, hasReceivedData(), failure, objectId);
+        const RUZErrorBox& box = errorText(sectionError, hasReceivedData(), failure, objectId);
         page.setRecord("OBJECTERRORINFO",
-                       {value("title", text.title), value("description", text.description), value("key", text.key)});
+                       {value("title", box.title), value("description", box.text), value("key", box.key)});
     }
     reply = page.render(d->showTemplateInstructions).toUtf8();
     return static_cast<int>(reply.size());

@@ -205,6 +205,7 @@ T = {
 "Open Journaline": ("Journaline öffnen", "Journaline を開く"),
 "Open Slideshow": ("Diashow öffnen", "スライドショーを開く"),
 "Open Broadcast Website": ("Broadcast Website öffnen", "放送ウェブサイトを開く"),
+"Broadcast Website": ("Website des Senders", "放送ウェブサイト"),
 "Open EPG": ("EPG öffnen", "EPG を開く"),
 "Open TPEG": ("TPEG öffnen", "TPEG を開く"),
 "Show content page to this service": ("Inhaltsseite dieses Senders zeigen", "このサービスの内容ページを表示"),

@@ -227,7 +227,7 @@ try {
   const labels = await frame().$$eval('.svc .name', (n) => n.map((x) => x.textContent));
   check(labels.includes('Tidewater Pop'), 'a station of the demo ensembles shows by its label');
   const missing = broadcastLabels.filter((l) => !labels.includes(l));
-  check(missing.length === 0, 'every service of the ensembles shows by its label, every character kept (missing: ' + missing.join(', ') + ')');
+  check(missing.length === 0, 'every service of the demo ensembles shows by its broadcast label, accented letters included (missing: ' + missing.join(', ') + ')');
   // A button with a text of its own is named by it; its tooltip is its description.
   const newsRow = (await json('getServiceList')).services.find((x) => x.label === 'Upland News');
   const newsSub = newsRow?.SUB?.find((x) => x.shortname === 'journaline');
@@ -342,6 +342,14 @@ try {
     }
     await page.evaluate(() => ztv.openScheduler());
     await until('the scheduler lists its services', async () => (await frame().$$('#sched-service option')).length > 0);
+    // The date buttons are named by their dates and the time fields by the moment they set; each has its
+    // tooltip as its description.
+    const schedulerTree = await accessibility();
+    const dates = schedulerTree.filter((n) => n.role === 'button' && /^\d{4}-\d\d-\d\d$/.test(n.name));
+    const times = ['Start Hour', 'End Hour'].map((name) => schedulerTree.find((n) => n.name === name));
+    check(dates.length === 2 && dates.every((n) => n.description === 'Click to set the date and time') &&
+      times.every((n) => n?.description === 'Click to set the time'),
+      `the scheduler's date buttons and time fields keep their names (${JSON.stringify([...dates, ...times])})`);
     await frame().click('#ztv-scheduler .dlg-foot .btn.primary');
     await until('the entry is scheduled', async () => (await json('getSchedulerInfo')).scheduleItems.length === 1);
     await until('the list shows the entry', async () => (await frame().$$('.sched-list li')).length === 1);
@@ -424,6 +432,30 @@ try {
     check(missingTitle === 'Objekt derzeit nicht verfügbar', `a missing news object is explained in German (${missingTitle})`);
     const missingHeader = await frame().$eval('#ztv-title', (t) => t.textContent.trim());
     check(missingHeader === 'Objekt derzeit nicht verfügbar ...', `its page title is German (${missingHeader})`);
+  }
+  // The browser's own tooltips of the news links, their titles, are German; a title the table has no text for
+  // stays as the page gives it. The phone entry is the news page's own markup, as the renderer writes it.
+  const newsTemplate = fs.readFileSync(new URL('../../../journaline/renderer/files/jourc/templates/services/journaline/index.html', import.meta.url), 'utf8');
+  const phoneEntry = newsTemplate.split('<!-- begin:LINKINFORMATION:LINKS3 -->')[1].split('<!-- end:LINKINFORMATION:LINKS3 -->')[0]
+    .replaceAll('{LINKINFORMATION:LINKS3:url}', '+49301234').replaceAll('{LINKINFORMATION:LINKS3:label}', 'Desk');
+  const linkTitles = await frame().evaluate((markup) => {
+    const holder = document.createElement('div');
+    holder.innerHTML = markup + '<span title="As the page gives it" data-title="TOOLTIPS.NO_SUCH_TEXT"></span>';
+    document.body.appendChild(holder);
+    ztv.applyTexts(holder);
+    const titles = [...holder.querySelectorAll('[title]')].map((n) => n.title);
+    holder.remove();
+    return titles;
+  }, phoneEntry);
+  check(JSON.stringify(linkTitles) === JSON.stringify(['Anruf beginnen', 'Mit dem callto:-Programm anrufen statt mit dem tel:-Programm', 'As the page gives it']),
+    `the news links' titles are German (${JSON.stringify(linkTitles)})`);
+  // The Broadcast Website's frame is named in German.
+  await frame().goto(base + '/?selection');
+  await until('the list is back', async () => (await frame().$$('.svc')).length >= 5);
+  await box('Upland Web').locator('.sub').first().click();
+  if (await until('the site shows in its frame', () => frame().$('iframe#site'), 30000)) {
+    const siteFrame = (await accessibility()).find((n) => n.role === 'Iframe');
+    check(siteFrame?.name === 'Website des Senders', `the site's frame is named in German (${JSON.stringify(siteFrame)})`);
   }
 
   check(problems.length === 0, 'no console error:\n  ' + problems.join('\n  '));

@@ -33,10 +33,10 @@ TEST_F(StringTableTest, HoldsEveryTextOnceInTheFixedTree)
     QJsonParseError error{};
     const QJsonObject root = QJsonDocument::fromJson(text.toUtf8(), &error).object();
     ASSERT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
-    // The table's 167 texts, and the news pages' 5 fixed texts, 6 tooltips, 9 error boxes of a title and a text
-    // each and 5 error titles, which would show in English otherwise.
-    EXPECT_EQ(countTexts(root), 201);
-    EXPECT_EQ(root.size(), 34);
+    // The table's 167 texts, the name of a Broadcast Website's frame, and the news pages' 5 fixed texts, 6
+    // tooltips, 9 error boxes of a title and a text each and 5 error titles, which would show in English otherwise.
+    EXPECT_EQ(countTexts(root), 202);
+    EXPECT_EQ(root.size(), 35);
 
     // Members keep the order of the table: the serialised keys follow one another.
     qsizetype last = 0;
@@ -72,7 +72,7 @@ TEST_F(StringTableTest, EveryKeyThePagesNameHasAText)
         return node.toString();
     };
     const QString source = QString::fromStdString((test::dataPath("") / "../..").lexically_normal().string());
-    const QRegularExpression attribute(QStringLiteral(R"re(data-(?:label|text|text-tip)="([^"<{]+)")re"));
+    const QRegularExpression attribute(QStringLiteral(R"re(data-(?:label|text|text-tip|title)="([^"<{]+)")re"));
     const QRegularExpression script(
         QStringLiteral(R"re((?:ztv\.t\(|ztv\.label\([^,()]+,\s*)"([A-Za-z_.]+)"\s*[,)])re"));
     int keys = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,3 +78,31 @@ private:
 
 /// The English name of an ISO 639-2 code (bibliographic or terminology, any case); "" when unknown.
 QString iso639LanguageName(const QString& code);
+
+/// The title of an object page that cannot show its object, for a result code of the decoder: the English
+/// text, and the key under which the interface's text table translates it (JOURNALINE.TITLES.<key>).
+struct RUZFailureTitle {
+    int code;
+    const char* key;
+    const char* text;
+};
+
+/// The error box of such a page, for a result code of the decoder or one of the cases below: its English
+/// title and text, and the key under which the text table translates them (JOURNALINE.ERRORS.<key>.TITLE
+/// and .TEXT).
+struct RUZErrorBox {
+    int code;
+    const char* key;
+    const char* title;
+    const char* text;
+};
+
+/// The cases of an error box that the renderer finds itself, before the decoder's result code counts.
+constexpr int kRUZInvalidSections = -1; ///< the object's data sections cannot be read
+constexpr int kRUZNoConfiguration = -2; ///< nothing of the service has been received yet
+constexpr int kRUZNoMainMenu = -3;      ///< the main menu was asked for and has not arrived
+
+/// Every title such a page can have; the last row answers every code that no other row names.
+std::span<const RUZFailureTitle> ruzFailureTitles();
+/// Every error box such a page can show; the last row answers every case that no other row names.
+std::span<const RUZErrorBox> ruzErrorBoxes();

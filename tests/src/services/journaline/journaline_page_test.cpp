@@ -18,6 +18,7 @@
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 TEST(JournalineContentType, RendererTypesAndBroadcastImages)
 {
@@ -131,17 +132,20 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
 
     const QJsonObject tips =
         QJsonDocument::fromJson(manager_->stringTable().toUtf8()).object()[QStringLiteral("TOOLTIPS")].toObject();
+    // The browser's own tooltip, the title, is translated from the same key; a web or mail link's title is
+    // the broadcast's description of it.
     const struct {
         const char* suffix;
         const char* key;
         const char* english;
+        bool titled;
     } kinds[] = {
-        {"journaline", "JOURNALINE_LINK_OBJECT", "Click here to jump to the indicated Journaline page"},
-        {"service", "JOURNALINE_LINK_DABDRMURI", "Click here to tune to the indicated broadcast service"},
-        {"url", "JOURNALINE_LINK_BLANK", "Will open up in default browser"},
-        {"mail", "JOURNALINE_LINK_MAIL", "Click here to send an e-mail"},
-        {"phone", "JOURNALINE_LINK_PHONE", "Click here to initiate the phone call"},
-        {"sms", "JOURNALINE_LINK_SMS", "Click here to send an SMS text message"},
+        {"journaline", "JOURNALINE_LINK_OBJECT", "Click here to jump to the indicated Journaline page", true},
+        {"service", "JOURNALINE_LINK_DABDRMURI", "Click here to tune to the indicated broadcast service", true},
+        {"url", "JOURNALINE_LINK_BLANK", "Will open up in default browser", false},
+        {"mail", "JOURNALINE_LINK_MAIL", "Click here to send an e-mail", false},
+        {"phone", "JOURNALINE_LINK_PHONE", "Click here to initiate the phone call", true},
+        {"sms", "JOURNALINE_LINK_SMS", "Click here to send an SMS text message", true},
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.suffix);
@@ -150,9 +154,18 @@ TEST_F(JournalineLinkTips, EveryLinkKindNamesItsTooltipInTheTextTable)
                                            .arg(QLatin1String(kind.suffix)));
         const QRegularExpressionMatch m = entry.match(page);
         ASSERT_TRUE(m.hasMatch()) << page.toStdString();
-        EXPECT_THAT(m.captured(0).toStdString(), HasSubstr(std::string("data-label=\"TOOLTIPS.") + kind.key + "\""));
+        const std::string tag = m.captured(0).toStdString();
+        EXPECT_THAT(tag, HasSubstr(std::string("data-label=\"TOOLTIPS.") + kind.key + "\""));
+        if (kind.titled)
+            EXPECT_THAT(tag, HasSubstr(std::string("data-title=\"TOOLTIPS.") + kind.key + "\""));
+        else
+            EXPECT_THAT(tag, Not(HasSubstr("data-title=")));
         EXPECT_EQ(tips[QLatin1String(kind.key)].toString().toStdString(), kind.english);
     }
+    const QRegularExpressionMatch callto =
+        QRegularExpression(QStringLiteral("<a class=\"nj_callto\"[^>]*>")).match(page);
+    ASSERT_TRUE(callto.hasMatch());
+    EXPECT_THAT(callto.captured(0).toStdString(), HasSubstr("data-title=\"TOOLTIPS.JOURNALINE_LINK_CALLTO\""));
 }
 
 // An error box names the key of its texts, and the table holds the same English texts under it, so that the
@@ -183,6 +196,26 @@ TEST_F(JournalineLinkTips, EveryErrorBoxNamesItsTextsInTheTextTable)
     renderer_->processDataGroup(group.data(), static_cast<int>(group.size()));
     check("GET /0.html HTTP/1.1\r\n\r\n", "WAITING_MENU");
     check("GET /5.html HTTP/1.1\r\n\r\n", "NOT_AVAILABLE");
+}
+
+// Every title and error box the renderer can give names a key under which the text table holds the same
+// English texts: a key missing from the table would show in English in every language.
+TEST_F(JournalineLinkTips, EveryFailureTextOfTheRendererIsInTheTextTable)
+{
+    const QJsonObject journaline =
+        QJsonDocument::fromJson(manager_->stringTable().toUtf8()).object()[QStringLiteral("JOURNALINE")].toObject();
+    const QJsonObject titles = journaline[QStringLiteral("TITLES")].toObject();
+    const QJsonObject errors = journaline[QStringLiteral("ERRORS")].toObject();
+    for (const RUZFailureTitle& title : ruzFailureTitles()) {
+        SCOPED_TRACE(title.key);
+        EXPECT_EQ(titles[QLatin1String(title.key)].toString().toStdString(), title.text);
+    }
+    for (const RUZErrorBox& box : ruzErrorBoxes()) {
+        SCOPED_TRACE(box.key);
+        const QJsonObject texts = errors[QLatin1String(box.key)].toObject();
+        EXPECT_EQ(texts[QStringLiteral("TITLE")].toString().toStdString(), box.title);
+        EXPECT_EQ(texts[QStringLiteral("TEXT")].toString().toStdString(), box.text);
+    }
 }
 
 } // namespace
